@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs the whole test suite: once as the program is
+# built, once with AddressSanitizer and UBSan, then the fuzz targets for a bounded time.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+scripts/install-deps.sh
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+scripts/build.sh default
+ctest --preset default -j "$jobs"
+
+scripts/build.sh sanitize
+ASAN_OPTIONS=detect_leaks=0 ctest --preset sanitize -j "$jobs"
+
+if [ -x scripts/fuzz.sh ]; then
+    scripts/fuzz.sh "${WRENFOLD_FUZZ_SECONDS:-20}"
+fi

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wrenfold {
+
+// One page of the diary. All texts are 8-bit text in the files' code page.
+struct DiaryEntry {
+    std::string PageText; // lines separated by CR LF
+    std::string DateText; // the system's long date form, or empty when never stamped
+    std::string Memo;     // one line
+};
+
+// The program-wide state. Created at start, lives until the program ends.
+//
+// The entry book grows as needed: a diary of more pages than the classic table of 10001
+// records keeps every page (Entries.size() >= EntryCount at all times).
+struct AppState {
+    static constexpr std::int32_t ClassicTableSize = 10001;
+
+    std::string TempPath;
+    std::string DiaryPath;
+    std::string PrefsPath;
+    std::string UserName; // lower case
+    bool Changed = false;
+    std::string Password;
+    std::string Owner;
+    bool OfferSave = false;
+    bool SpareFlag = false;
+    bool AutoSaveOn = false;
+    float AutoSaveMinutes = 0.0f;
+    bool EncipherOn = false;
+    std::vector<std::int32_t> SearchHits;
+    std::vector<DiaryEntry> Entries;
+    std::int32_t EntryCount = 0;
+    std::int32_t CurrentEntry = 0;
+    std::int32_t StoredEntryCount = 0;
+
+    AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
+};
+
+} // namespace wrenfold

@@ -1,0 +1,1 @@
+// The Windows file system is written when the program is ported there; this build is POSIX.
