@@ -40,3 +40,19 @@ public:
 };
 
 } // namespace wrenfold
+
+namespace wrenfold {
+
+struct AppState;
+class FileSystem;
+class Clock;
+
+// Everything a storage procedure works on.
+struct StorageContext {
+    AppState& state;
+    FileSystem& files;
+    Clock& clock;
+    StorageHost& host;
+};
+
+} // namespace wrenfold
