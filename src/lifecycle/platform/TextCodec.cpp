@@ -21,7 +21,8 @@ std::string fromUnicode(const QString& text) {
 
 bool canHold(const QString& text) {
     QStringEncoder encoder(build::CodePage);
-    (void)encoder.encode(text);
+    const QByteArray bytes = encoder.encode(text);
+    (void)bytes;
     return !encoder.hasError();
 }
 

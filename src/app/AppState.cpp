@@ -1,0 +1,12 @@
+#include "app/AppState.h"
+
+namespace wrenfold {
+
+AppState& appState() {
+    static AppState state;
+    return state;
+}
+
+void resetAppState() { appState() = AppState(); }
+
+} // namespace wrenfold
