@@ -1,0 +1,25 @@
+#include "lifecycle/platform/Controls.h"
+
+#include <QWidget>
+
+namespace wrenfold::forms {
+
+void applyFont(QWidget& control, const FontSpec& spec) {
+    QFont font = control.font();
+    font.setFamily(spec.name);
+    font.setPointSizeF(spec.points);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    control.setFont(font);
+}
+
+bool isSetVisible(const QWidget& control) {
+    const QWidget* parent = control.parentWidget();
+    return parent != nullptr ? control.isVisibleTo(parent) : !control.isHidden();
+}
+
+QString arrayMemberName(const QString& arrayName, int index) {
+    return QStringLiteral("%1(%2)").arg(arrayName).arg(index);
+}
+
+} // namespace wrenfold::forms

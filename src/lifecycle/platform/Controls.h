@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What every control of the forms layer shares.
+namespace wrenfold::forms {
+
+// Font of a control. Names are the ones the windows are designed with ("MS Sans Serif",
+// "Times New Roman"); startProgram() maps them onto installed stand-ins.
+struct FontSpec {
+    QString name;
+    double points = 8.25;
+    bool bold = false;
+    bool italic = false;
+};
+void applyFont(QWidget& control, const FontSpec& font);
+
+// Whether the control itself is set visible, whether or not its form is shown
+// (QWidget::isVisible() is false for every control of a hidden form).
+bool isSetVisible(const QWidget& control);
+
+// The name of member index of a control array: "TurnPage(0)".
+QString arrayMemberName(const QString& arrayName, int index);
+
+} // namespace wrenfold::forms
