@@ -75,7 +75,9 @@ QString joinPieces(const std::vector<Piece>& pieces) {
     return format;
 }
 
-bool isWeekday(const Piece& piece) { return piece.letter == u'd' && piece.count >= 3; }
+bool isWeekday(const Piece& piece) {
+    return piece.letter == u'd' && piece.count >= 3;
+}
 
 // Days and numeric months of one digit or two: Qt's "d" and "M" read both.
 QString relaxed(const QString& format) {
@@ -88,7 +90,20 @@ QString relaxed(const QString& format) {
     return joinPieces(pieces);
 }
 
-bool isJoiner(QChar c) { return c.isSpace() || c == u',' || c == QChar(0x060C); }
+// The day of the month always in two digits, or in as few as it needs.
+QString withDayPadded(const QString& format, bool padded) {
+    std::vector<Piece> pieces = splitFormat(format);
+    for (Piece& piece : pieces) {
+        if (piece.letter == u'd' && piece.count <= 2) {
+            piece.count = padded ? 2 : 1;
+        }
+    }
+    return joinPieces(pieces);
+}
+
+bool isJoiner(QChar c) {
+    return c.isSpace() || c == u',' || c == QChar(0x060C);
+}
 
 // The format without its weekday and the comma or space that ties the weekday to the rest.
 QString withoutWeekday(const QString& format) {
@@ -151,8 +166,16 @@ QDate readIso(const QString& text) {
     return QDate(parts[0], parts[1], parts[2]);
 }
 
-bool hasDigit(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+// How many runs of digits a text holds: a date form always has the same number.
+int numberRuns(const QString& text) {
+    int runs = 0;
+    bool inRun = false;
+    for (const QChar c : text) {
+        const bool digit = c.isDigit();
+        runs += digit && !inRun ? 1 : 0;
+        inRun = digit;
+    }
+    return runs;
 }
 
 } // namespace
@@ -166,7 +189,8 @@ QtClock::QtClock(QLocale locale)
         const bool seen = std::any_of(patterns_.begin(), patterns_.end(),
                                       [&](const Pattern& p) { return p.format == format; });
         if (!seen) {
-            patterns_.push_back({format, twoDigitYear});
+            const QString sample = locale_.toString(QDate(2000, 11, 22), format);
+            patterns_.push_back({format, numberRuns(sample), twoDigitYear});
         }
     };
     // What saves write comes first: the long form, then the same without its weekday.
@@ -179,10 +203,21 @@ QtClock::QtClock(QLocale locale)
     } else {
         add(shortFormat, false);
     }
-    monthNames_.reserve(12);
+    QString longWithoutWeekday = withoutWeekday(longFormat_);
+    if (longWithoutWeekday.isEmpty()) {
+        longWithoutWeekday = longFormat_; // a long form without a weekday
+    }
+    exactFormats_[1][0] = withDayPadded(longFormat_, false);
+    exactFormats_[1][1] = withDayPadded(longFormat_, true);
+    exactFormats_[0][0] = withDayPadded(longWithoutWeekday, false);
+    exactFormats_[0][1] = withDayPadded(longWithoutWeekday, true);
     for (int month = 1; month <= 12; ++month) {
         // The name as the long form writes it (some languages decline it there).
         monthNames_.push_back(locale_.toString(QDate(2000, month, 1), QStringLiteral("MMMM")));
+    }
+    for (int weekday = 0; weekday < 7; ++weekday) {
+        weekdayNames_.push_back(
+            locale_.toString(QDate(2000, 1, 3).addDays(weekday), QStringLiteral("dddd")));
     }
 }
 
@@ -191,7 +226,9 @@ void QtClock::setToday(QDate date) {
     known_.clear();
 }
 
-QDate QtClock::today() const { return fixedToday_.isValid() ? fixedToday_ : QDate::currentDate(); }
+QDate QtClock::today() const {
+    return fixedToday_.isValid() ? fixedToday_ : QDate::currentDate();
+}
 
 std::string QtClock::longDateToday() {
     const QDate date = today();
@@ -206,10 +243,13 @@ std::string QtClock::longDateForm(const std::string& text) {
     if (const auto found = known_.find(text); found != known_.end()) {
         return found->second;
     }
-    bool dependsOnToday = false;
-    const QDate date = readTidied(codec::toUnicode(text).simplified(), dependsOnToday);
-    std::string result = date.isValid() ? codec::fromUnicode(longDate(date)) : text;
-    if (!dependsOnToday) {
+    const QString tidied = codec::toUnicode(text).simplified();
+    const Reading reading = readTidied(tidied);
+    std::string result = text;
+    if (reading.date.isValid()) {
+        result = codec::fromUnicode(reading.isLongForm ? tidied : longDate(reading.date));
+    }
+    if (!reading.dependsOnToday) {
         if (known_.size() >= MostKnownTexts) {
             known_.clear();
         }
@@ -219,34 +259,43 @@ std::string QtClock::longDateForm(const std::string& text) {
 }
 
 QDate QtClock::readDate(const QString& text) const {
-    bool dependsOnToday = false;
-    return readTidied(text.simplified(), dependsOnToday);
+    return readTidied(text.simplified()).date;
 }
 
-QDate QtClock::readTidied(const QString& text, bool& dependsOnToday) const {
-    if (text.isEmpty() || text.size() > LongestDateText || !hasDigit(text)) {
+QtClock::Reading QtClock::readTidied(const QString& text) const {
+    if (text.isEmpty() || text.size() > LongestDateText) {
         return {};
     }
-    if (const QDate exact = readExactLongForm(text); exact.isValid()) {
+    const int runs = numberRuns(text);
+    if (runs == 0) {
+        return {};
+    }
+    if (const Reading exact = readExactLongForm(text); exact.date.isValid()) {
         return exact;
     }
     if (const QDate iso = readIso(text); iso.isValid()) {
-        return iso;
+        return {iso, false, false};
     }
     for (const Pattern& pattern : patterns_) {
+        if (pattern.numberRuns != runs) {
+            continue;
+        }
         const QDate read = locale_.toDate(text, pattern.format);
         if (read.isValid()) {
-            dependsOnToday = pattern.twoDigitYear;
-            return pattern.twoDigitYear ? placeTwoDigitYear(read) : read;
+            if (pattern.twoDigitYear) {
+                return {placeTwoDigitYear(read), true, false};
+            }
+            return {read, false, false};
         }
     }
     return {};
 }
 
 // The likeliest text by far is one a save wrote: the long form exactly as this locale writes
-// it. Its day, month and year are picked out and the date formatted back; only a text equal
-// to that is taken here. Qt's parser, some thirty times slower, reads the rest.
-QDate QtClock::readExactLongForm(const QString& text) const {
+// it. Its day, month and year are picked out and the date formatted back in the long form,
+// with or without the weekday and the day padded or not as the text has them; only a text
+// equal to that is taken here. Qt's parser, several times slower, reads the rest.
+QtClock::Reading QtClock::readExactLongForm(const QString& text) const {
     int numbers[2] = {0, 0};
     qsizetype digits[2] = {0, 0};
     int count = 0;
@@ -270,17 +319,25 @@ QDate QtClock::readExactLongForm(const QString& text) const {
     if (count != 2) {
         return {};
     }
-    const int which = digits[0] == 4 ? 0 : 1; // the year has four digits, the day one or two
-    if (digits[which] != 4 || digits[1 - which] > 2) {
+    const int year = digits[0] == 4 ? 0 : 1; // the year has four digits, the day one or two
+    const int day = 1 - year;
+    if (digits[year] != 4 || digits[day] > 2) {
         return {};
     }
+    const bool padded = digits[day] == 2;
     for (int month = 1; month <= 12; ++month) {
         if (!text.contains(monthNames_[static_cast<std::size_t>(month - 1)])) {
             continue;
         }
-        const QDate date(numbers[which], month, numbers[1 - which]);
-        if (date.isValid() && longDate(date) == text) {
-            return date;
+        const QDate date(numbers[year], month, numbers[day]);
+        if (!date.isValid()) {
+            continue;
+        }
+        const bool weekday =
+            text.contains(weekdayNames_[static_cast<std::size_t>(date.dayOfWeek() - 1)]);
+        const QString& format = exactFormats_[weekday ? 1 : 0][padded ? 1 : 0];
+        if (!format.isEmpty() && locale_.toString(date, format) == text) {
+            return {date, false, format == longFormat_};
         }
     }
     return {};

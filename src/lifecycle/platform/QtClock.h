@@ -37,17 +37,27 @@ public:
 private:
     struct Pattern {
         QString format;
+        int numberRuns = 0; // runs of digits in a text of this form
         bool twoDigitYear = false;
     };
 
-    QDate readTidied(const QString& text, bool& dependsOnToday) const;
-    QDate readExactLongForm(const QString& text) const;
+    struct Reading {
+        QDate date;
+        bool dependsOnToday = false; // read with a two-digit year
+        bool isLongForm = false;     // the text is the long form itself
+    };
+
+    Reading readTidied(const QString& text) const;
+    Reading readExactLongForm(const QString& text) const;
     QDate placeTwoDigitYear(QDate read) const;
 
     QLocale locale_;
     QString longFormat_;
     std::vector<Pattern> patterns_; // in the order they are tried, the likeliest first
+    // The long form [with the weekday][with the day padded].
+    QString exactFormats_[2][2];
     std::vector<QString> monthNames_;
+    std::vector<QString> weekdayNames_;
     QDate fixedToday_;
     // Every save asks for the same texts again: what each one gave, unless it depended on
     // today (a two-digit year).

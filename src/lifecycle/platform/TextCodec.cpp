@@ -4,10 +4,40 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace wrenfold::codec {
 
 namespace {
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Setting up a converter costs about a microsecond. Where the code page gives ASCII its own
+// numbers both ways, as every ANSI code page does, ASCII text is converted directly.
+bool asciiIsItself() {
+    static const bool itself = [] {
+        std::string ascii;
+        for (int c = 0; c < 0x80; ++c) {
+            ascii += static_cast<char>(c);
+        }
+        const QString latin =
+            QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
+        QStringDecoder decoder(build::CodePage);
+        const QString decoded = decoder.decode(QByteArrayView(ascii.data(), 0x80));
+        QStringEncoder encoder(build::CodePage);
+        const QByteArray encoded = encoder.encode(latin);
+        return decoded == latin && !decoder.hasError() && !encoder.hasError() &&
+               encoded == QByteArrayView(ascii.data(), 0x80);
+    }();
+    return itself;
+}
 
 // A surrogate without its partner is no character at all. Qt's encoder does not report it: it
 // keeps one at the end back for text to come and writes the code page's SUB for one inside.
@@ -26,6 +56,9 @@ bool hasLoneSurrogate(QStringView text) {
 // bytes are taken for real before hasError() is asked. Each check uses a fresh encoder, since
 // resetState() does not clear the error of Qt's ICU-based converters.
 bool encodesCleanly(QStringView text) {
+    if (isAscii(text) && asciiIsItself()) {
+        return true;
+    }
     if (hasLoneSurrogate(text)) {
         return false;
     }
@@ -74,11 +107,18 @@ std::string encodeAll(const QString& text, bool& clean) {
 } // namespace
 
 QString toUnicode(std::string_view bytes) {
+    if (isAscii(bytes) && asciiIsItself()) {
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
     QStringDecoder decoder(build::CodePage);
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 std::string fromUnicode(const QString& text) {
+    if (isAscii(text) && asciiIsItself()) {
+        const QByteArray bytes = text.toLatin1();
+        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
     bool clean = false;
     std::string bytes = encodeAll(text, clean);
     if (!clean) {
@@ -87,7 +127,9 @@ std::string fromUnicode(const QString& text) {
     return bytes;
 }
 
-bool canHold(const QString& text) { return encodesCleanly(text); }
+bool canHold(const QString& text) {
+    return encodesCleanly(text);
+}
 
 QString keepHoldable(const QString& text) {
     QString result;

@@ -20,11 +20,13 @@ QtClock clockIn(const char* locale, QDate today = Thursday) {
 }
 
 // UTF-8 source text as the files hold it.
-std::string stored(const char* utf8) { return codec::fromUnicode(QString::fromUtf8(utf8)); }
+std::string stored(const char* utf8) {
+    return codec::fromUnicode(QString::fromUtf8(utf8));
+}
 
 struct Form {
     const char* locale;
-    const char* text; // UTF-8
+    const char* text;     // UTF-8
     const char* longForm; // UTF-8
 };
 
@@ -43,7 +45,9 @@ TEST(QtClock, TodayInTheLongFormOfTheLocale) {
         {"de_DE", QDate(2026, 3, 2), "Montag, 2. M\xE4rz 2026"},
         {"fr_FR", QDate(2026, 8, 15), "samedi 15 ao\xFBt 2026"},
         {"fr_FR", Thursday, "jeudi 5 f\xE9vrier 2026"},
-        {"fr_FR", QDate(2026, 12, 25), "vendredi 25 d\xE9" "cembre 2026"},
+        {"fr_FR", QDate(2026, 12, 25),
+         "vendredi 25 d\xE9"
+         "cembre 2026"},
     };
     for (const Case& c : cases) {
         QtClock clock = clockIn(c.locale, c.today);
@@ -59,8 +63,8 @@ TEST(QtClock, TodayFollowsTheSetDateAndOtherwiseTheSystemClock) {
     EXPECT_EQ(clock.longDateToday(), "Friday, February 6, 2026");
     clock.setToday(QDate());
     EXPECT_EQ(clock.today(), QDate::currentDate());
-    EXPECT_EQ(clock.longDateToday(),
-              codec::fromUnicode(QLocale("en_US").toString(QDate::currentDate(), "dddd, MMMM d, yyyy")));
+    EXPECT_EQ(clock.longDateToday(), codec::fromUnicode(QLocale("en_US").toString(
+                                         QDate::currentDate(), "dddd, MMMM d, yyyy")));
 }
 
 TEST(QtClock, EveryAcceptedFormGivesTheLongForm) {

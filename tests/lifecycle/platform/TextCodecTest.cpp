@@ -16,7 +16,9 @@ std::string allBytes() {
     return bytes;
 }
 
-QString fromUtf16(const char16_t* text) { return QString::fromUtf16(text); }
+QString fromUtf16(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
 
 } // namespace
 
