@@ -19,7 +19,9 @@ namespace {
 
 constexpr mode_t PrivateMode = 0600;
 
-int sysOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int sysOpen(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
 
 std::string describe(const std::string& what, const std::string& path, int error) {
     return what + " \"" + path + "\": " + std::strerror(error) + ".";
@@ -179,6 +181,7 @@ Status PosixFileSystem::writeFileDurably(const std::string& path, std::string_vi
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Best effort: a file system without modes (a FAT stick) still takes the diary.
     ::fchmod(fd, PrivateMode);
     if (calls_.ftruncate(fd, 0) != 0) {
         return Status::failure(describe("Could not empty", path, errno));
@@ -196,7 +199,7 @@ Status PosixFileSystem::writeFileDurably(const std::string& path, std::string_vi
 }
 
 std::string PosixFileSystem::siblingFor(const std::string& path) const {
-    return folderOf(path) + "/." + nameOf(path) + ".saving";
+    return join(folderOf(path), "." + nameOf(path) + ".saving");
 }
 
 Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes) {
@@ -288,9 +291,8 @@ std::unique_ptr<FileLock> PosixFileSystem::tryLock(const std::string& path, Stat
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        status = error == EWOULDBLOCK
-                     ? Status::failure("\"" + path + "\" is held by another run.")
-                     : Status::failure(describe("Could not lock", path, error));
+        status = error == EWOULDBLOCK ? Status::failure("\"" + path + "\" is held by another run.")
+                                      : Status::failure(describe("Could not lock", path, error));
         return nullptr;
     }
     status = {};
@@ -308,22 +310,33 @@ Status PosixFileSystem::listFolders(const std::string& path, std::vector<std::st
     if (dir == nullptr) {
         return Status::failure(describe("Could not read the folder", path, errno));
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            break;
         }
-        if (isDirectory(join(path, name))) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && isDirectory(join(path, name))) {
             names.push_back(name);
         }
     }
+    const int error = errno;
     ::closedir(dir);
+    if (error != 0) {
+        names.clear();
+        return Status::failure(describe("Could not read the folder", path, error));
+    }
     return {};
 }
 
-std::vector<std::string> PosixFileSystem::drives() { return {"/"}; }
+std::vector<std::string> PosixFileSystem::drives() {
+    return {"/"};
+}
 
-std::unique_ptr<FileSystem> makeNativeFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> makeNativeFileSystem() {
+    return std::make_unique<PosixFileSystem>();
+}
 
 } // namespace wrenfold
 

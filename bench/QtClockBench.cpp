@@ -1,0 +1,117 @@
+// The long date form is taken of every page's date at every save: 10,000 calls for a diary of
+// 10,000 pages. A first save after start reads every text afresh; later saves find them known.
+#include "lifecycle/platform/QtClock.h"
+#include "lifecycle/platform/TextCodec.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Pages = 10000;
+
+const QLocale UnitedStates(QStringLiteral("en_US"));
+
+std::vector<std::string> texts(const QString& format) {
+    std::vector<std::string> result;
+    result.reserve(Pages);
+    for (int i = 0; i < Pages; ++i) {
+        const QDate day = QDate(1999, 1, 1).addDays(i);
+        result.push_back(wrenfold::codec::fromUnicode(UnitedStates.toString(day, format)));
+    }
+    return result;
+}
+
+// One iteration is a whole save: every page's date once, on a clock that knows none of them.
+void saveOnFreshClock(benchmark::State& state, const std::vector<std::string>& pages) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto clock = std::make_unique<wrenfold::QtClock>(UnitedStates);
+        state.ResumeTiming();
+        for (const std::string& page : pages) {
+            benchmark::DoNotOptimize(clock->longDateForm(page));
+        }
+        state.PauseTiming();
+        clock.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pages.size()));
+}
+
+void BM_FirstSave_LongForm(benchmark::State& state) {
+    saveOnFreshClock(state, texts(UnitedStates.dateFormat(QLocale::LongFormat)));
+}
+BENCHMARK(BM_FirstSave_LongForm)->Unit(benchmark::kMillisecond);
+
+void BM_FirstSave_PaddedDay(benchmark::State& state) {
+    saveOnFreshClock(state, texts(QStringLiteral("dddd, MMMM dd, yyyy")));
+}
+BENCHMARK(BM_FirstSave_PaddedDay)->Unit(benchmark::kMillisecond);
+
+void BM_FirstSave_ShortForm(benchmark::State& state) {
+    saveOnFreshClock(state, texts(QStringLiteral("M/d/yyyy")));
+}
+BENCHMARK(BM_FirstSave_ShortForm)->Unit(benchmark::kMillisecond);
+
+void BM_FirstSave_NoDates(benchmark::State& state) {
+    std::vector<std::string> pages;
+    for (int i = 0; i < Pages; ++i) {
+        pages.push_back("Page " + std::to_string(i) + " of the old diary");
+    }
+    saveOnFreshClock(state, pages);
+}
+BENCHMARK(BM_FirstSave_NoDates)->Unit(benchmark::kMillisecond);
+
+// Later saves on the same clock.
+void BM_LaterSave_LongForm(benchmark::State& state) {
+    const std::vector<std::string> pages = texts(UnitedStates.dateFormat(QLocale::LongFormat));
+    wrenfold::QtClock clock(UnitedStates);
+    for (const std::string& page : pages) {
+        benchmark::DoNotOptimize(clock.longDateForm(page));
+    }
+    for (auto _ : state) {
+        for (const std::string& page : pages) {
+            benchmark::DoNotOptimize(clock.longDateForm(page));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Pages);
+}
+BENCHMARK(BM_LaterSave_LongForm)->Unit(benchmark::kMillisecond);
+
+// Reading alone, without the code page and without what the clock knows.
+void readEach(benchmark::State& state, const QString& format) {
+    std::vector<QString> pages;
+    for (int i = 0; i < Pages; ++i) {
+        pages.push_back(UnitedStates.toString(QDate(1999, 1, 1).addDays(i), format));
+    }
+    const wrenfold::QtClock clock(UnitedStates);
+    for (auto _ : state) {
+        for (const QString& page : pages) {
+            benchmark::DoNotOptimize(clock.readDate(page));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Pages);
+}
+
+void BM_ReadDate_LongForm(benchmark::State& state) {
+    readEach(state, UnitedStates.dateFormat(QLocale::LongFormat));
+}
+BENCHMARK(BM_ReadDate_LongForm)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDate_WithoutWeekday(benchmark::State& state) {
+    readEach(state, QStringLiteral("MMMM d, yyyy"));
+}
+BENCHMARK(BM_ReadDate_WithoutWeekday)->Unit(benchmark::kMillisecond);
+
+void BM_LongDateToday(benchmark::State& state) {
+    wrenfold::QtClock clock(UnitedStates);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(clock.longDateToday());
+    }
+}
+BENCHMARK(BM_LongDateToday);
+
+} // namespace
+
+BENCHMARK_MAIN();
