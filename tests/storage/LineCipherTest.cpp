@@ -1,4 +1,5 @@
 #include "storage/LineCipher.h"
+#include "support/ReferenceCipher.h"
 #include "lifecycle/platform/EventPump.h"
 
 #include <gtest/gtest.h>
@@ -11,28 +12,11 @@
 
 using wrenfold::Decipher;
 using wrenfold::Encipher;
+using wrenfold::test::referenceEncipher;
 
 namespace {
 
 constexpr std::string_view TestKey = "thequickbrownfoxjumpsoverthedog";
-
-// The transform written out again, one character at a time, for comparison.
-std::string referenceEncipher(std::string_view text, std::string_view key) {
-    std::string out;
-    std::size_t p = 1;
-    for (const char ch : text) {
-        const int c = static_cast<unsigned char>(ch);
-        const int k = key[p - 1];
-        if (c >= 128 && c <= 159) {
-            out += '\x1b';
-            out += static_cast<char>((c ^ k) - 160);
-        } else {
-            out += static_cast<char>((c ^ k) + 32);
-        }
-        p = p == 31 ? 1 : p + 1;
-    }
-    return out;
-}
 
 std::string fromHex(std::string_view hex) {
     std::string bytes;
