@@ -73,7 +73,9 @@ void PopupMenu::popup(const QPoint& globalPosition) {
 
 void PopupMenu::triggered(QAction* action) {
     if (open_) {
+        // A click has closed the menu already; a choice made from code closes it here.
         chosen_ = action;
+        menu_->hide();
     } else {
         emit itemClicked(action->objectName());
     }

@@ -14,7 +14,8 @@ namespace wrenfold::forms {
 //
 // itemClicked(name): the user chose an enabled item. It is raised once the menu has closed and
 // popup() is about to return, so a handler may do anything, also destroy the menu's window.
-// Outside popup() (an item's action triggered from code) it is raised at once.
+// An item's action triggered from code while the menu is open closes the menu the same way;
+// outside popup() it raises itemClicked at once.
 //
 // The QMenu is a child of the parent widget, named like the menu, so a test or a scripted user
 // finds it and its actions by objectName.

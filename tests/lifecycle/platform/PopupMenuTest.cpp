@@ -110,6 +110,16 @@ TEST_F(PopupMenuTest, KeysChooseAnItem) {
     EXPECT_EQ(clicked, std::vector<QString>({QStringLiteral("MnuThird")}));
 }
 
+TEST_F(PopupMenuTest, AnItemTriggeredFromCodeWhileOpenClosesTheMenu) {
+    popupAndThen(
+        [](QMenu* open) { open->findChild<QAction*>(QStringLiteral("MnuFirst"))->trigger(); });
+    EXPECT_EQ(clicked, std::vector<QString>({QStringLiteral("MnuFirst")}));
+    EXPECT_FALSE(menuShownInHandler);
+
+    menu->item(QStringLiteral("MnuThird"))->trigger(); // closed: raised at once
+    EXPECT_EQ(clicked.back(), QStringLiteral("MnuThird"));
+}
+
 TEST_F(PopupMenuTest, EscapeClosesTheMenuChoosingNothing) {
     popupAndThen([](QMenu* open) { QTest::keyClick(open->windowHandle(), Qt::Key_Escape); });
     EXPECT_TRUE(clicked.empty());
