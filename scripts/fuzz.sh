@@ -5,7 +5,14 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 seconds="${1:-20}"
-scripts/build.sh fuzz
+cmake --preset fuzz >/dev/null
+targets=$(cmake --build --preset fuzz --target help | sed -n 's/^\.\.\. \(wrenfold_fuzz_[A-Za-z0-9_]*\).*/\1/p')
+if [ -z "$targets" ]; then
+    echo "No fuzz targets."
+    exit 0
+fi
+# shellcheck disable=SC2086
+cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)" --target $targets
 for f in build/fuzz/fuzz/wrenfold_fuzz_*; do
     [ -x "$f" ] || continue
     name="${f##*/wrenfold_fuzz_}"
