@@ -371,7 +371,10 @@ Status WindowsFileSystem::writeFileDurably(const std::string& path, std::string_
 }
 
 std::string WindowsFileSystem::siblingFor(const std::string& path) const {
-    return join(folderOf(path), "." + nameOf(path) + ".saving");
+    std::string name = ".";
+    name += nameOf(path);
+    name += ".saving";
+    return join(folderOf(path), name);
 }
 
 Status WindowsFileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes) {
