@@ -199,7 +199,10 @@ Status PosixFileSystem::writeFileDurably(const std::string& path, std::string_vi
 }
 
 std::string PosixFileSystem::siblingFor(const std::string& path) const {
-    return join(folderOf(path), "." + nameOf(path) + ".saving");
+    std::string name = ".";
+    name += nameOf(path);
+    name += ".saving";
+    return join(folderOf(path), name);
 }
 
 Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes) {

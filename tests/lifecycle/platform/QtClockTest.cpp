@@ -62,9 +62,16 @@ TEST(QtClock, TodayFollowsTheSetDateAndOtherwiseTheSystemClock) {
     clock.setToday(QDate(2026, 2, 6));
     EXPECT_EQ(clock.longDateToday(), "Friday, February 6, 2026");
     clock.setToday(QDate());
-    EXPECT_EQ(clock.today(), QDate::currentDate());
-    EXPECT_EQ(clock.longDateToday(), codec::fromUnicode(QLocale("en_US").toString(
-                                         QDate::currentDate(), "dddd, MMMM d, yyyy")));
+    // The system's date may turn over between two looks at it.
+    auto longForm = [](QDate day) {
+        return codec::fromUnicode(QLocale("en_US").toString(day, "dddd, MMMM d, yyyy"));
+    };
+    const QDate before = QDate::currentDate();
+    const QDate today = clock.today();
+    const std::string text = clock.longDateToday();
+    const QDate after = QDate::currentDate();
+    EXPECT_TRUE(today == before || today == after);
+    EXPECT_TRUE(text == longForm(before) || text == longForm(after)) << text;
 }
 
 TEST(QtClock, EveryAcceptedFormGivesTheLongForm) {
