@@ -4,6 +4,7 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <vector>
 
 namespace wrenfold::forms {
@@ -219,7 +220,8 @@ TEST_F(ListBoxTest, TwoColumnsFillTheFirstColumnThenTheSecond) {
 TEST_F(ListBoxTest, TwoColumnsScrollSideways) {
     list->setColumns(2);
     fill(10001);
-    EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+    // The view lays its rows out from a timer; a loaded machine may not have run it yet.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->horizontalScrollBar()->isVisible(); }));
     EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
     EXPECT_FALSE(list->verticalScrollBar()->isVisible());
 
