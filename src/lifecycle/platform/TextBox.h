@@ -33,7 +33,8 @@ public:
     Kind kind() const { return kind_; }
 
     QString text() const;
-    // Raises changed() when the text differs from what the box holds.
+    // Raises changed() when the text differs from what the box holds; the caret goes to the
+    // start, as in any edit box whose text a program sets.
     void setText(const QString& text);
     std::string bytes() const;
     void setBytes(std::string_view bytes);

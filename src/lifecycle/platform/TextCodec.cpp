@@ -21,7 +21,8 @@ std::string fromUnicode(const QString& text) {
 
 bool canHold(const QString& text) {
     QStringEncoder encoder(build::CodePage);
-    (void)encoder.encode(text);
+    // encode() is lazy: only turning its result into bytes runs the encoder.
+    const QByteArray bytes = encoder.encode(text);
     return !encoder.hasError();
 }
 
