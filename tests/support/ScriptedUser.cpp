@@ -204,6 +204,12 @@ ScriptedUser::Step& ScriptedUser::Step::clickCloseBox() {
     });
 }
 
+ScriptedUser::Step& ScriptedUser::Step::restore() {
+    return add("restore the window", [](QWidget* window) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    });
+}
+
 ScriptedUser::Step& ScriptedUser::Step::type(const QString& text) {
     return add("type \"" + text + "\"",
                [text](QWidget* window) { typeText(windowOf(window), text); });

@@ -56,6 +56,8 @@ public:
         Step& doubleClick(const QString& control, QPoint at = QPoint(-1, -1));
         // The form's (or the message box's) close box.
         Step& clickCloseBox();
+        // Brings a minimised window back to normal, as its task-bar button does.
+        Step& restore();
 
         // Any window the step is about.
         // Types into whatever has the focus.

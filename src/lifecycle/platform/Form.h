@@ -36,6 +36,8 @@ public:
     ~Form() override;
 
     QString name() const { return objectName(); }
+    // Shown (also when minimised). The same as QWidget::isVisible().
+    bool isShown() const { return isVisible(); }
 
     // Caption in the title bar (or where the system lists windows).
     QString caption() const { return windowTitle(); }

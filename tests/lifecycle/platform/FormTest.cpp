@@ -5,6 +5,7 @@
 #include "lifecycle/platform/FormSlot.h"
 #include "lifecycle/platform/ModalWait.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -185,6 +186,19 @@ TEST_F(FormTest, MakingOneButtonTheDefaultTakesTheRoleFromTheOther) {
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(form.firstClicks, 0);
     EXPECT_EQ(form.secondClicks, 1);
+}
+
+TEST_F(FormTest, TabMovesThroughTheControlsOnceEach) {
+    EnterForm form;
+    test::showExposed(form);
+    form.activateWindow();
+    form.OneLine->setFocus();
+    QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.Password->editor());
+    QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.Page->editor());
+    QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form.Option) << "Tab leaves a many-line box";
 }
 
 TEST_F(FormTest, EnterDoesNotPressADisabledDefaultButtonOrReachADisabledForm) {
