@@ -2,6 +2,7 @@
 #include "SampleForms.h"
 
 #include "lifecycle/platform/FormSlot.h"
+#include "lifecycle/platform/InputBox.h"
 #include "lifecycle/platform/MessageBox.h"
 #include "lifecycle/platform/ModalWait.h"
 #include "support/ScriptedUser.h"
@@ -115,6 +116,19 @@ TEST(ScriptedUser, TimeoutAlsoAnswersAMessageBoxNobodyExpected) {
             EXPECT_EQ(user.messagesSeen(), QStringList{"Unexpected"});
         },
         "message box: \"Unexpected\"");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScriptedUser, AnActionRunsToItsEndBeforeTheNextOneStarts) {
+    // Typing pumps events after every key; the next action must still wait for all of them.
+    const QString text = QString("a long line of text typed key by key ").repeated(8);
+    ScriptedUser user;
+    user.whenInputBox().type(text).pressOk();
+    EXPECT_EQ(forms::inputBox("Type", "Anna"), text);
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
 }
 
 } // namespace
