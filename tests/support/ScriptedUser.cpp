@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace wrenfold::test {
 
 namespace {
@@ -204,6 +206,12 @@ ScriptedUser::Step& ScriptedUser::Step::clickCloseBox() {
     });
 }
 
+ScriptedUser::Step& ScriptedUser::Step::restore() {
+    return add("restore the window", [](QWidget* window) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    });
+}
+
 ScriptedUser::Step& ScriptedUser::Step::type(const QString& text) {
     return add("type \"" + text + "\"",
                [text](QWidget* window) { typeText(windowOf(window), text); });
@@ -343,13 +351,47 @@ ScriptedUser::Step& ScriptedUser::whenPopupMenu() {
         "when a popup menu is shown");
 }
 
+namespace {
+std::vector<QPointer<QWidget>> shownTopLevels() {
+    std::vector<QPointer<QWidget>> shown;
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* top : tops) {
+        if (top->isVisible()) {
+            shown.emplace_back(top);
+        }
+    }
+    return shown;
+}
+} // namespace
+
+bool ScriptedUser::mayLaunch() const {
+    if (running_.empty()) {
+        return true;
+    }
+    // An action is still running. Only if it has opened a window, and waits inside it, is it
+    // the next action's turn; otherwise it is merely pumping events itself (QTest does).
+    const std::vector<QPointer<QWidget>>& before = running_.back();
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* top : tops) {
+        if (!top->isVisible()) {
+            continue;
+        }
+        const bool known = std::any_of(before.begin(), before.end(),
+                                       [top](const QPointer<QWidget>& w) { return w == top; });
+        if (!known) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ScriptedUser::poll() {
     recordMessageBoxes();
     if (timedOut_) {
         closeEverything();
         return;
     }
-    if (launching_ || actions_.empty() || actions_.front().find() == nullptr) {
+    if (launching_ || actions_.empty() || !mayLaunch() || actions_.front().find() == nullptr) {
         return;
     }
     // Out of the poll's own slot: an action that opens a nested event loop must not hold up
@@ -360,7 +402,7 @@ void ScriptedUser::poll() {
 
 void ScriptedUser::launch() {
     launching_ = false;
-    if (timedOut_ || actions_.empty()) {
+    if (timedOut_ || actions_.empty() || !mayLaunch()) {
         return;
     }
     QWidget* window = actions_.front().find();
@@ -370,7 +412,9 @@ void ScriptedUser::launch() {
     Action action = std::move(actions_.front());
     actions_.pop_front();
     done_.append(action.what);
+    running_.push_back(shownTopLevels());
     action.act(window);
+    running_.pop_back();
 }
 
 void ScriptedUser::recordMessageBoxes() {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -29,11 +30,12 @@ namespace wrenfold::test {
 //   ... run the code that waits on the windows ...
 //   EXPECT_TRUE(user.finished()) << user.report();
 //
-// A timer polls the script; each action runs from its own 0 ms single-shot, so an action that
-// opens a nested message box or modal wait does not stop the script: the next step drives
-// it. An action that opens another window should be the last of its step; the next step
-// names that window. The actions of a step run one after another, each once its window can
-// take input again.
+// A timer polls the script; each action runs from its own 0 ms single-shot. Actions run one
+// at a time, each once its window can take input, except that an action which opens another
+// window (a message box, a popup menu, a dialog with its modal wait) and stays inside it lets
+// the next action run, so that the next step can drive that window as a person would. An
+// action that opens another window should therefore be the last of its step, and the next
+// step names that window.
 //
 // If the script has not finished when the timeout passes, the test fails with a report, and
 // from then on the scripted user closes every message box, input box and popup menu and hides
@@ -56,6 +58,8 @@ public:
         Step& doubleClick(const QString& control, QPoint at = QPoint(-1, -1));
         // The form's (or the message box's) close box.
         Step& clickCloseBox();
+        // Brings a minimised window back to normal, as its task-bar button does.
+        Step& restore();
 
         // Any window the step is about.
         // Types into whatever has the focus.
@@ -99,7 +103,7 @@ public:
     Step& whenPopupMenu();
 
     // Every action of the script has run.
-    bool finished() const { return actions_.empty() && !launching_; }
+    bool finished() const { return actions_.empty() && !launching_ && running_.empty(); }
     bool timedOut() const { return timedOut_; }
     // The texts of the message boxes seen, in order, each once.
     const QStringList& messagesSeen() const { return messages_; }
@@ -119,6 +123,7 @@ private:
     Step& addStep(std::function<QWidget*()> find, const QString& about);
     void poll();
     void launch();
+    bool mayLaunch() const;
     void recordMessageBoxes();
     void closeEverything();
     void onTimeout();
@@ -130,6 +135,8 @@ private:
     QTimer poller_;
     QTimer deadline_;
     bool launching_ = false;
+    // For each action still running (innermost last): the windows shown when it began.
+    std::vector<std::vector<QPointer<QWidget>>> running_;
     bool timedOut_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "lifecycle/platform/Controls.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <QWidget>
 
 namespace wrenfold::forms {
@@ -16,6 +18,10 @@ void applyFont(QWidget& control, const FontSpec& spec) {
 bool isSetVisible(const QWidget& control) {
     const QWidget* parent = control.parentWidget();
     return parent != nullptr ? control.isVisibleTo(parent) : !control.isHidden();
+}
+
+QColor buttonTextColor() {
+    return QApplication::palette().color(QPalette::ButtonText);
 }
 
 QString arrayMemberName(const QString& arrayName, int index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 class QWidget;
@@ -20,6 +21,9 @@ void applyFont(QWidget& control, const FontSpec& font);
 // Whether the control itself is set visible, whether or not its form is shown
 // (QWidget::isVisible() is false for every control of a hidden form).
 bool isSetVisible(const QWidget& control);
+
+// The system's colour of button text (the one system colour the windows use).
+QColor buttonTextColor();
 
 // The name of member index of a control array: "TurnPage(0)".
 QString arrayMemberName(const QString& arrayName, int index);

@@ -22,17 +22,19 @@ Form::Form(const QString& name) : QWidget(nullptr) {
 Form::~Form() = default;
 
 Bounds Form::bounds() const {
-    const QRect frame = frameGeometry();
-    return {pixelsToTwips(frame.x()), pixelsToTwips(frame.y()), pixelsToTwips(frame.width()),
-            pixelsToTwips(frame.height())};
+    // pos() is where move() put the frame's top-left corner, shown or not yet.
+    const QPoint corner = pos();
+    const QSize outer = frameGeometry().size();
+    return {pixelsToTwips(corner.x()), pixelsToTwips(corner.y()), pixelsToTwips(outer.width()),
+            pixelsToTwips(outer.height())};
 }
 
 void Form::setLeft(int left) {
-    setPosition(left, this->left());
+    setPosition(left, top());
 }
 
 void Form::setTop(int top) {
-    setPosition(this->left(), top);
+    setPosition(left(), top);
 }
 
 void Form::setPosition(int left, int top) {
@@ -181,7 +183,10 @@ void Form::keyPressEvent(QKeyEvent* event) {
 
 void Form::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
-    emit mouseDown(event->button());
+    // A press that a control let pass (a right press on a button, say) is not the form's.
+    if (childAt(event->position().toPoint()) == nullptr) {
+        emit mouseDown(event->button());
+    }
 }
 
 Form* formOf(const QWidget* control) {

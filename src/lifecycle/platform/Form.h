@@ -14,6 +14,24 @@
 //
 // Show, hide, enable and disable a form with QWidget's own show(), hide(), isVisible() and
 // setEnabled(). A hidden form set to minimised shows minimised.
+//
+//   class PassWordForm : public forms::Form {
+//   public:
+//       PassWordForm() : Form("PassWordForm") {
+//           setCaption("Identification");
+//           setBorder(Border::FixedSingle);
+//           setShowInTaskbar(false);
+//           setClientSize(3885, 1965);
+//           UserNameText = new forms::TextBox(this, "UserNameText", {1560, 240, 2055, 285});
+//           OKButton = new forms::CommandButton(this, "OKButton", {960, 1440, 735, 375}, "OK");
+//           connect(OKButton, &forms::CommandButton::clicked, this, [this] { hide(); });
+//       }
+//       void Unload() override { ... }           // the close box; the default unloads
+//       forms::TextBox* UserNameText;
+//       forms::CommandButton* OKButton;
+//   };
+//
+//   forms::FormSlot<PassWordForm> passWordForm;  // see FormSlot.h, ModalWait.h
 namespace wrenfold::forms {
 
 class CommandButton;
@@ -36,6 +54,8 @@ public:
     ~Form() override;
 
     QString name() const { return objectName(); }
+    // Shown (also when minimised). The same as QWidget::isVisible().
+    bool isShown() const { return isVisible(); }
 
     // Caption in the title bar (or where the system lists windows).
     QString caption() const { return windowTitle(); }

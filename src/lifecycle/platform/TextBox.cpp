@@ -139,10 +139,14 @@ void TextBox::setText(const QString& text) {
         holdable = withNewlines(holdable);
         if (holdable != pageText_) {
             page_->setPlainText(holdable); // raises changed() through textChanged
+            page_->moveCursor(QTextCursor::Start);
         }
         return;
     }
-    line_->setText(holdable); // textChanged, hence changed(), only when it differs
+    if (holdable != line_->text()) {
+        line_->setText(holdable); // raises changed() through textChanged
+        line_->setCursorPosition(0);
+    }
 }
 
 std::string TextBox::bytes() const {

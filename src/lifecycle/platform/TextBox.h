@@ -21,7 +21,9 @@ namespace wrenfold::forms {
 // never gets in: typed, it is refused; pasted or written from code, it becomes '?'.
 //
 // Events: changed() whenever the text changes, by typing or from code alike; keyDown() for
-// every key pressed in the box, also one that types nothing, before the key takes effect.
+// every key pressed in the box, also one that types nothing, before the key takes effect;
+// doubleClicked(). Return in a many-line box breaks the line (elsewhere it presses the form's
+// default button); Tab moves to the next control from every kind of box.
 class TextBox : public QWidget {
     Q_OBJECT
 
@@ -33,7 +35,8 @@ public:
     Kind kind() const { return kind_; }
 
     QString text() const;
-    // Raises changed() when the text differs from what the box holds.
+    // Raises changed() when the text differs from what the box holds; the caret goes to the
+    // start, as in any edit box whose text a program sets.
     void setText(const QString& text);
     std::string bytes() const;
     void setBytes(std::string_view bytes);

@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
+#include <QWindow>
 
 namespace wrenfold::test {
 
@@ -84,6 +86,17 @@ public:
     forms::TextBox* OwnerText;
     int unloadEvents = 0;
 };
+
+// Shows the window and waits until it is on the (offscreen) screen.
+inline void showExposed(QWidget& window) {
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+}
+
+// The point at the centre of a control, in its window's coordinates.
+inline QPoint centreOf(const QWidget& control) {
+    return control.mapTo(control.window(), control.rect().center());
+}
 
 // Runs the deletions that forms unloaded during a test have left pending.
 inline void deletePendingForms() {
