@@ -163,7 +163,9 @@ Status PosixFileSystem::writeAll(int fd, std::string_view bytes, const std::stri
 }
 
 Status PosixFileSystem::writeFileDurably(const std::string& path, std::string_view bytes) {
-    const int fd = calls_.open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, PrivateMode);
+    // Never through a link: the file is shared by every user of the folder.
+    const int fd =
+        calls_.open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, PrivateMode);
     if (fd < 0) {
         return Status::failure(describe("Could not open for writing", path, errno));
     }
@@ -179,7 +181,9 @@ Status PosixFileSystem::writeFileDurably(const std::string& path, std::string_vi
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ::fchmod(fd, PrivateMode);
+    if (::fchmod(fd, PrivateMode) != 0) {
+        return Status::failure(describe("Could not make private", path, errno));
+    }
     if (calls_.ftruncate(fd, 0) != 0) {
         return Status::failure(describe("Could not empty", path, errno));
     }
@@ -201,8 +205,8 @@ std::string PosixFileSystem::siblingFor(const std::string& path) const {
 
 Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes) {
     const std::string sibling = siblingFor(path);
-    const int fd =
-        calls_.open(sibling.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, PrivateMode);
+    const int fd = calls_.open(sibling.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, PrivateMode);
     if (fd < 0) {
         return Status::failure(describe("Could not create", sibling, errno));
     }
@@ -212,7 +216,9 @@ Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::stri
     };
     {
         Fd file(fd, calls_.close);
-        ::fchmod(fd, PrivateMode);
+        if (::fchmod(fd, PrivateMode) != 0) {
+            return fail(Status::failure(describe("Could not make private", sibling, errno)));
+        }
         if (Status status = writeAll(fd, bytes, sibling); !status) {
             return fail(status);
         }
