@@ -11,6 +11,8 @@
 #include "storage/PreferencesFile.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace wrenfold {
 
@@ -160,6 +162,35 @@ bool keepForeignVersion(StorageContext& context, std::vector<std::string>& messa
     return true;
 }
 
+// Writes the temporary file on a thread of its own, so that it goes to the disk while the
+// diary's sibling does.
+class TempFileWriter {
+public:
+    TempFileWriter(FileSystem& files, const std::string& path, std::string_view bytes) {
+        try {
+            thread_ = std::thread([this, &files, path, bytes] {
+                status_ = files.writeFileDurably(path, bytes);
+            });
+        } catch (const std::system_error&) {
+            status_ = files.writeFileDurably(path, bytes); // no thread to be had: write it now
+        }
+    }
+    TempFileWriter(const TempFileWriter&) = delete;
+    TempFileWriter& operator=(const TempFileWriter&) = delete;
+    ~TempFileWriter() { wait(); }
+
+    const Status& wait() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return status_;
+    }
+
+private:
+    std::thread thread_;
+    Status status_;
+};
+
 // The writing of a save: no event is pumped from here on, so nothing runs in between.
 bool writeBook(StorageContext& context, const std::string& bytes,
                std::vector<std::string>& messages) {
@@ -179,14 +210,25 @@ bool writeBook(StorageContext& context, const std::string& bytes,
         return false;
     }
 
-    if (Status status = files.writeFileDurably(state.TempPath, bytes); !status) {
-        messages.push_back(notSavedMessage(state, status.message()));
+    // The temporary file and the diary's sibling are written at the same time; the diary
+    // file is replaced only once the temporary file is on the disk, whole.
+    TempFileWriter temp(files, state.TempPath, bytes);
+    bool told = false;
+    const Status status = files.replaceFileAtomicallyAfter(state.DiaryPath, bytes, [&] {
+        if (const Status& written = temp.wait(); !written) {
+            return written;
+        }
+        if (!keepForeignVersion(context, messages)) {
+            told = true;
+            return Status::failure("A copy of the diary file could not be kept.");
+        }
+        return Status();
+    });
+    temp.wait();
+    if (told) {
         return false;
     }
-    if (!keepForeignVersion(context, messages)) {
-        return false;
-    }
-    if (Status status = files.replaceFileAtomically(state.DiaryPath, bytes); !status) {
+    if (!status) {
         // The folder is flushed after the rename: the new file may be in place all the same.
         std::string onDisk;
         if (files.readFile(state.DiaryPath, onDisk) && onDisk == bytes) {
@@ -272,15 +314,24 @@ bool SaveWork(StorageContext& context, bool TellThem) {
 
     host.setBusyPointer(true);
     RemoveTrailingCRLFs(state);
-    // Everything this save writes is taken here, before it first lets other events run.
+    // Everything this save writes is taken here, before it first lets other events run. The
+    // handlers that run meanwhile change only the last entry (stamping today's page), so that
+    // one is copied; the earlier ones stay as they are for the rest of the run (the load
+    // filled them, and this save has trimmed them already).
     const bool enciphered = state.EncipherOn;
-    const std::size_t count =
-        std::min(state.Entries.size(), static_cast<std::size_t>(state.EntryCount));
+    const auto count = static_cast<std::size_t>(state.EntryCount);
+    if (state.Entries.size() < count) {
+        state.Entries.resize(count);
+    }
+    const DiaryEntry today = state.Entries[count - 1];
+    std::vector<const DiaryEntry*> book;
+    book.reserve(count);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        book.push_back(&state.Entries[i]);
+    }
+    book.push_back(&today);
     std::string bytes;
     {
-        const std::vector<DiaryEntry> book(state.Entries.begin(),
-                                           state.Entries.begin() +
-                                               static_cast<std::ptrdiff_t>(count));
         const bool progress = TellThem && enciphered;
         if (progress) {
             host.setMainCaption("Enciphering diary.");

@@ -79,28 +79,43 @@ void appendOneLine(std::string& out, std::string_view text) {
     out.append(LineEnd);
 }
 
+// The end of the line that starts at from: the first CR or LF, or the end of the text.
+std::size_t lineEnd(std::string_view text, std::size_t from) {
+    const char* start = text.data() + from;
+    const std::size_t rest = text.size() - from;
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', rest));
+    const std::size_t limit = cr != nullptr ? static_cast<std::size_t>(cr - start) : rest;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', limit));
+    return from + (lf != nullptr ? static_cast<std::size_t>(lf - start) : limit);
+}
+
+// The page's lines as the reader takes them (a line ends at CR, CR LF or a lone LF), each
+// written with CR LF.
 void appendPlainPage(std::string& out, std::string_view page) {
-    LineReader lines(page);
-    std::string_view line;
-    bool any = false;
-    while (lines.readLine(line)) {
-        any = true;
+    if (page.empty()) {
+        out.append(LineEnd);
+        return;
+    }
+    for (std::size_t pos = 0; pos < page.size();) {
+        const std::size_t end = lineEnd(page, pos);
+        const std::string_view line = page.substr(pos, end - pos);
         out.append(line);
         if (line == EntryTerminator) {
             out.push_back(' ');
         }
         out.append(LineEnd);
-    }
-    if (!any) {
-        out.append(LineEnd);
+        pos = end + 1;
+        if (end < page.size() && page[end] == '\r' && pos < page.size() && page[pos] == '\n') {
+            ++pos;
+        }
     }
 }
 
-std::size_t estimatedSize(const std::vector<DiaryEntry>& entries) {
+std::size_t estimatedSize(const std::vector<const DiaryEntry*>& entries) {
     std::size_t size = EncipheredMarker.size() + LineEnd.size();
-    for (const auto& entry : entries) {
+    for (const DiaryEntry* entry : entries) {
         // The date is written in the long date form, which may be longer than the text held.
-        size += entry.Memo.size() + entry.DateText.size() + 32 + entry.PageText.size() +
+        size += entry->Memo.size() + entry->DateText.size() + 32 + entry->PageText.size() +
                 EntryTerminator.size() + 4 * LineEnd.size();
     }
     return size;
@@ -211,6 +226,16 @@ DiaryReadResult ReadDiary(std::string_view bytes,
 
 DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciphered,
                              const DiaryWriteHooks& hooks, std::string& out) {
+    std::vector<const DiaryEntry*> pointers;
+    pointers.reserve(entries.size());
+    for (const auto& entry : entries) {
+        pointers.push_back(&entry);
+    }
+    return WriteDiary(pointers, enciphered, hooks, out);
+}
+
+DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool enciphered,
+                             const DiaryWriteHooks& hooks, std::string& out) {
     DiaryWriteOutcome outcome;
     out.reserve(out.size() + estimatedSize(entries));
     auto dateOf = [&](const DiaryEntry& entry) {
@@ -223,7 +248,7 @@ DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciph
 
     if (!enciphered) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const DiaryEntry& entry = entries[i];
+            const DiaryEntry& entry = *entries[i];
             appendOneLine(out, entry.Memo);
             appendOneLine(out, dateOf(entry));
             appendPlainPage(out, entry.PageText);
@@ -259,7 +284,7 @@ DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciph
         return true;
     };
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const DiaryEntry& entry = entries[i];
+        const DiaryEntry& entry = *entries[i];
         if (!put(entry.Memo, i) || !put(dateOf(entry), i) || !put(entry.PageText, i)) {
             return outcome;
         }

@@ -81,6 +81,8 @@ struct DiaryWriteOutcome {
 // that equals the terminator is written with a blank after it, so the file reads back as
 // these entries. In the enciphered form a page text that equals the terminator reads back as
 // itself.
+DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool enciphered,
+                             const DiaryWriteHooks& hooks, std::string& out);
 DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciphered,
                              const DiaryWriteHooks& hooks, std::string& out);
 

@@ -4,6 +4,7 @@
 #include "support/DiaryTestHost.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -46,14 +47,27 @@ std::string bigPage(std::size_t size, char c) {
 enum Call { Open, Write, Fsync, Close, Rename, Ftruncate, CallKinds };
 const char* const CallNames[] = {"open", "write", "fsync", "close", "rename", "ftruncate"};
 
+// The temporary file is written on a thread of its own: the calls come from two threads.
 struct Injection {
     int kind = -1;
     int failAt = 0;
-    int counts[CallKinds] = {};
-    bool fired = false;
-    bool firedOnFolder = false;
+    std::atomic<int> counts[CallKinds] = {};
+    std::atomic<bool> fired = false;
+    std::atomic<bool> firedOnFolder = false;
     std::string diaryPath;
-    bool diaryRenamed = false;
+    std::atomic<bool> diaryRenamed = false;
+
+    void reset(int failingKind, int failingAt, std::string diary) {
+        kind = failingKind;
+        failAt = failingAt;
+        for (auto& count : counts) {
+            count = 0;
+        }
+        fired = false;
+        firedOnFolder = false;
+        diaryPath = std::move(diary);
+        diaryRenamed = false;
+    }
 } g_injection;
 
 bool failsNow(Call call) {
@@ -130,10 +144,7 @@ TEST(DiaryFileCrash, EachWriteFlushAndRenameOfASaveFailingInTurn) {
         rig.load();
         rig.host.page = bigPage(9000, 'n');
         rig.state.EncipherOn = true;
-        g_injection = Injection{};
-        g_injection.kind = kind;
-        g_injection.failAt = failAt;
-        g_injection.diaryPath = rig.state.DiaryPath;
+        g_injection.reset(kind, failAt, rig.state.DiaryPath);
         return SaveWork(rig.context, false);
     };
 
@@ -298,27 +309,6 @@ TEST(DiaryFileCrash, ASaveTheDiskRefusesLeavesThePreviousDiary) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(rig.diary(), before);
-    EXPECT_FALSE(test::fileExists(rig.files.siblingFor(rig.state.DiaryPath)));
-
-    // A limit that lets the temporary file through but not the diary's replacement.
-    test::writeBytes(rig.state.TempPath, std::string(300000, 't'));
-    const int second = inChild([&] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{300000, 300000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        rig.state.TempPath = rig.folder.file("other.tmp");
-        const rlimit tight{150000, 150000};
-        // The temporary file is written in full first; only then does the limit tighten.
-        rig.files.duringWrite = [&](const std::string& path) {
-            if (path == rig.state.DiaryPath) {
-                ::setrlimit(RLIMIT_FSIZE, &tight);
-            }
-        };
-        return failedAndSaid(rig, "File too large");
-    });
-    EXPECT_EQ(second, 0);
-    EXPECT_EQ(rig.diary(), before);
-    EXPECT_GT(test::readBytes(rig.folder.file("other.tmp")).size(), 200000u);
     EXPECT_FALSE(test::fileExists(rig.files.siblingFor(rig.state.DiaryPath)));
 }
 

@@ -8,13 +8,16 @@
 #include "storage/StorageHost.h"
 #include "support/FixedClock.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -202,9 +205,9 @@ public:
     // Paths whose reading, or whose durable or atomic writing, fails.
     std::vector<std::string> failRead;
     std::vector<std::string> failWrite;
-    int durableWrites = 0;
-    int atomicWrites = 0;
-    bool overlapped = false; // a write began while another was still going on
+    std::atomic<int> durableWrites = 0;
+    std::atomic<int> atomicWrites = 0;
+    std::atomic<bool> overlapped = false; // a file's write began while another one of it ran
     // Runs inside every write, before it goes to disk.
     std::function<void(const std::string&)> duringWrite;
 
@@ -223,8 +226,12 @@ public:
         return write(path, [&] { return real_->writeFileDurably(path, bytes); });
     }
     Status replaceFileAtomically(const std::string& path, std::string_view bytes) override {
+        return replaceFileAtomicallyAfter(path, bytes, [] { return Status(); });
+    }
+    Status replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,
+                                      const std::function<Status()>& ready) override {
         ++atomicWrites;
-        return write(path, [&] { return real_->replaceFileAtomically(path, bytes); });
+        return write(path, [&] { return real_->replaceFileAtomicallyAfter(path, bytes, ready); });
     }
     std::string siblingFor(const std::string& path) const override {
         return real_->siblingFor(path);
@@ -259,22 +266,26 @@ private:
         return false;
     }
     template <typename Write> Status write(const std::string& path, Write&& doWrite) {
-        if (writing_) {
-            overlapped = true;
+        {
+            std::lock_guard lock(mutex_);
+            if (!writing_.insert(path).second) {
+                overlapped = true;
+            }
         }
-        writing_ = true;
         if (duringWrite) {
             duringWrite(path);
         }
         Status status = listed(failWrite, path)
                             ? Status::failure("Could not write \"" + path + "\": No space left.")
                             : doWrite();
-        writing_ = false;
+        std::lock_guard lock(mutex_);
+        writing_.erase(path);
         return status;
     }
 
     std::unique_ptr<PosixFileSystem> real_;
-    bool writing_ = false;
+    std::mutex mutex_;
+    std::set<std::string> writing_;
 };
 
 // Everything a diary test works on: a folder of its own with anna's file set, a set clock

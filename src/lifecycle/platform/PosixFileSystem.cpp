@@ -204,6 +204,11 @@ std::string PosixFileSystem::siblingFor(const std::string& path) const {
 }
 
 Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes) {
+    return replaceFileAtomicallyAfter(path, bytes, [] { return Status(); });
+}
+
+Status PosixFileSystem::replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,
+                                                   const std::function<Status()>& ready) {
     const std::string sibling = siblingFor(path);
     const int fd = calls_.open(sibling.c_str(),
                                O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, PrivateMode);
@@ -228,6 +233,9 @@ Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::stri
         if (file.close() != 0) {
             return fail(Status::failure(describe("Could not close", sibling, errno)));
         }
+    }
+    if (Status status = ready(); !status) {
+        return fail(status);
     }
     if (calls_.rename(sibling.c_str(), path.c_str()) != 0) {
         return fail(Status::failure(describe("Could not replace", path, errno)));
