@@ -31,7 +31,9 @@ namespace wrenfold {
 
 // The preferences file is not part of what is measured here.
 [[gnu::weak]] bool SavePreferences(StorageContext&);
-[[gnu::weak]] bool SavePreferences(StorageContext&) { return true; }
+[[gnu::weak]] bool SavePreferences(StorageContext&) {
+    return true;
+}
 
 namespace {
 
@@ -114,7 +116,9 @@ const std::string& diaryPath(std::int64_t pages, bool enciphered) {
     return path;
 }
 
-double seconds(Clock_::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(Clock_::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 template <typename F> double fastest(int runs, F&& run) {
     double best = 1e30;

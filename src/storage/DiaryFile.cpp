@@ -18,7 +18,9 @@ namespace wrenfold {
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 std::string pagesText(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " page" : " pages");
@@ -46,10 +48,10 @@ std::string damageText(const DiaryDamage& damage) {
     return text;
 }
 
-std::string damageMessage(const AppState& state, const DiaryReadResult& book,
-                          const Status& kept, const std::string& copyPath) {
-    std::string message = "Your diary file " + quoted(state.DiaryPath) + " is damaged: " +
-                          damageText(book.damage) + ". Wrenfold read " +
+std::string damageMessage(const AppState& state, const DiaryReadResult& book, const Status& kept,
+                          const std::string& copyPath) {
+    std::string message = "Your diary file " + quoted(state.DiaryPath) +
+                          " is damaged: " + damageText(book.damage) + ". Wrenfold read " +
                           pagesText(book.entries.size()) + " from it";
     if (book.damage.lastEntryCutShort) {
         message += ", the last of them as far as it goes";
@@ -81,8 +83,8 @@ bool readDiaryBytes(StorageContext& context, bool fileAlreadyExists, std::string
         state.DiaryIdentity = {};
         return true;
     }
-    messages.push_back("Your diary file " + quoted(state.DiaryPath) +
-                       " could not be read. " + status.message() +
+    messages.push_back("Your diary file " + quoted(state.DiaryPath) + " could not be read. " +
+                       status.message() +
                        " Wrenfold starts with an empty page for today and will not save over "
                        "that file.");
     return false;
@@ -140,8 +142,7 @@ bool keepForeignVersion(StorageContext& context, std::vector<std::string>& messa
     Status status = context.files.readFile(state.DiaryPath, current);
     if (status) {
         status = KeepCopyBeside(context.files, state.DiaryPath,
-                                changed ? ChangedCopySuffix : DamagedCopySuffix, current,
-                                copyPath);
+                                changed ? ChangedCopySuffix : DamagedCopySuffix, current, copyPath);
     }
     if (!status) {
         messages.push_back(notSavedMessage(
@@ -168,9 +169,8 @@ class TempFileWriter {
 public:
     TempFileWriter(FileSystem& files, const std::string& path, std::string_view bytes) {
         try {
-            thread_ = std::thread([this, &files, path, bytes] {
-                status_ = files.writeFileDurably(path, bytes);
-            });
+            thread_ = std::thread(
+                [this, &files, path, bytes] { status_ = files.writeFileDurably(path, bytes); });
         } catch (const std::system_error&) {
             status_ = files.writeFileDurably(path, bytes); // no thread to be had: write it now
         }
@@ -200,8 +200,7 @@ bool writeBook(StorageContext& context, const std::string& bytes,
     if (state.DiaryUnreadable) {
         const std::string unsavedPath = state.DiaryPath + std::string(UnsavedCopySuffix);
         const Status status = files.replaceFileAtomically(unsavedPath, bytes);
-        std::string message = "Wrenfold could not read your diary file " +
-                              quoted(state.DiaryPath) +
+        std::string message = "Wrenfold could not read your diary file " + quoted(state.DiaryPath) +
                               " when it started, so it does not save over it. ";
         message += status ? "This run's pages are saved in " + quoted(unsavedPath) + " instead."
                           : "Saving this run's pages in " + quoted(unsavedPath) +
@@ -346,8 +345,8 @@ bool SaveWork(StorageContext& context, bool TellThem) {
                 return false;
             }
             if (progress) {
-                const std::string percent = PercentText(static_cast<std::int64_t>(index),
-                                                        static_cast<std::int64_t>(count));
+                const std::string percent =
+                    PercentText(static_cast<std::int64_t>(index), static_cast<std::int64_t>(count));
                 host.setMainCaption("Enciphering diary " + percent + "%");
                 host.setProgressText(percent + "% complete");
             }
@@ -365,9 +364,8 @@ bool SaveWork(StorageContext& context, bool TellThem) {
         if (outcome.cannotEncipher) {
             state.LastSaveSucceeded = false;
             host.setBusyPointer(false);
-            host.warn(notSavedMessage(
-                state, "Page " + std::to_string(outcome.badEntry + 1) +
-                           " holds characters that cannot be enciphered."));
+            host.warn(notSavedMessage(state, "Page " + std::to_string(outcome.badEntry + 1) +
+                                                 " holds characters that cannot be enciphered."));
             return false;
         }
     }

@@ -5,8 +5,7 @@ namespace wrenfold {
 namespace {
 
 constexpr int MaxCopies = 1000;
-constexpr std::string_view Suffixes[] = {DamagedCopySuffix, ChangedCopySuffix,
-                                         UnsavedCopySuffix};
+constexpr std::string_view Suffixes[] = {DamagedCopySuffix, ChangedCopySuffix, UnsavedCopySuffix};
 
 std::string copyName(const std::string& path, std::string_view suffix, int number) {
     std::string name = path;
@@ -18,8 +17,7 @@ std::string copyName(const std::string& path, std::string_view suffix, int numbe
     return name;
 }
 
-void removeSibling(FileSystem& files, const std::string& path,
-                   std::vector<std::string>& messages) {
+void removeSibling(FileSystem& files, const std::string& path, std::vector<std::string>& messages) {
     const std::string sibling = files.siblingFor(path);
     if (!files.nameExists(sibling, true)) {
         return;

@@ -341,7 +341,7 @@ ino_t g_tempInode = 0;
 std::vector<std::int64_t> g_tempWrites; // when this process wrote to the temporary file
 
 std::int64_t nowNs() {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }

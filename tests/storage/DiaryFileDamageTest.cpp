@@ -17,8 +17,12 @@ const std::string Sunday = "Sunday, 3 March 2024";
 const std::string Monday = "Monday, 4 March 2024";
 const std::string Today = "Tuesday, 5 March 2024";
 
-std::string enc(const std::string& text) { return Encipher(true, text) + "\r\n"; }
-std::string line(const std::string& text) { return text + "\r\n"; }
+std::string enc(const std::string& text) {
+    return Encipher(true, text) + "\r\n";
+}
+std::string line(const std::string& text) {
+    return text + "\r\n";
+}
 
 // Every kind of damage: what the load keeps, and what it tells.
 TEST(DiaryFileDamage, EveryDamagedFileKeepsWhatItHoldsAndSaysSo) {
@@ -32,28 +36,44 @@ TEST(DiaryFileDamage, EveryDamagedFileKeepsWhatItHoldsAndSaysSo) {
         std::string told;              // part of the message
     };
     const std::vector<Case> cases = {
-        {"plain, only a first line", line("lonely memo"), {{"", "", "lonely memo"}},
+        {"plain, only a first line",
+         line("lonely memo"),
+         {{"", "", "lonely memo"}},
          "its last page is cut short"},
         {"enciphered, only the marker", line("msvcrt.dll"), {}, "it holds no complete page"},
-        {"enciphered, the marker and one more line", line("msvcrt.dll") + enc("a memo"),
-         {{"", "", "a memo"}}, "cut short"},
+        {"enciphered, the marker and one more line",
+         line("msvcrt.dll") + enc("a memo"),
+         {{"", "", "a memo"}},
+         "cut short"},
         {"plain, ends inside a page",
          wholePlain + line("m2") + line(Sunday) + line("half") + "a line without its end",
-         {first, {"half\r\na line without its end\r\n", Sunday, "m2"}}, "cut short"},
-        {"enciphered, ends inside a page", wholeEnc + enc("m2") + enc(Sunday) + enc("half"),
-         {first, {"half\r\n", Sunday, "m2"}}, "cut short"},
-        {"enciphered, ends after a date", wholeEnc + enc("m2") + enc(Sunday),
-         {first, {"", Sunday, "m2"}}, "cut short"},
-        {"plain, an empty line after the last page", wholePlain + "\r\n", {first},
+         {first, {"half\r\na line without its end\r\n", Sunday, "m2"}},
+         "cut short"},
+        {"enciphered, ends inside a page",
+         wholeEnc + enc("m2") + enc(Sunday) + enc("half"),
+         {first, {"half\r\n", Sunday, "m2"}},
+         "cut short"},
+        {"enciphered, ends after a date",
+         wholeEnc + enc("m2") + enc(Sunday),
+         {first, {"", Sunday, "m2"}},
+         "cut short"},
+        {"plain, an empty line after the last page",
+         wholePlain + "\r\n",
+         {first},
          "empty lines after its last page"},
-        {"enciphered, empty lines after the last page", wholeEnc + "\r\n\r\n\r\n", {first},
+        {"enciphered, empty lines after the last page",
+         wholeEnc + "\r\n\r\n\r\n",
+         {first},
          "empty lines after its last page"},
-        {"plain, text after the last page", wholePlain + line("stray words"),
-         {first, {"", "", "stray words"}}, "cut short"},
+        {"plain, text after the last page",
+         wholePlain + line("stray words"),
+         {first, {"", "", "stray words"}},
+         "cut short"},
         {"enciphered, a line that cannot be enciphered text",
          line("msvcrt.dll") + enc("m1") + enc(Monday) + "\t\x01" + enc("p1").substr(2) +
              enc(Terminator),
-         {{std::string("\t\x01", 2), Monday, "m1"}}, "could not be deciphered"},
+         {{std::string("\t\x01", 2), Monday, "m1"}},
+         "could not be deciphered"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -65,8 +85,8 @@ TEST(DiaryFileDamage, EveryDamagedFileKeepsWhatItHoldsAndSaysSo) {
         const std::string& message = rig.host.warnings[0];
         EXPECT_NE(message.find("is damaged"), std::string::npos) << message;
         EXPECT_NE(message.find(c.told), std::string::npos) << message;
-        const std::string count = std::to_string(c.pages.size()) +
-                                  (c.pages.size() == 1 ? " page " : " pages ");
+        const std::string count =
+            std::to_string(c.pages.size()) + (c.pages.size() == 1 ? " page " : " pages ");
         EXPECT_NE(message.find("read " + count), std::string::npos) << message;
 
         const std::size_t read = c.pages.size();
@@ -163,8 +183,8 @@ TEST(DiaryFileDamage, AnUnreadableDiaryIsNeverSavedOver) {
         const char* what;
         bool directory; // else reading fails
     };
-    for (const Case& c : {Case{"a folder in the diary file's place", true},
-                          Case{"reading fails", false}}) {
+    for (const Case& c :
+         {Case{"a folder in the diary file's place", true}, Case{"reading fails", false}}) {
         SCOPED_TRACE(c.what);
         DiaryRig rig;
         const std::string diary = plainFile({{"m1", Monday, {"p1"}}});

@@ -30,8 +30,8 @@ TEST(DiaryFileForm, PlainSaveWritesEveryPageLineAsALineOfTheFile) {
 
     ASSERT_TRUE(SaveWork(rig.context, true));
 
-    EXPECT_EQ(rig.diary(), plainFile({{"first memo", Monday, {"a", "", "b"}},
-                                      {"today's memo", Today, {"x"}}}));
+    EXPECT_EQ(rig.diary(),
+              plainFile({{"first memo", Monday, {"a", "", "b"}}, {"today's memo", Today, {"x"}}}));
     EXPECT_EQ(test::readBytes(rig.state.TempPath), rig.diary());
     // The book keeps its own date text; today's page is stamped and trimmed.
     EXPECT_EQ(rig.state.Entries[0].DateText, "2024-03-04");
@@ -48,8 +48,8 @@ TEST(DiaryFileForm, EncipheredSaveWritesFourLinesForEachPage) {
     ASSERT_TRUE(SaveWork(rig.context, false));
 
     const std::string bytes = rig.diary();
-    EXPECT_EQ(bytes, encipheredFile({{"first memo", Monday, {"a", "", "b"}},
-                                     {"today's memo", Today, {"x"}}}));
+    EXPECT_EQ(bytes, encipheredFile(
+                         {{"first memo", Monday, {"a", "", "b"}}, {"today's memo", Today, {"x"}}}));
     LineReader lines(bytes);
     std::vector<std::string> all;
     for (std::string line; lines.readLine(line);) {
@@ -141,8 +141,8 @@ TEST(DiaryFileForm, APageThatReadsLikeTheTerminatorKeepsTheEntriesApart) {
         EXPECT_TRUE(rig.host.warnings.empty());
         ASSERT_EQ(rig.state.EntryCount, 3);
         // The plain form cannot hold a line equal to the terminator: it gains a blank.
-        EXPECT_EQ(rig.state.Entries[0].PageText, c.enciphered ? Terminator + "\r\n"
-                                                              : Terminator + " \r\n");
+        EXPECT_EQ(rig.state.Entries[0].PageText,
+                  c.enciphered ? Terminator + "\r\n" : Terminator + " \r\n");
         EXPECT_EQ(rig.state.Entries[1].PageText, c.secondPage);
         EXPECT_EQ(rig.state.Entries[2], (DiaryEntry{"last\r\n", Today, Terminator}));
     }
@@ -153,7 +153,8 @@ TEST(DiaryFileForm, APlainSaveWritesALineBreakInAMemoAsABlank) {
     rig.setBook({{"page", "2024-03-04", "two\r\nlines"}, {"today", "", "memo"}});
     rig.state.EncipherOn = false;
     ASSERT_TRUE(SaveWork(rig.context, false));
-    EXPECT_EQ(rig.diary(), plainFile({{"two  lines", Monday, {"page"}}, {"memo", Today, {"today"}}}));
+    EXPECT_EQ(rig.diary(),
+              plainFile({{"two  lines", Monday, {"page"}}, {"memo", Today, {"today"}}}));
 }
 
 TEST(DiaryFileForm, AnEncipheredPageOfSeveralLinesIsReadAsWell) {

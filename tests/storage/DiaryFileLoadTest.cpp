@@ -80,11 +80,11 @@ TEST(DiaryFileLoad, OnlyAnEncipheredFileShowsTheProgressWindow) {
     enciphered.state.StoredEntryCount = 4;
     enciphered.setDiary(encipheredFile(fourPages(Monday)));
     enciphered.load();
-    EXPECT_EQ(enciphered.host.log,
-              (std::vector<std::string>{"busy", "show:Deciphering your diary.",
-                                        "progress:25% complete", "progress:50% complete",
-                                        "progress:75% complete", "progress:100% complete", "hide",
-                                        "display", "default pointer"}));
+    EXPECT_EQ(
+        enciphered.host.log,
+        (std::vector<std::string>{"busy", "show:Deciphering your diary.", "progress:25% complete",
+                                  "progress:50% complete", "progress:75% complete",
+                                  "progress:100% complete", "hide", "display", "default pointer"}));
 }
 
 TEST(DiaryFileLoad, PercentagesFollowTheStoredEntryCount) {
@@ -95,14 +95,18 @@ TEST(DiaryFileLoad, PercentagesFollowTheStoredEntryCount) {
     const Case cases[] = {
         {0, {}}, // the percentage line stays empty throughout
         {-3, {}},
-        {2, {"progress:50% complete", "progress:100% complete", "progress:150% complete",
-             "progress:200% complete"}},
-        {3, {"progress:33% complete", "progress:67% complete", "progress:100% complete",
-             "progress:133% complete"}},
-        {8, {"progress:13% complete", "progress:25% complete", "progress:38% complete",
-             "progress:50% complete"}},
-        {401, {"progress:% complete", "progress:% complete", "progress:1% complete",
-               "progress:1% complete"}},
+        {2,
+         {"progress:50% complete", "progress:100% complete", "progress:150% complete",
+          "progress:200% complete"}},
+        {3,
+         {"progress:33% complete", "progress:67% complete", "progress:100% complete",
+          "progress:133% complete"}},
+        {8,
+         {"progress:13% complete", "progress:25% complete", "progress:38% complete",
+          "progress:50% complete"}},
+        {401,
+         {"progress:% complete", "progress:% complete", "progress:1% complete",
+          "progress:1% complete"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -138,12 +142,13 @@ TEST(DiaryFileLoad, ADiaryOfMorePagesThanTheTableKeepsThemAll) {
         bool lastIsToday;
         std::int32_t entryCount;
     };
-    for (const Case& c : {Case{10001, false, 10002}, Case{10002, true, 10002},
-                          Case{10005, false, 10006}}) {
+    for (const Case& c :
+         {Case{10001, false, 10002}, Case{10002, true, 10002}, Case{10005, false, 10006}}) {
         SCOPED_TRACE(c.pages);
         std::vector<FilePage> pages;
         for (std::size_t i = 0; i < c.pages; ++i) {
-            pages.push_back({"memo " + std::to_string(i + 1), Sunday, {"page " + std::to_string(i + 1)}});
+            pages.push_back(
+                {"memo " + std::to_string(i + 1), Sunday, {"page " + std::to_string(i + 1)}});
         }
         if (c.lastIsToday) {
             pages.back().date = Today;

@@ -2,10 +2,10 @@
 
 #include "support/DiaryTestHost.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 
 namespace wrenfold {
 namespace {
@@ -39,8 +39,8 @@ TEST(DiaryFileSave, TheProgressDisplayOfAnEncipheredSave) {
         {3,
          {"busy", "caption:Enciphering diary.", "show:Enciphering your diary.",
           "caption:Enciphering diary %", "progress:% complete", "caption:Enciphering diary 33%",
-          "progress:33% complete", "caption:Enciphering diary 67%", "progress:67% complete",
-          "hide", "default pointer"}},
+          "progress:33% complete", "caption:Enciphering diary 67%", "progress:67% complete", "hide",
+          "default pointer"}},
         {1,
          {"busy", "caption:Enciphering diary.", "show:Enciphering your diary.",
           "caption:Enciphering diary %", "progress:% complete", "hide", "default pointer"}},
@@ -86,13 +86,15 @@ TEST(DiaryFileSave, TodaysPageIsTakenFromTheWindowOnlyWhileItIsShown) {
     rig.host.page = "the window holds an earlier page";
     rig.state.CurrentEntry = 1;
     ASSERT_TRUE(SaveWork(rig.context, false));
-    EXPECT_EQ(rig.diary(), plainFile({{"m1", Monday, {"yesterday"}}, {"m2", Monday, {"as stamped before"}}}));
+    EXPECT_EQ(rig.diary(),
+              plainFile({{"m1", Monday, {"yesterday"}}, {"m2", Monday, {"as stamped before"}}}));
 
     rig.state.CurrentEntry = 2;
     rig.host.page = "typed today\r\n\r\n";
     rig.host.memo = "new memo";
     ASSERT_TRUE(SaveWork(rig.context, false));
-    EXPECT_EQ(rig.diary(), plainFile({{"m1", Monday, {"yesterday"}}, {"new memo", Today, {"typed today"}}}));
+    EXPECT_EQ(rig.diary(),
+              plainFile({{"m1", Monday, {"yesterday"}}, {"new memo", Today, {"typed today"}}}));
     EXPECT_EQ(rig.state.Entries[1].PageText, "typed today") << "the book is trimmed as well";
 }
 

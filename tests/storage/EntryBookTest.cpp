@@ -28,9 +28,15 @@ TEST_F(EntryBook, TrailingLineBreaksGoAndEverythingElseStays) {
         std::string trimmed;
     };
     const std::vector<Case> cases = {
-        {"abc\r\n\r\n", "abc"},     {"\r\n\r\n\n\r", ""},     {"a\r\nb", "a\r\nb"},
-        {"ends in a blank ", "ends in a blank "}, {"", ""},   {"lone LF\n", "lone LF"},
-        {"lone CR\r", "lone CR"},  {"tab\t\r\n", "tab\t"},   {"a\r\n\r\nb\r\n", "a\r\n\r\nb"},
+        {"abc\r\n\r\n", "abc"},
+        {"\r\n\r\n\n\r", ""},
+        {"a\r\nb", "a\r\nb"},
+        {"ends in a blank ", "ends in a blank "},
+        {"", ""},
+        {"lone LF\n", "lone LF"},
+        {"lone CR\r", "lone CR"},
+        {"tab\t\r\n", "tab\t"},
+        {"a\r\n\r\nb\r\n", "a\r\n\r\nb"},
     };
     state.EntryCount = static_cast<std::int32_t>(cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {

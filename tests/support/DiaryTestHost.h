@@ -3,8 +3,8 @@
 #include "app/AppState.h"
 #include "lifecycle/platform/FileSystem.h"
 #include "lifecycle/platform/PosixFileSystem.h"
-#include "storage/LineCipher.h"
 #include "storage/DiaryFile.h"
+#include "storage/LineCipher.h"
 #include "storage/StorageHost.h"
 #include "support/FixedClock.h"
 
@@ -28,7 +28,9 @@ namespace wrenfold {
 // Stand-in for the preferences writer, which the diary loader calls, for as long as the
 // preferences file is not linked into the test programs; the real one replaces it when it is.
 [[gnu::weak]] bool SavePreferences(StorageContext&);
-[[gnu::weak]] bool SavePreferences(StorageContext&) { return true; }
+[[gnu::weak]] bool SavePreferences(StorageContext&) {
+    return true;
+}
 
 inline bool operator==(const DiaryEntry& a, const DiaryEntry& b) {
     return a.PageText == b.PageText && a.DateText == b.DateText && a.Memo == b.Memo;
@@ -189,7 +191,8 @@ inline std::string encipheredFile(const std::vector<FilePage>& pages) {
         for (std::size_t i = 0; i < page.lines.size(); ++i) {
             text += (i == 0 ? "" : "\r\n") + page.lines[i];
         }
-        for (const std::string* line : {&page.memo, &page.date, &std::as_const(text), &Terminator}) {
+        for (const std::string* line :
+             {&page.memo, &page.date, &std::as_const(text), &Terminator}) {
             bytes += Encipher(true, *line) + "\r\n";
         }
     }

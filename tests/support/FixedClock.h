@@ -52,9 +52,9 @@ public:
         }
         static const char* const Weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                "Thursday", "Friday", "Saturday"};
-        static const char* const Months[] = {"January", "February", "March",     "April",
-                                             "May",     "June",     "July",      "August",
-                                             "September", "October", "November", "December"};
+        static const char* const Months[] = {"January",   "February", "March",    "April",
+                                             "May",       "June",     "July",     "August",
+                                             "September", "October",  "November", "December"};
         const std::chrono::weekday weekday{std::chrono::sys_days{date}};
         return std::string(Weekdays[weekday.c_encoding()]) + ", " + std::to_string(d) + " " +
                Months[m - 1] + " " + std::to_string(y);
