@@ -34,7 +34,7 @@ std::string damageText(const DiaryDamage& damage) {
     if (damage.lastEntryCutShort) {
         parts.emplace_back("its last page is cut short");
     }
-    if (damage.emptyLinesAtEnd) {
+    if (damage.emptyLinesAtEnd && !damage.noEntry) {
         parts.emplace_back("it has empty lines after its last page");
     }
     if (damage.undecipherableLines) {

@@ -1,5 +1,6 @@
 #include "storage/DiaryFile.h"
 
+#include "storage/Percent.h"
 #include "support/DiaryTestHost.h"
 
 #include <fcntl.h>
@@ -23,6 +24,23 @@ std::vector<DiaryEntry> pages(std::size_t count) {
         book.push_back({"page " + std::to_string(i + 1), "2024-03-04", "memo"});
     }
     return book;
+}
+
+TEST(DiaryFileSave, PercentagesRoundToTheNearestWithAHalfGoingUp) {
+    struct Case {
+        std::int64_t part;
+        std::int64_t whole;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, 4, ""},    {1, 4, "25"},          {1, 3, "33"},        {2, 3, "67"},
+        {1, 8, "13"},  {3, 8, "38"},          {1, 200, "1"},       {1, 201, ""},
+        {4, 4, "100"}, {5, 4, "125"},         {7, 2, "350"},       {1, 0, ""},
+        {1, -5, ""},   {10000, 10001, "100"}, {9949, 10001, "99"}, {32767, 1, "3276700"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PercentText(c.part, c.whole), c.shown) << c.part << " of " << c.whole;
+    }
 }
 
 TEST(DiaryFileSave, TheProgressDisplayOfAnEncipheredSave) {
