@@ -33,7 +33,8 @@ TEST(DiaryFileLoad, WithoutADiaryFileTheBookIsOneEmptyPage) {
         EXPECT_EQ(rig.state.CurrentEntry, 1);
         EXPECT_EQ(rig.state.Entries[0], DiaryEntry{});
         EXPECT_EQ(rig.state.EncipherOn, choice);
-        EXPECT_EQ(rig.host.log, (std::vector<std::string>{"busy", "display", "default pointer"}));
+        EXPECT_EQ(rig.host.loadLog(), (std::vector<std::string>{"busy", "display"}));
+        EXPECT_EQ(rig.host.log.back(), "default pointer");
         EXPECT_FALSE(test::fileExists(rig.state.DiaryPath)) << "loading writes no diary";
     }
 }
@@ -74,17 +75,18 @@ TEST(DiaryFileLoad, OnlyAnEncipheredFileShowsTheProgressWindow) {
     plain.state.StoredEntryCount = 4;
     plain.setDiary(plainFile(fourPages(Monday)));
     plain.load();
-    EXPECT_EQ(plain.host.log, (std::vector<std::string>{"busy", "display", "default pointer"}));
+    EXPECT_EQ(plain.host.loadLog(), (std::vector<std::string>{"busy", "display"}));
 
     DiaryRig enciphered;
     enciphered.state.StoredEntryCount = 4;
     enciphered.setDiary(encipheredFile(fourPages(Monday)));
     enciphered.load();
     EXPECT_EQ(
-        enciphered.host.log,
+        enciphered.host.loadLog(),
         (std::vector<std::string>{"busy", "show:Deciphering your diary.", "progress:25% complete",
                                   "progress:50% complete", "progress:75% complete",
-                                  "progress:100% complete", "hide", "display", "default pointer"}));
+                                  "progress:100% complete", "hide", "display"}));
+    EXPECT_EQ(enciphered.host.log.back(), "default pointer");
 }
 
 TEST(DiaryFileLoad, PercentagesFollowTheStoredEntryCount) {

@@ -8,6 +8,7 @@
 #include "storage/StorageHost.h"
 #include "support/FixedClock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +93,13 @@ public:
     void warn(const std::string& message) override {
         log.push_back("warn:" + message);
         warnings.push_back(message);
+    }
+
+    // The log of a load up to the showing of the page; what follows it is the preferences
+    // file's writing.
+    std::vector<std::string> loadLog() const {
+        auto shown = std::find(log.begin(), log.end(), "display");
+        return {log.begin(), shown == log.end() ? shown : shown + 1};
     }
 
     // The log entries that begin with prefix.
