@@ -143,6 +143,7 @@ DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
     std::string scratch;
     std::string ahead;
     // Deciphered page lines live here while their entry is read; a deque keeps them in place.
+    // A plain line is not copied: its text is a view of the file's bytes.
     std::deque<std::string> pageStore;
     std::vector<std::string_view> pageLines;
 
@@ -166,10 +167,10 @@ DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
         if (nextText(text, scratch)) {
             entry.DateText.assign(text);
             for (std::size_t stored = 0;;) {
-                if (stored == pageStore.size()) {
+                if (enciphered && stored == pageStore.size()) {
                     pageStore.emplace_back();
                 }
-                if (!nextText(text, pageStore[stored])) {
+                if (!nextText(text, enciphered ? pageStore[stored] : scratch)) {
                     break;
                 }
                 if (text == EntryTerminator) {
