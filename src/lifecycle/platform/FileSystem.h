@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,17 @@ public:
     // Replaces the file with these bytes atomically: a sibling is written and flushed, renamed
     // over the file, and the folder is flushed. Any failure leaves the file as it was.
     virtual Status replaceFileAtomically(const std::string& path, std::string_view bytes) = 0;
+    // The same, with ready run after the sibling is flushed and before the rename: a failure
+    // it gives stops the replacement (the sibling is removed) and is given back. What ready
+    // waits for can thus be written at the same time as the sibling. This default runs ready
+    // first and then replaces the file.
+    virtual Status replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,
+                                              const std::function<Status()>& ready) {
+        if (Status status = ready(); !status) {
+            return status;
+        }
+        return replaceFileAtomically(path, bytes);
+    }
     // The sibling replaceFileAtomically writes for path; a crash may leave it behind.
     virtual std::string siblingFor(const std::string& path) const = 0;
 

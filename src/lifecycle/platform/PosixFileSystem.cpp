@@ -87,6 +87,24 @@ Status flushFolder(const std::string& folder, const PosixCalls& calls) {
     return {};
 }
 
+// Makes an open file private to the user. A file owned by somebody else is refused: they could
+// read what is written into it. A file system without modes (a FAT stick) refuses chmod for
+// the owner too; it still takes the diary.
+Status makePrivate(int fd, const std::string& path) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return Status::failure(describe("Could not examine", path, errno));
+    }
+    if (info.st_uid != ::geteuid()) {
+        return Status::failure("\"" + path + "\" belongs to another user of this machine.");
+    }
+    if (::fchmod(fd, PrivateMode) != 0 && errno != EPERM && errno != ENOTSUP &&
+        errno != EOPNOTSUPP) {
+        return Status::failure(describe("Could not make private", path, errno));
+    }
+    return {};
+}
+
 } // namespace
 
 PosixCalls PosixCalls::system() {
@@ -165,7 +183,9 @@ Status PosixFileSystem::writeAll(int fd, std::string_view bytes, const std::stri
 }
 
 Status PosixFileSystem::writeFileDurably(const std::string& path, std::string_view bytes) {
-    const int fd = calls_.open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, PrivateMode);
+    // Never through a link: the file is shared by every user of the folder.
+    const int fd =
+        calls_.open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, PrivateMode);
     if (fd < 0) {
         return Status::failure(describe("Could not open for writing", path, errno));
     }
@@ -181,8 +201,9 @@ Status PosixFileSystem::writeFileDurably(const std::string& path, std::string_vi
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // Best effort: a file system without modes (a FAT stick) still takes the diary.
-    ::fchmod(fd, PrivateMode);
+    if (Status status = makePrivate(fd, path); !status) {
+        return status;
+    }
     if (calls_.ftruncate(fd, 0) != 0) {
         return Status::failure(describe("Could not empty", path, errno));
     }
@@ -206,9 +227,14 @@ std::string PosixFileSystem::siblingFor(const std::string& path) const {
 }
 
 Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes) {
+    return replaceFileAtomicallyAfter(path, bytes, [] { return Status(); });
+}
+
+Status PosixFileSystem::replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,
+                                                   const std::function<Status()>& ready) {
     const std::string sibling = siblingFor(path);
-    const int fd =
-        calls_.open(sibling.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, PrivateMode);
+    const int fd = calls_.open(sibling.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, PrivateMode);
     if (fd < 0) {
         return Status::failure(describe("Could not create", sibling, errno));
     }
@@ -218,7 +244,9 @@ Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::stri
     };
     {
         Fd file(fd, calls_.close);
-        ::fchmod(fd, PrivateMode);
+        if (Status status = makePrivate(fd, sibling); !status) {
+            return fail(status);
+        }
         if (Status status = writeAll(fd, bytes, sibling); !status) {
             return fail(status);
         }
@@ -228,6 +256,9 @@ Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::stri
         if (file.close() != 0) {
             return fail(Status::failure(describe("Could not close", sibling, errno)));
         }
+    }
+    if (Status status = ready(); !status) {
+        return fail(status);
     }
     if (calls_.rename(sibling.c_str(), path.c_str()) != 0) {
         return fail(Status::failure(describe("Could not replace", path, errno)));

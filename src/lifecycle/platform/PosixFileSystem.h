@@ -31,6 +31,8 @@ public:
     Status readFile(const std::string& path, std::string& bytes) override;
     Status writeFileDurably(const std::string& path, std::string_view bytes) override;
     Status replaceFileAtomically(const std::string& path, std::string_view bytes) override;
+    Status replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,
+                                      const std::function<Status()>& ready) override;
     std::string siblingFor(const std::string& path) const override;
     Status copyFile(const std::string& source, const std::string& destination) override;
     Status removeFile(const std::string& path) override;

@@ -1,0 +1,333 @@
+// Loading and saving the diary file, against reading and writing the same bytes plainly.
+//
+// Diaries of 1,000 and 10,001 pages of about 3 KB each (30 lines), plain and enciphered.
+// Counters:
+//   times_read_lines   the load's time over reading the same file's lines without deciphering
+//   times_write_flush  the save's time over writing the same bytes and flushing them once
+//   times_1000_pages   this size's time over the 1,000-page diary's (linear: about 10)
+//   book_per_file_byte the heap the loaded book holds, over the file's size
+//   max_pump_gap_ms    the longest time between two runs of the event handler during a load
+// BM_BuildBytes shows how much of a save is the building of the file's bytes.
+#include "app/AppState.h"
+#include "lifecycle/platform/Clock.h"
+#include "lifecycle/platform/EventPump.h"
+#include "lifecycle/platform/PosixFileSystem.h"
+#include "storage/DiaryFile.h"
+#include "storage/DiaryFormat.h"
+#include "storage/StorageHost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <malloc.h>
+#include <map>
+#include <string>
+
+namespace wrenfold {
+
+// The preferences file is not part of what is measured here.
+[[gnu::weak]] bool SavePreferences(StorageContext&);
+[[gnu::weak]] bool SavePreferences(StorageContext&) {
+    return true;
+}
+
+namespace {
+
+using Clock_ = std::chrono::steady_clock;
+
+class QuietHost final : public StorageHost {
+public:
+    std::string memoText() override { return "today's memo"; }
+    std::string pageText() override { return page; }
+    void displaySelectedDate() override {}
+    void setBusyPointer(bool) override {}
+    void setMainCaption(const std::string&) override {}
+    std::string pageFontName() override { return "Times New Roman"; }
+    float pageFontSize() override { return 12.0f; }
+    void setPageFontName(const std::string&) override {}
+    bool setPageFontSize(float) override { return true; }
+    bool cipherChoice() override { return enciphered; }
+    void selectCipherChoice(bool) override {}
+    void updatePrefForm() override {}
+    void showProgress(const std::string&) override {}
+    void setProgressText(const std::string&) override {}
+    void hideProgress() override {}
+    bool askEncryption(const std::string&) override { return false; }
+    // Nothing measured here may fail.
+    void warn(const std::string&) override { std::abort(); }
+
+    std::string page;
+    bool enciphered = false;
+};
+
+class SetClock final : public Clock {
+public:
+    std::string longDateToday() override { return "Tuesday, 5 March 2024"; }
+    std::string longDateForm(const std::string& text) override { return text; }
+};
+
+std::string folder() {
+    static const std::string path = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "wrenfold-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        std::atexit([] { std::filesystem::remove_all(folder()); });
+        return pattern;
+    }();
+    return path;
+}
+
+std::string pageText(std::size_t n) {
+    std::string page;
+    for (int line = 0; line < 30; ++line) {
+        page += "Entry " + std::to_string(n) + ", line " + std::to_string(line) +
+                ": the quick brown fox jumps over the lazy dog, and the diary grows. ";
+        page.resize(page.size() + 98 - page.size() % 100, 'x');
+        page += "\r\n";
+    }
+    page.resize(page.size() - 2);
+    return page;
+}
+
+// The diary file of so many pages in one form, written once.
+const std::string& diaryPath(std::int64_t pages, bool enciphered) {
+    static std::map<std::pair<std::int64_t, bool>, std::string> made;
+    auto& path = made[{pages, enciphered}];
+    if (path.empty()) {
+        std::vector<DiaryEntry> book;
+        for (std::int64_t i = 0; i < pages; ++i) {
+            book.push_back({pageText(static_cast<std::size_t>(i)), "Monday, 4 March 2024",
+                            "memo of page " + std::to_string(i + 1)});
+        }
+        std::string bytes;
+        WriteDiary(book, enciphered, {}, bytes);
+        path = folder() + "/diary-" + std::to_string(pages) + (enciphered ? "-enc" : "-plain");
+        PosixFileSystem files;
+        if (!files.replaceFileAtomically(path, bytes)) {
+            std::abort();
+        }
+    }
+    return path;
+}
+
+double seconds(Clock_::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+template <typename F> double fastest(int runs, F&& run) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock_::now();
+        run();
+        best = std::min(best, seconds(Clock_::now() - start));
+    }
+    return best;
+}
+
+std::size_t readLines(const std::string& path) {
+    PosixFileSystem files;
+    std::string bytes;
+    if (!files.readFile(path, bytes)) {
+        std::abort();
+    }
+    LineReader reader(bytes);
+    std::size_t lines = 0;
+    for (std::string_view line; reader.readLine(line);) {
+        ++lines;
+        benchmark::DoNotOptimize(line.data());
+    }
+    return lines;
+}
+
+std::size_t heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The event handler during a load: notes the longest gap between two of its runs.
+Clock_::time_point g_lastPump;
+double g_maxGap = 0;
+void notePump() {
+    const auto now = Clock_::now();
+    g_maxGap = std::max(g_maxGap, seconds(now - g_lastPump));
+    g_lastPump = now;
+}
+
+struct LoadRun {
+    double time = 0;
+    std::size_t bookBytes = 0;
+    double maxGap = 0;
+};
+
+LoadRun loadOnce(const std::string& path, bool enciphered) {
+    PosixFileSystem files;
+    SetClock clock;
+    QuietHost host;
+    host.enciphered = enciphered;
+    LoadRun run;
+    {
+        auto state = std::make_unique<AppState>();
+        state->DiaryPath = path;
+        state->TempPath = folder() + "/temp.tmp";
+        state->StoredEntryCount = 10001;
+        StorageContext context{*state, files, clock, host};
+        const std::size_t before = heapInUse();
+        g_maxGap = 0;
+        pump::setHandler(&notePump);
+        const auto start = Clock_::now();
+        g_lastPump = start;
+        LoadDiaryFile(context, true, state->CurrentEntry);
+        const auto end = Clock_::now();
+        notePump();
+        pump::setHandler(nullptr);
+        run.time = seconds(end - start);
+        run.bookBytes = heapInUse() - before;
+        run.maxGap = g_maxGap;
+    }
+    return run;
+}
+
+void BM_ReadLines(benchmark::State& state) {
+    const auto& path = diaryPath(state.range(0), state.range(1) != 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readLines(path));
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_Load(benchmark::State& state) {
+    const std::int64_t pages = state.range(0);
+    const bool enciphered = state.range(1) != 0;
+    const auto& path = diaryPath(pages, enciphered);
+    const double baseline = fastest(3, [&] { readLines(path); });
+    const auto& smallPath = diaryPath(1000, enciphered);
+    const double small = fastest(3, [&] { loadOnce(smallPath, enciphered); });
+    double best = 1e30;
+    LoadRun last;
+    for (auto _ : state) {
+        last = loadOnce(path, enciphered);
+        state.SetIterationTime(last.time);
+        best = std::min(best, last.time);
+    }
+    const auto size = static_cast<double>(std::filesystem::file_size(path));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    state.counters["times_read_lines"] = best / baseline;
+    state.counters["times_1000_pages"] = best / small;
+    state.counters["book_per_file_byte"] = static_cast<double>(last.bookBytes) / size;
+    state.counters["max_pump_gap_ms"] = last.maxGap * 1000;
+}
+
+// A loaded book, ready to be saved again and again.
+struct Saver {
+    PosixFileSystem files;
+    SetClock clock;
+    QuietHost host;
+    std::unique_ptr<AppState> state = std::make_unique<AppState>();
+    StorageContext context{*state, files, clock, host};
+
+    Saver(const std::string& name, std::int64_t pages, bool enciphered) {
+        state->DiaryPath = folder() + "/" + name + ".dry";
+        state->TempPath = folder() + "/temp.tmp";
+        std::filesystem::copy_file(diaryPath(pages, enciphered), state->DiaryPath,
+                                   std::filesystem::copy_options::overwrite_existing);
+        host.enciphered = enciphered;
+        LoadDiaryFile(context, true, state->CurrentEntry);
+        host.page = pageText(0);
+        state->Changed = true;
+    }
+    double saveOnce() {
+        const auto start = Clock_::now();
+        if (!SaveWork(context, true)) {
+            std::abort();
+        }
+        return seconds(Clock_::now() - start);
+    }
+};
+
+void BM_WriteAndFlush(benchmark::State& state) {
+    const auto& path = diaryPath(state.range(0), state.range(1) != 0);
+    std::string bytes;
+    PosixFileSystem files;
+    files.readFile(path, bytes);
+    for (auto _ : state) {
+        if (!files.writeFileDurably(folder() + "/written", bytes)) {
+            std::abort();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_Save(benchmark::State& state) {
+    const std::int64_t pages = state.range(0);
+    const bool enciphered = state.range(1) != 0;
+    Saver saver("measured", pages, enciphered);
+    Saver small("small", 1000, enciphered);
+    std::string bytes;
+    saver.files.readFile(saver.state->DiaryPath, bytes);
+    const double baseline = fastest(3, [&] {
+        if (!saver.files.writeFileDurably(folder() + "/written", bytes)) {
+            std::abort();
+        }
+    });
+    const double smallTime = fastest(3, [&] { small.saveOnce(); });
+    double best = 1e30;
+    for (auto _ : state) {
+        const double time = saver.saveOnce();
+        state.SetIterationTime(time);
+        best = std::min(best, time);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    state.counters["times_write_flush"] = best / baseline;
+    state.counters["times_1000_pages"] = best / smallTime;
+}
+
+// The bytes of the file alone, as a save builds them before it writes anything.
+void BM_BuildBytes(benchmark::State& state) {
+    Saver saver("built", state.range(0), state.range(1) != 0);
+    std::vector<const DiaryEntry*> book;
+    for (std::int32_t i = 0; i < saver.state->EntryCount; ++i) {
+        book.push_back(&saver.state->Entries[static_cast<std::size_t>(i)]);
+    }
+    DiaryWriteHooks hooks;
+    hooks.dateForm = [&](const std::string& date) { return saver.clock.longDateForm(date); };
+    hooks.entryWritten = [](std::size_t) {
+        pump::pump();
+        return true;
+    };
+    std::size_t size = 0;
+    for (auto _ : state) {
+        std::string bytes;
+        WriteDiary(book, state.range(1) != 0, hooks, bytes);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"pages", "enciphered"});
+    for (const std::int64_t pages : {1000, 10001}) {
+        for (const std::int64_t enciphered : {0, 1}) {
+            b->Args({pages, enciphered});
+        }
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_ReadLines)->Apply(sizes);
+BENCHMARK(BM_Load)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_WriteAndFlush)->Apply(sizes);
+BENCHMARK(BM_Save)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_BuildBytes)->Apply(sizes);
+
+} // namespace
+} // namespace wrenfold
+
+BENCHMARK_MAIN();
