@@ -1,6 +1,17 @@
 #include "lifecycle/platform/FileSystem.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace wrenfold {
+
+std::size_t LineReader::find(char c, std::size_t start) const {
+    if (start >= bytes_.size()) {
+        return bytes_.size();
+    }
+    const void* hit = std::memchr(bytes_.data() + start, c, bytes_.size() - start);
+    return hit == nullptr ? bytes_.size() : static_cast<const char*>(hit) - bytes_.data();
+}
 
 bool LineReader::readLine(std::string_view& line) {
     if (atEnd()) {
@@ -8,8 +19,14 @@ bool LineReader::readLine(std::string_view& line) {
         return false;
     }
     const std::size_t start = pos_;
-    std::size_t end = bytes_.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
+    if (cr_ < start) {
+        cr_ = find('\r', start);
+    }
+    if (lf_ < start) {
+        lf_ = find('\n', start);
+    }
+    const std::size_t end = std::min(cr_, lf_);
+    if (end == bytes_.size()) {
         pos_ = bytes_.size();
         line = bytes_.substr(start);
         return true;

@@ -29,7 +29,8 @@ private:
 // break is not part of the line.
 class LineReader {
 public:
-    explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit LineReader(std::string_view bytes)
+        : bytes_(bytes), cr_(find('\r', 0)), lf_(find('\n', 0)) {}
 
     bool atEnd() const { return pos_ >= bytes_.size(); }
     // Gives the next line; false at the end of the text (line is then emptied).
@@ -40,8 +41,15 @@ public:
     std::size_t size() const { return bytes_.size(); }
 
 private:
+    // The position of the next c at or after start, or the size of the text.
+    std::size_t find(char c, std::size_t start) const;
+
     std::string_view bytes_;
     std::size_t pos_ = 0;
+    // The next CR and the next LF at or after pos_ (the size of the text when there is none):
+    // two memchr scans run far faster than one scan for either character.
+    std::size_t cr_;
+    std::size_t lf_;
 };
 
 // What tells one version of a file from another: a save that finds the diary file's identity
