@@ -38,6 +38,12 @@ struct AppState {
     std::int32_t CurrentEntry = 0;
     std::int32_t StoredEntryCount = 0;
 
+    // Storage's own state.
+    // Set by GetPreferences: the preferences file it last read was damaged (the user has been
+    // told), and in particular its password line could not be read (Password is then empty).
+    bool PrefsDamaged = false;
+    bool PasswordUnreadable = false;
+
     AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
 };
 
