@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lifecycle/platform/FileSystem.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +45,12 @@ struct AppState {
     // told), and in particular its password line could not be read (Password is then empty).
     bool PrefsDamaged = false;
     bool PasswordUnreadable = false;
+    // Kept by LoadDiaryFile and SaveWork, read by nothing else.
+    FileIdentity DiaryIdentity;    // the diary file as this run last read or wrote it
+    bool DiaryUnreadable = false;  // it exists but could not be read: never saved over
+    bool DiaryCopyPending = false; // it was damaged and no copy of it could be kept yet
+    std::uint64_t SavesBegun = 0;  // a save that sees this change was overtaken by a newer one
+    bool LastSaveSucceeded = false;
 
     AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
 };

@@ -165,7 +165,9 @@ Status PosixFileSystem::writeAll(int fd, std::string_view bytes, const std::stri
 }
 
 Status PosixFileSystem::writeFileDurably(const std::string& path, std::string_view bytes) {
-    const int fd = calls_.open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, PrivateMode);
+    // Never through a link: the file is shared by every user of the folder.
+    const int fd =
+        calls_.open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, PrivateMode);
     if (fd < 0) {
         return Status::failure(describe("Could not open for writing", path, errno));
     }
@@ -204,8 +206,8 @@ std::string PosixFileSystem::siblingFor(const std::string& path) const {
 
 Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes) {
     const std::string sibling = siblingFor(path);
-    const int fd =
-        calls_.open(sibling.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, PrivateMode);
+    const int fd = calls_.open(sibling.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, PrivateMode);
     if (fd < 0) {
         return Status::failure(describe("Could not create", sibling, errno));
     }
@@ -215,7 +217,9 @@ Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::stri
     };
     {
         Fd file(fd, calls_.close);
-        ::fchmod(fd, PrivateMode);
+        if (::fchmod(fd, PrivateMode) != 0) {
+            return fail(Status::failure(describe("Could not make private", sibling, errno)));
+        }
         if (Status status = writeAll(fd, bytes, sibling); !status) {
             return fail(status);
         }

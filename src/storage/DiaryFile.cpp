@@ -1,0 +1,334 @@
+#include "storage/DiaryFile.h"
+
+#include "app/AppState.h"
+#include "lifecycle/platform/Clock.h"
+#include "lifecycle/platform/EventPump.h"
+#include "lifecycle/platform/FileSystem.h"
+#include "storage/DiaryFormat.h"
+#include "storage/EntryBook.h"
+#include "storage/KeptCopy.h"
+#include "storage/Percent.h"
+#include "storage/PreferencesFile.h"
+
+#include <algorithm>
+
+namespace wrenfold {
+
+namespace {
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string pagesText(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " page" : " pages");
+}
+
+std::string damageText(const DiaryDamage& damage) {
+    std::vector<std::string> parts;
+    if (damage.noEntry) {
+        parts.emplace_back("it holds no complete page");
+    }
+    if (damage.lastEntryCutShort) {
+        parts.emplace_back("its last page is cut short");
+    }
+    if (damage.emptyLinesAtEnd) {
+        parts.emplace_back("it has empty lines after its last page");
+    }
+    if (damage.undecipherableLines) {
+        parts.emplace_back("some of its lines could not be deciphered");
+    }
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        text += i == 0 ? "" : (i + 1 == parts.size() ? " and " : ", ");
+        text += parts[i];
+    }
+    return text;
+}
+
+std::string damageMessage(const AppState& state, const DiaryReadResult& book,
+                          const Status& kept, const std::string& copyPath) {
+    std::string message = "Your diary file " + quoted(state.DiaryPath) + " is damaged: " +
+                          damageText(book.damage) + ". Wrenfold read " +
+                          pagesText(book.entries.size()) + " from it";
+    if (book.damage.lastEntryCutShort) {
+        message += ", the last of them as far as it goes";
+    }
+    message += ".";
+    if (kept) {
+        message += " A copy of the file as it was is kept as " + quoted(copyPath) + ".";
+    } else {
+        message += " A copy of the file as it was could not be kept (" + kept.message() +
+                   "), so Wrenfold will not save over it until it can.";
+    }
+    return message;
+}
+
+// Reads the diary file into bytes. False when it exists but cannot be read; a file that is
+// not there gives true and no bytes.
+bool readDiaryBytes(StorageContext& context, bool fileAlreadyExists, std::string& bytes,
+                    std::vector<std::string>& messages) {
+    AppState& state = context.state;
+    if (!fileAlreadyExists && !state.DiaryIdentity.exists) {
+        return true;
+    }
+    const Status status = context.files.readFile(state.DiaryPath, bytes);
+    if (status) {
+        return true;
+    }
+    bytes.clear();
+    if (!context.files.identify(state.DiaryPath).exists) {
+        state.DiaryIdentity = {};
+        return true;
+    }
+    messages.push_back("Your diary file " + quoted(state.DiaryPath) +
+                       " could not be read. " + status.message() +
+                       " Wrenfold starts with an empty page for today and will not save over "
+                       "that file.");
+    return false;
+}
+
+// Reads the bytes into the entry book; gives the number of pages read.
+std::size_t readBook(StorageContext& context, const std::string& bytes,
+                     std::vector<std::string>& messages) {
+    AppState& state = context.state;
+    StorageHost& host = context.host;
+    const bool enciphered = IsEncipheredForm(bytes);
+    state.EncipherOn = enciphered;
+    if (enciphered) {
+        host.showProgress("Deciphering your diary.");
+    }
+    const std::int32_t stored = state.StoredEntryCount;
+    DiaryReadResult book = ReadDiary(bytes, [&](std::size_t read) {
+        if (enciphered && stored > 0) {
+            host.setProgressText(PercentText(static_cast<std::int64_t>(read), stored) +
+                                 "% complete");
+        }
+        pump::pump();
+    });
+    if (enciphered) {
+        host.hideProgress();
+    }
+    if (book.damage.any()) {
+        std::string copyPath;
+        const Status kept =
+            KeepCopyBeside(context.files, state.DiaryPath, DamagedCopySuffix, bytes, copyPath);
+        state.DiaryCopyPending = !kept;
+        messages.push_back(damageMessage(state, book, kept, copyPath));
+    }
+    const std::size_t read = book.entries.size();
+    state.Entries = std::move(book.entries);
+    return read;
+}
+
+std::string notSavedMessage(const AppState& state, const std::string& why) {
+    return "Wrenfold could not save your diary. " + why + " The diary file " +
+           quoted(state.DiaryPath) + " is as it was before this save.";
+}
+
+// Keeps what stands in the diary file's place when this run did not read or write it, or
+// when it is a damaged file of which no copy is kept yet. False when that copy failed.
+bool keepForeignVersion(StorageContext& context, std::vector<std::string>& messages) {
+    AppState& state = context.state;
+    const FileIdentity now = context.files.identify(state.DiaryPath);
+    const bool changed = now != state.DiaryIdentity;
+    if (!now.exists || (!changed && !state.DiaryCopyPending)) {
+        return true;
+    }
+    std::string current;
+    std::string copyPath;
+    Status status = context.files.readFile(state.DiaryPath, current);
+    if (status) {
+        status = KeepCopyBeside(context.files, state.DiaryPath,
+                                changed ? ChangedCopySuffix : DamagedCopySuffix, current,
+                                copyPath);
+    }
+    if (!status) {
+        messages.push_back(notSavedMessage(
+            state, std::string(changed ? "The diary file was changed by another program since "
+                                         "Wrenfold last read or saved it, and a copy of that "
+                                         "version could not be kept. "
+                                       : "A copy of the damaged diary file could not be kept. ") +
+                       status.message()));
+        return false;
+    }
+    state.DiaryCopyPending = false;
+    if (changed) {
+        messages.push_back("Your diary file " + quoted(state.DiaryPath) +
+                           " was changed by another program since Wrenfold last read or saved "
+                           "it. That version is kept as " +
+                           quoted(copyPath) + ".");
+    }
+    return true;
+}
+
+// The writing of a save: no event is pumped from here on, so nothing runs in between.
+bool writeBook(StorageContext& context, const std::string& bytes,
+               std::vector<std::string>& messages) {
+    AppState& state = context.state;
+    FileSystem& files = context.files;
+
+    if (state.DiaryUnreadable) {
+        const std::string unsavedPath = state.DiaryPath + std::string(UnsavedCopySuffix);
+        const Status status = files.replaceFileAtomically(unsavedPath, bytes);
+        std::string message = "Wrenfold could not read your diary file " +
+                              quoted(state.DiaryPath) +
+                              " when it started, so it does not save over it. ";
+        message += status ? "This run's pages are saved in " + quoted(unsavedPath) + " instead."
+                          : "Saving this run's pages in " + quoted(unsavedPath) +
+                                " instead failed as well. " + status.message();
+        messages.push_back(message);
+        return false;
+    }
+
+    if (Status status = files.writeFileDurably(state.TempPath, bytes); !status) {
+        messages.push_back(notSavedMessage(state, status.message()));
+        return false;
+    }
+    if (!keepForeignVersion(context, messages)) {
+        return false;
+    }
+    if (Status status = files.replaceFileAtomically(state.DiaryPath, bytes); !status) {
+        // The folder is flushed after the rename: the new file may be in place all the same.
+        std::string onDisk;
+        if (files.readFile(state.DiaryPath, onDisk) && onDisk == bytes) {
+            state.DiaryIdentity = files.identify(state.DiaryPath);
+            messages.push_back("Wrenfold wrote your diary, but could not make sure that it is "
+                               "safely on the disk. " +
+                               status.message());
+        } else {
+            messages.push_back(notSavedMessage(state, status.message()));
+        }
+        return false;
+    }
+    const Status hidden = files.setHidden(state.DiaryPath, true);
+    state.DiaryIdentity = files.identify(state.DiaryPath);
+    if (!hidden) {
+        messages.push_back("Wrenfold saved your diary, but could not make the file private. " +
+                           hidden.message());
+    }
+    return true;
+}
+
+} // namespace
+
+void LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
+                   std::int32_t& CurrentDayNumber) {
+    AppState& state = context.state;
+    StorageHost& host = context.host;
+    std::vector<std::string> messages;
+
+    host.setBusyPointer(true);
+    RemoveStraySiblings(context.files, state.DiaryPath, messages);
+    state.DiaryUnreadable = false;
+    state.DiaryCopyPending = false;
+    // Taken before reading: a version written after this point is kept at the next save.
+    state.DiaryIdentity = context.files.identify(state.DiaryPath);
+
+    std::size_t read = 0;
+    {
+        std::string bytes;
+        state.DiaryUnreadable = !readDiaryBytes(context, FileAlreadyExists, bytes, messages);
+        if (!bytes.empty()) {
+            read = readBook(context, bytes, messages);
+        }
+    }
+
+    const bool lastIsToday =
+        read > 0 && context.clock.longDateForm(state.Entries[read - 1].DateText) ==
+                        context.clock.longDateToday();
+    CurrentDayNumber = static_cast<std::int32_t>(lastIsToday ? read : read + 1);
+    state.EntryCount = CurrentDayNumber;
+    const auto needed = std::max(static_cast<std::size_t>(state.EntryCount),
+                                 static_cast<std::size_t>(AppState::ClassicTableSize));
+    if (state.Entries.size() < needed) {
+        state.Entries.resize(needed);
+    }
+    if (!lastIsToday) {
+        state.Entries[read] = DiaryEntry{};
+    }
+
+    host.displaySelectedDate();
+    SavePreferences(context);
+    state.EncipherOn = host.cipherChoice();
+    host.setBusyPointer(false);
+    for (const auto& message : messages) {
+        host.warn(message);
+    }
+}
+
+bool SaveWork(StorageContext& context, bool TellThem) {
+    AppState& state = context.state;
+    StorageHost& host = context.host;
+
+    if (state.EntryCount == state.CurrentEntry) {
+        SaveLastEntry(context);
+    }
+    if (state.EntryCount <= 0) {
+        return false;
+    }
+    // A save started while this one lets events run (a tick, the exit) overtakes it: it
+    // writes the newer book and this one stops without writing.
+    const std::uint64_t serial = ++state.SavesBegun;
+    auto overtaken = [&] { return state.SavesBegun != serial; };
+
+    host.setBusyPointer(true);
+    RemoveTrailingCRLFs(state);
+    // Everything this save writes is taken here, before it first lets other events run.
+    const bool enciphered = state.EncipherOn;
+    const std::size_t count =
+        std::min(state.Entries.size(), static_cast<std::size_t>(state.EntryCount));
+    std::string bytes;
+    {
+        const std::vector<DiaryEntry> book(state.Entries.begin(),
+                                           state.Entries.begin() +
+                                               static_cast<std::ptrdiff_t>(count));
+        const bool progress = TellThem && enciphered;
+        if (progress) {
+            host.setMainCaption("Enciphering diary.");
+            host.showProgress("Enciphering your diary.");
+        }
+        DiaryWriteHooks hooks;
+        hooks.dateForm = [&](const std::string& date) { return context.clock.longDateForm(date); };
+        hooks.keepGoing = [&] { return !overtaken(); };
+        hooks.entryWritten = [&](std::size_t index) {
+            pump::pump();
+            if (overtaken()) {
+                return false;
+            }
+            if (progress) {
+                const std::string percent = PercentText(static_cast<std::int64_t>(index),
+                                                        static_cast<std::int64_t>(count));
+                host.setMainCaption("Enciphering diary " + percent + "%");
+                host.setProgressText(percent + "% complete");
+            }
+            return true;
+        };
+        const DiaryWriteOutcome outcome =
+            overtaken() ? DiaryWriteOutcome{true} : WriteDiary(book, enciphered, hooks, bytes);
+        if (progress) {
+            host.hideProgress();
+        }
+        if (outcome.stopped || overtaken()) {
+            // The newer save has run to its end; its outcome is this one's.
+            return state.LastSaveSucceeded;
+        }
+        if (outcome.cannotEncipher) {
+            state.LastSaveSucceeded = false;
+            host.setBusyPointer(false);
+            host.warn(notSavedMessage(
+                state, "Page " + std::to_string(outcome.badEntry + 1) +
+                           " holds characters that cannot be enciphered."));
+            return false;
+        }
+    }
+
+    std::vector<std::string> messages;
+    const bool saved = writeBook(context, bytes, messages);
+    state.LastSaveSucceeded = saved;
+    host.setBusyPointer(false);
+    for (const auto& message : messages) {
+        host.warn(message);
+    }
+    return saved;
+}
+
+} // namespace wrenfold

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/AppState.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The diary file's two forms, read from and written to bytes in memory.
+//
+// Enciphered form: the marker line, then four lines for each entry: the memo, the date, the
+// page text (a single line) and the terminator, each enciphered on its own. Plain form: no
+// marker; the memo, the date, the page text's lines as they are and the terminator. Every line
+// ends in CR LF.
+namespace wrenfold {
+
+// The first line of an enciphered file; never enciphered.
+inline constexpr std::string_view EncipheredMarker = "msvcrt.dll";
+// The line that closes every entry (enciphered like the rest in the enciphered form).
+inline constexpr std::string_view EntryTerminator =
+    "'twas brillig and the slithy toves...all mimsy were...";
+
+// What a file held that the writer never writes.
+struct DiaryDamage {
+    bool lastEntryCutShort = false;   // the file ends inside an entry, before its terminator
+    bool emptyLinesAtEnd = false;     // lines after the last entry that hold no text
+    bool undecipherableLines = false; // enciphered lines with codes no enciphered text holds
+    bool noEntry = false;             // not a single entry
+
+    bool any() const {
+        return lastEntryCutShort || emptyLinesAtEnd || undecipherableLines || noEntry;
+    }
+};
+
+struct DiaryReadResult {
+    // Every whole entry in file order, then the texts of a last entry cut short, if any. Each
+    // page line is followed by CR LF in PageText.
+    std::vector<DiaryEntry> entries;
+    bool enciphered = false;
+    DiaryDamage damage;
+};
+
+// True when the file's first line is the marker of the enciphered form.
+bool IsEncipheredForm(std::string_view bytes);
+
+// Reads the bytes in the given form (in the enciphered form the first line is the marker and
+// is skipped). entryRead, when given, runs after each entry kept, with the number kept so far.
+// Never reads past the end: an entry the file cuts short is kept with what it holds, unless it
+// holds no text at all.
+DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
+                              const std::function<void(std::size_t)>& entryRead = {});
+
+// Reads either form, as the first line tells. A file that begins with the marker but reads
+// cleanly only in the plain form is a plain diary whose first memo is the marker's text.
+// entryRead is passed to the reading in the form the first line tells.
+DiaryReadResult ReadDiary(std::string_view bytes,
+                          const std::function<void(std::size_t)>& entryRead = {});
+
+// What the writer calls while it writes.
+struct DiaryWriteHooks {
+    // The date text as written (the long date form); unchanged when not given.
+    std::function<std::string(const std::string&)> dateForm;
+    // Checked after every enciphered text (enciphering lets other events run); false stops.
+    std::function<bool()> keepGoing;
+    // After each entry, with its index from 0; false stops.
+    std::function<bool(std::size_t)> entryWritten;
+};
+
+struct DiaryWriteOutcome {
+    bool stopped = false;        // a hook stopped the writing; out is incomplete
+    bool cannotEncipher = false; // an entry's texts encipher to text holding a line break
+    std::size_t badEntry = 0;    // its index
+    bool ok() const { return !stopped && !cannotEncipher; }
+};
+
+// Appends the diary file of these entries to out, in the enciphered or the plain form.
+//
+// In the plain form a line break in a memo or a date is written as a blank, and a page line
+// that equals the terminator is written with a blank after it, so the file reads back as
+// these entries. In the enciphered form a page text that equals the terminator reads back as
+// itself.
+DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciphered,
+                             const DiaryWriteHooks& hooks, std::string& out);
+
+} // namespace wrenfold

@@ -1,0 +1,70 @@
+#include "storage/KeptCopy.h"
+
+namespace wrenfold {
+
+namespace {
+
+constexpr int MaxCopies = 1000;
+constexpr std::string_view Suffixes[] = {DamagedCopySuffix, ChangedCopySuffix,
+                                         UnsavedCopySuffix};
+
+std::string copyName(const std::string& path, std::string_view suffix, int number) {
+    std::string name = path;
+    name += suffix;
+    if (number > 1) {
+        name += '-';
+        name += std::to_string(number);
+    }
+    return name;
+}
+
+void removeSibling(FileSystem& files, const std::string& path,
+                   std::vector<std::string>& messages) {
+    const std::string sibling = files.siblingFor(path);
+    if (!files.nameExists(sibling, true)) {
+        return;
+    }
+    if (Status status = files.removeFile(sibling); !status) {
+        messages.push_back("A file that an interrupted save left behind could not be removed. " +
+                           status.message());
+    }
+}
+
+} // namespace
+
+Status KeepCopyBeside(FileSystem& files, const std::string& path, std::string_view suffix,
+                      std::string_view bytes, std::string& copyPath) {
+    for (int number = 1; number <= MaxCopies; ++number) {
+        const std::string name = copyName(path, suffix, number);
+        if (files.identify(name).exists) {
+            std::string held;
+            if (!files.readFile(name, held) || held != bytes) {
+                continue;
+            }
+            copyPath = name;
+            return {};
+        }
+        copyPath = name;
+        return files.replaceFileAtomically(name, bytes);
+    }
+    copyPath.clear();
+    return Status::failure("There are already " + std::to_string(MaxCopies) + " copies named \"" +
+                           copyName(path, suffix, 1) + "\" and the like.");
+}
+
+void RemoveStraySiblings(FileSystem& files, const std::string& path,
+                         std::vector<std::string>& messages) {
+    removeSibling(files, path, messages);
+    for (const auto suffix : Suffixes) {
+        for (int number = 1; number <= MaxCopies; ++number) {
+            const std::string name = copyName(path, suffix, number);
+            const bool sibling = files.nameExists(files.siblingFor(name), true);
+            if (!sibling && !files.identify(name).exists) {
+                break;
+            }
+            removeSibling(files, name, messages);
+        }
+    }
+}
+
+} // namespace wrenfold

@@ -1,0 +1,326 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "lifecycle/platform/FileSystem.h"
+#include "lifecycle/platform/PosixFileSystem.h"
+#include "storage/LineCipher.h"
+#include "storage/DiaryFile.h"
+#include "storage/StorageHost.h"
+#include "support/FixedClock.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace wrenfold {
+
+// Stand-in for the preferences writer, which the diary loader calls, for as long as the
+// preferences file is not linked into the test programs; the real one replaces it when it is.
+[[gnu::weak]] bool SavePreferences(StorageContext&);
+[[gnu::weak]] bool SavePreferences(StorageContext&) { return true; }
+
+inline bool operator==(const DiaryEntry& a, const DiaryEntry& b) {
+    return a.PageText == b.PageText && a.DateText == b.DateText && a.Memo == b.Memo;
+}
+inline void PrintTo(const DiaryEntry& entry, std::ostream* out) {
+    *out << "{memo \"" << entry.Memo << "\", date \"" << entry.DateText << "\", page \""
+         << entry.PageText << "\"}";
+}
+
+} // namespace wrenfold
+
+namespace wrenfold::test {
+
+// The windows as the diary storage sees them: plain fields, and a log of every call that
+// changes what the user sees ("busy", "caption:...", "show:...", "progress:...", "hide",
+// "display", "warn:...").
+class DiaryTestHost final : public StorageHost {
+public:
+    std::string memo;
+    std::string page;
+    bool choice = false;
+    std::string fontName = "Times New Roman";
+    float fontSize = 12.0f;
+    bool busy = false;
+    std::vector<std::string> log;
+    std::vector<std::string> warnings;
+    // Runs when the progress window is shown (centring it lets events run).
+    std::function<void()> onShowProgress;
+
+    std::string memoText() override { return memo; }
+    std::string pageText() override { return page; }
+    void displaySelectedDate() override { log.emplace_back("display"); }
+    void setBusyPointer(bool on) override {
+        busy = on;
+        log.emplace_back(on ? "busy" : "default pointer");
+    }
+    void setMainCaption(const std::string& caption) override {
+        log.push_back("caption:" + caption);
+    }
+    std::string pageFontName() override { return fontName; }
+    float pageFontSize() override { return fontSize; }
+    void setPageFontName(const std::string& name) override { fontName = name; }
+    bool setPageFontSize(float points) override {
+        fontSize = points;
+        return true;
+    }
+    bool cipherChoice() override { return choice; }
+    void selectCipherChoice(bool yes) override { choice = yes; }
+    void updatePrefForm() override {}
+    void showProgress(const std::string& process) override {
+        log.push_back("show:" + process);
+        if (onShowProgress) {
+            onShowProgress();
+        }
+    }
+    void setProgressText(const std::string& text) override { log.push_back("progress:" + text); }
+    void hideProgress() override { log.emplace_back("hide"); }
+    bool askEncryption(const std::string&) override { return false; }
+    void warn(const std::string& message) override {
+        log.push_back("warn:" + message);
+        warnings.push_back(message);
+    }
+
+    // The log entries that begin with prefix.
+    std::vector<std::string> logged(const std::string& prefix) const {
+        std::vector<std::string> found;
+        for (const auto& entry : log) {
+            if (entry.rfind(prefix, 0) == 0) {
+                found.push_back(entry);
+            }
+        }
+        return found;
+    }
+};
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "wrenfold-diary-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        path_ = pattern;
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline bool fileExists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+// Sets the user file set of the user anna in folder.
+inline void useFolder(AppState& state, const TempFolder& folder) {
+    state.UserName = "anna";
+    state.DiaryPath = folder.file("anna.dry");
+    state.PrefsPath = folder.file("anna.prf");
+    state.TempPath = folder.file("temp.tmp");
+}
+
+inline unsigned modeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777u) : 0u;
+}
+
+// One page of a diary file as a test writes it by hand.
+struct FilePage {
+    std::string memo;
+    std::string date;
+    std::vector<std::string> lines; // the page text's lines
+};
+
+inline const std::string Terminator = "'twas brillig and the slithy toves...all mimsy were...";
+
+// The plain form of these pages, written line by line.
+inline std::string plainFile(const std::vector<FilePage>& pages) {
+    std::string bytes;
+    for (const auto& page : pages) {
+        bytes += page.memo + "\r\n" + page.date + "\r\n";
+        for (const auto& line : page.lines) {
+            bytes += line + "\r\n";
+        }
+        bytes += Terminator + "\r\n";
+    }
+    return bytes;
+}
+
+// The enciphered form: the marker, then every line enciphered on its own. A page's lines are
+// joined into one text first, as the program writes them.
+inline std::string encipheredFile(const std::vector<FilePage>& pages) {
+    std::string bytes = "msvcrt.dll\r\n";
+    for (const auto& page : pages) {
+        std::string text;
+        for (std::size_t i = 0; i < page.lines.size(); ++i) {
+            text += (i == 0 ? "" : "\r\n") + page.lines[i];
+        }
+        for (const std::string* line : {&page.memo, &page.date, &std::as_const(text), &Terminator}) {
+            bytes += Encipher(true, *line) + "\r\n";
+        }
+    }
+    return bytes;
+}
+
+// The file system of this machine, with failures a test asks for and a count of the writes.
+class FaultyFileSystem final : public FileSystem {
+public:
+    explicit FaultyFileSystem(PosixCalls calls = PosixCalls::system())
+        : real_(std::make_unique<PosixFileSystem>(calls)) {}
+
+    // Paths whose reading, or whose durable or atomic writing, fails.
+    std::vector<std::string> failRead;
+    std::vector<std::string> failWrite;
+    int durableWrites = 0;
+    int atomicWrites = 0;
+    bool overlapped = false; // a write began while another was still going on
+    // Runs inside every write, before it goes to disk.
+    std::function<void(const std::string&)> duringWrite;
+
+    std::string workingDirectory() const override { return real_->workingDirectory(); }
+    char separator() const override { return real_->separator(); }
+    bool probeReadable(const std::string& path) override { return real_->probeReadable(path); }
+    Status readFile(const std::string& path, std::string& bytes) override {
+        if (listed(failRead, path)) {
+            bytes.clear();
+            return Status::failure("Could not read \"" + path + "\": Input/output error.");
+        }
+        return real_->readFile(path, bytes);
+    }
+    Status writeFileDurably(const std::string& path, std::string_view bytes) override {
+        ++durableWrites;
+        return write(path, [&] { return real_->writeFileDurably(path, bytes); });
+    }
+    Status replaceFileAtomically(const std::string& path, std::string_view bytes) override {
+        ++atomicWrites;
+        return write(path, [&] { return real_->replaceFileAtomically(path, bytes); });
+    }
+    std::string siblingFor(const std::string& path) const override {
+        return real_->siblingFor(path);
+    }
+    Status copyFile(const std::string& source, const std::string& destination) override {
+        return real_->copyFile(source, destination);
+    }
+    Status removeFile(const std::string& path) override { return real_->removeFile(path); }
+    Status setHidden(const std::string& path, bool hidden) override {
+        return real_->setHidden(path, hidden);
+    }
+    bool nameExists(const std::string& path, bool includeHidden) override {
+        return real_->nameExists(path, includeHidden);
+    }
+    FileIdentity identify(const std::string& path) override { return real_->identify(path); }
+    std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status) override {
+        return real_->tryLock(path, status);
+    }
+    bool isDirectory(const std::string& path) override { return real_->isDirectory(path); }
+    Status listFolders(const std::string& path, std::vector<std::string>& names) override {
+        return real_->listFolders(path, names);
+    }
+    std::vector<std::string> drives() override { return real_->drives(); }
+
+private:
+    static bool listed(const std::vector<std::string>& paths, const std::string& path) {
+        for (const auto& p : paths) {
+            if (p == path) {
+                return true;
+            }
+        }
+        return false;
+    }
+    template <typename Write> Status write(const std::string& path, Write&& doWrite) {
+        if (writing_) {
+            overlapped = true;
+        }
+        writing_ = true;
+        if (duringWrite) {
+            duringWrite(path);
+        }
+        Status status = listed(failWrite, path)
+                            ? Status::failure("Could not write \"" + path + "\": No space left.")
+                            : doWrite();
+        writing_ = false;
+        return status;
+    }
+
+    std::unique_ptr<PosixFileSystem> real_;
+    bool writing_ = false;
+};
+
+// Everything a diary test works on: a folder of its own with anna's file set, a set clock
+// and the test host. files is the real file system, with failures on request.
+struct DiaryRig {
+    TempFolder folder;
+    AppState state;
+    FaultyFileSystem files;
+    FixedClock clock{"2024-03-05"};
+    DiaryTestHost host;
+    StorageContext context{state, files, clock, host};
+
+    explicit DiaryRig(PosixCalls calls = PosixCalls::system()) : files(calls) {
+        useFolder(state, folder);
+    }
+    // A new run on the same folder: the state and the windows as at program start.
+    void restart() {
+        state = AppState();
+        useFolder(state, folder);
+        host = DiaryTestHost();
+    }
+    // Fills the book with these entries, the last of them today's page and shown, and puts
+    // its memo and page text into the windows.
+    void setBook(const std::vector<DiaryEntry>& entries) {
+        state.EntryCount = static_cast<std::int32_t>(entries.size());
+        state.CurrentEntry = state.EntryCount;
+        if (state.Entries.size() < entries.size()) {
+            state.Entries.resize(entries.size());
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            state.Entries[i] = entries[i];
+        }
+        host.memo = entries.back().Memo;
+        host.page = entries.back().PageText;
+    }
+    // The start-up load, as the start-up sequence calls it.
+    void load() { load(files.probeReadable(state.DiaryPath)); }
+    void load(bool fileAlreadyExists) {
+        LoadDiaryFile(context, fileAlreadyExists, state.CurrentEntry);
+    }
+    std::string diary() const { return readBytes(state.DiaryPath); }
+    void setDiary(const std::string& bytes) const { writeBytes(state.DiaryPath, bytes); }
+    // The texts of the entries in use.
+    std::vector<DiaryEntry> book() const {
+        return {state.Entries.begin(), state.Entries.begin() + state.EntryCount};
+    }
+};
+
+} // namespace wrenfold::test
