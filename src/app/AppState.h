@@ -40,7 +40,12 @@ struct AppState {
     std::int32_t CurrentEntry = 0;
     std::int32_t StoredEntryCount = 0;
 
-    // Storage's own state: kept by LoadDiaryFile and SaveWork, read by nothing else.
+    // Storage's own state.
+    // Set by GetPreferences: the preferences file it last read was damaged (the user has been
+    // told), and in particular its password line could not be read (Password is then empty).
+    bool PrefsDamaged = false;
+    bool PasswordUnreadable = false;
+    // Kept by LoadDiaryFile and SaveWork, read by nothing else.
     FileIdentity DiaryIdentity;    // the diary file as this run last read or wrote it
     bool DiaryUnreadable = false;  // it exists but could not be read: never saved over
     bool DiaryCopyPending = false; // it was damaged and no copy of it could be kept yet

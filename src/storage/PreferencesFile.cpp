@@ -1,0 +1,219 @@
+#include "storage/PreferencesFile.h"
+
+#include "app/AppState.h"
+#include "lifecycle/platform/EventPump.h"
+#include "lifecycle/platform/FileSystem.h"
+#include "storage/LineCipher.h"
+#include "storage/PreferenceText.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace wrenfold {
+
+namespace {
+
+constexpr std::string_view EncipheredMarker = "msvcrt.dll";
+constexpr std::string_view LineEnd = "\r\n";
+
+// The page font when the file gives none that can be used.
+constexpr std::string_view StartFontName = "Times New Roman";
+constexpr float StartFontSize = 12.0f;
+
+std::string encryptionQuestion() {
+    return "This version of Wrenfold has encryption capabilities.\r"
+           "On slower machines, this may be time consuming.\r"
+           "Would you like to enable them?\r"
+           "(You may also change this on your user preferences later.)";
+}
+
+// The lines of the file after the first, each deciphered on its own. A line that is missing
+// (the file ended) or whose cipher text is damaged gives nothing and marks the file damaged.
+class PreferenceLines {
+public:
+    PreferenceLines(std::string_view bytes, bool& damaged) : reader_(bytes), damaged_(damaged) {}
+
+    bool readFirst(std::string& line) { return reader_.readLine(line); }
+
+    void setEnciphered(bool enciphered) { enciphered_ = enciphered; }
+
+    std::optional<std::string> next() {
+        std::string_view raw;
+        std::string line;
+        if (!reader_.readLine(raw) || !Decipher(enciphered_, raw, line)) {
+            damaged_ = true;
+            return std::nullopt;
+        }
+        return line;
+    }
+
+private:
+    LineReader reader_;
+    bool& damaged_;
+    bool enciphered_ = false;
+};
+
+// A flag line: true when it holds "true"; false when missing or damaged.
+bool readFlag(const std::optional<std::string>& line) {
+    return line && preftext::containsTrue(*line);
+}
+
+std::optional<std::int16_t> roundTo16(const std::optional<double>& number) {
+    return number ? preftext::roundTo16(*number) : std::nullopt;
+}
+
+// A value that could not be read takes its start value, and the file counts as damaged.
+template <typename Value>
+Value orStart(const std::optional<Value>& value, Value start, bool lineRead, bool& damaged) {
+    if (!value) {
+        if (lineRead) {
+            damaged = true; // a missing line has marked it already
+        }
+        return start;
+    }
+    return *value;
+}
+
+std::string damageMessage(const AppState& state, const Status& readStatus) {
+    std::string message;
+    if (!readStatus) {
+        message = "Your preferences could not be read. " + readStatus.message();
+    } else {
+        message = "The preferences file \"" + state.PrefsPath + "\" is damaged.";
+    }
+    message += " What could not be read has been given its first value; check your "
+               "preferences and confirm them with OK to store them again.";
+    if (state.PasswordUnreadable) {
+        message += "\rYour password could not be read from the preferences file.";
+    }
+    return message;
+}
+
+} // namespace
+
+void GetPreferences(StorageContext& context) {
+    AppState& state = context.state;
+    StorageHost& host = context.host;
+    state.PrefsDamaged = false;
+    state.PasswordUnreadable = false;
+
+    std::string bytes;
+    const Status readStatus = context.files.readFile(state.PrefsPath, bytes);
+    bool damaged = !readStatus;
+    PreferenceLines lines(bytes, damaged); // an unread file has no lines: every value starts
+
+    // The form; the lines are deciphered by the form of the file, whatever a handler run
+    // from a pump does to EncipherOn meanwhile.
+    bool plain = false;
+    std::optional<std::string> password;
+    if (readStatus) {
+        std::string first;
+        const bool hasFirst = lines.readFirst(first);
+        plain = first != EncipheredMarker;
+        state.EncipherOn = !plain;
+        lines.setEnciphered(!plain);
+        if (!plain) {
+            password = lines.next();
+        } else if (hasFirst) {
+            password = first;
+        } else {
+            damaged = true;
+        }
+    }
+    state.PasswordUnreadable = !password;
+    state.Password = password.value_or("");
+
+    state.Owner = lines.next().value_or("");
+    state.OfferSave = readFlag(lines.next());
+    state.SpareFlag = readFlag(lines.next());
+    state.AutoSaveOn = readFlag(lines.next());
+
+    const auto periodLine = lines.next();
+    const auto period = periodLine ? roundTo16(preftext::lineNumber(*periodLine)) : std::nullopt;
+    state.AutoSaveMinutes =
+        static_cast<float>(orStart<std::int16_t>(period, 0, periodLine.has_value(), damaged));
+
+    const auto fontName = lines.next();
+    host.setPageFontName(fontName.value_or(std::string(StartFontName)));
+
+    const auto sizeLine = lines.next();
+    const auto size = sizeLine ? preftext::lineSingle(*sizeLine) : std::nullopt;
+    if (!size || !host.setPageFontSize(*size)) {
+        if (sizeLine) {
+            damaged = true;
+        }
+        host.setPageFontSize(StartFontSize);
+    }
+
+    if (plain) {
+        host.selectCipherChoice(host.askEncryption(encryptionQuestion()));
+    } else {
+        const auto cipherLine = lines.next();
+        if (cipherLine && preftext::isTrueWord(*cipherLine)) {
+            host.selectCipherChoice(true);
+            state.EncipherOn = true;
+        } else {
+            host.selectCipherChoice(false);
+        }
+        pump::pump();
+        const auto countLine = lines.next();
+        const auto count =
+            countLine ? roundTo16(preftext::leadingNumber(*countLine)) : std::nullopt;
+        state.StoredEntryCount = orStart<std::int16_t>(count, 0, countLine.has_value(), damaged);
+    }
+
+    state.EncipherOn = host.cipherChoice();
+    state.PrefsDamaged = damaged;
+
+    if (damaged) {
+        host.warn(damageMessage(state, readStatus));
+    }
+    if (readStatus) {
+        if (const Status hidden = context.files.setHidden(state.PrefsPath, true); !hidden) {
+            host.warn("Your preferences file could not be protected. " + hidden.message());
+        }
+    }
+    host.updatePrefForm();
+}
+
+bool SavePreferences(StorageContext& context) {
+    AppState& state = context.state;
+    StorageHost& host = context.host;
+
+    // The file is always written enciphered; the cipher choice governs the diary file alone.
+    state.EncipherOn = true;
+    std::string content(EncipheredMarker);
+    content += LineEnd;
+    const auto line = [&content](std::string_view text) {
+        content += Encipher(true, text);
+        content += LineEnd;
+    };
+    line(state.Password);
+    line(state.Owner);
+    line(preftext::truthWord(state.OfferSave));
+    line(preftext::truthWord(state.SpareFlag));
+    line(preftext::truthWord(state.AutoSaveOn));
+    line(preftext::signedNumber(state.AutoSaveMinutes));
+    line(host.pageFontName());
+    line(preftext::shortestNumber(host.pageFontSize()));
+    const bool choice = host.cipherChoice();
+    line(preftext::truthWord(choice));
+    // The count is read back as a 16-bit number; it only scales the progress of a load.
+    line(preftext::signedNumber(std::clamp<std::int32_t>(state.EntryCount, 0, 32767)));
+    state.EncipherOn = choice;
+
+    bool saved = true;
+    if (const Status written = context.files.replaceFileAtomically(state.PrefsPath, content);
+        !written) {
+        host.warn("Your preferences could not be saved. " + written.message() +
+                  " The preferences file was left as it was.");
+        saved = false;
+    } else if (const Status hidden = context.files.setHidden(state.PrefsPath, true); !hidden) {
+        host.warn("Your preferences were saved, but the file could not be protected. " +
+                  hidden.message());
+    }
+    host.setBusyPointer(false);
+    return saved;
+}
+
+} // namespace wrenfold

@@ -1,0 +1,642 @@
+#include "storage/PreferencesFile.h"
+#include "app/AppState.h"
+#include "lifecycle/platform/PosixFileSystem.h"
+#include "storage/LineCipher.h"
+#include "support/FakeStorageHost.h"
+#include "support/FixedClock.h"
+#include "support/ReferenceCipher.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using wrenfold::AppState;
+using wrenfold::GetPreferences;
+using wrenfold::PosixCalls;
+using wrenfold::PosixFileSystem;
+using wrenfold::SavePreferences;
+using wrenfold::StorageContext;
+using wrenfold::test::FakeStorageHost;
+using wrenfold::test::FixedClock;
+using Lines = std::vector<std::string>;
+
+const std::string Question = "This version of Wrenfold has encryption capabilities.\r"
+                             "On slower machines, this may be time consuming.\r"
+                             "Would you like to enable them?\r"
+                             "(You may also change this on your user preferences later.)";
+
+// The ten values of an enciphered file, in the order of its lines 2 to 11.
+Lines goodValues() {
+    return {"Secret", "Anna Smith", "True", "False", "True", " 15", "Arial", "9.75", "True", " 42"};
+}
+
+// A file in the enciphered form, made without the program's cipher.
+std::string encipheredFile(const Lines& values) {
+    std::string bytes = "msvcrt.dll\r\n";
+    for (const auto& value : values) {
+        bytes += wrenfold::test::referenceEncipher(value, wrenfold::installationKey()) + "\r\n";
+    }
+    return bytes;
+}
+
+std::string plainFile(const Lines& lines) {
+    std::string bytes;
+    for (const auto& line : lines) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+// The lines of an enciphered file as written, deciphered without the program's cipher.
+Lines readBack(const std::string& bytes) {
+    Lines lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "last line without CR LF";
+            break;
+        }
+        std::string line = bytes.substr(start, end - start);
+        lines.push_back(lines.empty()
+                            ? line
+                            : wrenfold::test::referenceDecipher(line, wrenfold::installationKey()));
+        start = end + 2;
+    }
+    return lines;
+}
+
+class PreferencesFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/wrenfold-prefs-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        state.PrefsPath = dir + "/anna.prf";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    void writeFile(const std::string& bytes) {
+        std::ofstream out(state.PrefsPath, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::string fileBytes() const {
+        std::ifstream in(state.PrefsPath, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    unsigned mode() const {
+        struct stat info {};
+        EXPECT_EQ(::stat(state.PrefsPath.c_str(), &info), 0);
+        return info.st_mode & 0777;
+    }
+
+    // Reads the file with fresh windows; the state keeps what the test put in it.
+    void read(const std::string& bytes) {
+        writeFile(bytes);
+        host = FakeStorageHost{};
+        GetPreferences(context);
+    }
+
+    // Values that are not the start values, to see which a read replaces.
+    void fillWithOtherValues() {
+        state.Password = "old password";
+        state.Owner = "old owner";
+        state.OfferSave = state.SpareFlag = state.AutoSaveOn = true;
+        state.AutoSaveMinutes = 99.0f;
+        state.StoredEntryCount = 77;
+    }
+
+    std::string dir;
+    AppState state;
+    PosixFileSystem files;
+    FixedClock clock;
+    FakeStorageHost host;
+    StorageContext context{state, files, clock, host};
+};
+
+TEST_F(PreferencesFileTest, ReadsTheEncipheredForm) {
+    state.EncipherOn = false;
+    read(encipheredFile(goodValues()));
+
+    EXPECT_EQ(state.Password, "Secret");
+    EXPECT_EQ(state.Owner, "Anna Smith");
+    EXPECT_TRUE(state.OfferSave);
+    EXPECT_FALSE(state.SpareFlag);
+    EXPECT_TRUE(state.AutoSaveOn);
+    EXPECT_EQ(state.AutoSaveMinutes, 15.0f);
+    EXPECT_EQ(host.fontName, "Arial");
+    EXPECT_EQ(host.fontSize, 9.75f);
+    EXPECT_EQ(host.cipherSelections, std::vector<bool>{true});
+    EXPECT_EQ(state.StoredEntryCount, 42);
+    EXPECT_TRUE(state.EncipherOn);
+    EXPECT_FALSE(state.PrefsDamaged);
+    EXPECT_FALSE(state.PasswordUnreadable);
+    EXPECT_TRUE(host.warnings.empty());
+    EXPECT_TRUE(host.encryptionPrompts.empty());
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(host.calls.back(), "updatePrefForm");
+    EXPECT_EQ(host.updatePrefFormCount, 1);
+}
+
+TEST_F(PreferencesFileTest, ReadsThePlainFormAndAsksAboutTheCipher) {
+    const Lines plain = {"Secret",      "Bob",   "true",
+                         "TRUE",        "False", "10",
+                         "Courier New", "14",    "lines after the eighth",
+                         "are not read"};
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        state.StoredEntryCount = 77;
+        state.EncipherOn = !answer;
+        writeFile(plainFile(plain));
+        host = FakeStorageHost{};
+        host.encryptionAnswer = answer;
+        std::optional<bool> encipherOnWhileAsking;
+        host.onCall = [&](const std::string& call) {
+            if (call == "askEncryption") {
+                encipherOnWhileAsking = state.EncipherOn;
+            }
+        };
+        GetPreferences(context);
+
+        EXPECT_EQ(state.Password, "Secret");
+        EXPECT_EQ(state.Owner, "Bob");
+        EXPECT_TRUE(state.OfferSave);
+        EXPECT_TRUE(state.SpareFlag);
+        EXPECT_FALSE(state.AutoSaveOn);
+        EXPECT_EQ(state.AutoSaveMinutes, 10.0f);
+        EXPECT_EQ(host.fontName, "Courier New");
+        EXPECT_EQ(host.fontSize, 14.0f);
+        EXPECT_EQ(host.encryptionPrompts, Lines{Question});
+        EXPECT_EQ(host.cipherSelections, std::vector<bool>{answer});
+        EXPECT_EQ(encipherOnWhileAsking, false);
+        EXPECT_EQ(state.EncipherOn, answer);
+        EXPECT_EQ(state.StoredEntryCount, 77);
+        EXPECT_TRUE(host.warnings.empty());
+        EXPECT_FALSE(state.PrefsDamaged);
+        EXPECT_EQ(host.calls.back(), "updatePrefForm");
+    }
+}
+
+TEST_F(PreferencesFileTest, AFirstLineThatIsNotExactlyTheMarkerIsThePlainForm) {
+    for (const std::string first : {"MSVCRT.DLL", "msvcrt.dll ", " msvcrt.dll"}) {
+        read(plainFile({first, "o", "False", "False", "False", "0", "Arial", "12"}));
+        EXPECT_EQ(state.Password, first);
+        EXPECT_EQ(host.encryptionPrompts.size(), 1u) << first;
+    }
+}
+
+TEST_F(PreferencesFileTest, WritesTheEncipheredFormLineByLine) {
+    struct Case {
+        float minutes;
+        float fontSize;
+        bool choice;
+        std::int32_t entryCount;
+        Lines numbers; // lines 7, 9, 10 and 11 as written
+    };
+    const std::vector<Case> cases = {
+        {10.0f, 12.0f, true, 5, {" 10", "12", "True", " 5"}},
+        {0.0f, 9.75f, false, 0, {" 0", "9.75", "False", " 0"}},
+        {-3.0f, 10.5f, false, 10001, {"-3", "10.5", "False", " 10001"}},
+        {32767.0f, 8.25f, true, 1, {" 32767", "8.25", "True", " 1"}},
+        // The count is read back into 16 bits, so a larger book stores the largest.
+        {5.0f, 12.0f, true, 40000, {" 5", "12", "True", " 32767"}},
+    };
+    for (const auto& c : cases) {
+        state.Password = "Pass Word";
+        state.Owner = "Anna \x93"
+                      "Wren\x94 Smith";
+        state.OfferSave = true;
+        state.SpareFlag = false;
+        state.AutoSaveOn = true;
+        state.AutoSaveMinutes = c.minutes;
+        state.EntryCount = c.entryCount;
+        host = FakeStorageHost{};
+        host.fontName = "Arial";
+        host.fontSize = c.fontSize;
+        host.cipher = c.choice;
+
+        ASSERT_TRUE(SavePreferences(context));
+
+        const Lines expected = {"msvcrt.dll", "Pass Word",  state.Owner,  "True",
+                                "False",      "True",       c.numbers[0], "Arial",
+                                c.numbers[1], c.numbers[2], c.numbers[3]};
+        EXPECT_EQ(readBack(fileBytes()), expected);
+        EXPECT_EQ(state.EncipherOn, c.choice);
+        EXPECT_EQ(host.pointerCalls, std::vector<bool>{false});
+        EXPECT_EQ(host.calls.back(), "setBusyPointer");
+        EXPECT_TRUE(host.warnings.empty());
+    }
+}
+
+TEST_F(PreferencesFileTest, CipherChoiceNoStillWritesTheEncipheredForm) {
+    state.EncipherOn = false;
+    host.cipher = false;
+    std::optional<bool> encipherOnWhileWriting;
+    host.onCall = [&](const std::string& call) {
+        if (call == "pageFontName") {
+            encipherOnWhileWriting = state.EncipherOn;
+        }
+    };
+    ASSERT_TRUE(SavePreferences(context));
+
+    const std::string bytes = fileBytes();
+    EXPECT_EQ(bytes.substr(0, 12), "msvcrt.dll\r\n");
+    const Lines lines = readBack(bytes);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[9], "False");
+    // Line 10 as it stands in the file: "False" enciphered, not the word itself.
+    EXPECT_NE(bytes.find(wrenfold::test::referenceEncipher("False", wrenfold::installationKey()) +
+                         "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(bytes.find("False"), std::string::npos);
+    EXPECT_EQ(encipherOnWhileWriting, true);
+    EXPECT_FALSE(state.EncipherOn);
+}
+
+TEST_F(PreferencesFileTest, WhatIsWrittenReadsBackAsItWas) {
+    state.Password = "p\x96q";
+    state.Owner = "Owner \x85 with \x91quotes\x92";
+    state.OfferSave = false;
+    state.SpareFlag = true;
+    state.AutoSaveOn = true;
+    state.AutoSaveMinutes = 7.0f;
+    state.EntryCount = 12;
+    host.fontName = "Liberation Serif";
+    host.fontSize = 13.5f;
+    host.cipher = true;
+    ASSERT_TRUE(SavePreferences(context));
+
+    const AppState written = state;
+    state = AppState{};
+    state.PrefsPath = written.PrefsPath;
+    host = FakeStorageHost{};
+    GetPreferences(context);
+
+    EXPECT_EQ(state.Password, written.Password);
+    EXPECT_EQ(state.Owner, written.Owner);
+    EXPECT_EQ(state.OfferSave, written.OfferSave);
+    EXPECT_EQ(state.SpareFlag, written.SpareFlag);
+    EXPECT_EQ(state.AutoSaveOn, written.AutoSaveOn);
+    EXPECT_EQ(state.AutoSaveMinutes, written.AutoSaveMinutes);
+    EXPECT_EQ(host.fontName, "Liberation Serif");
+    EXPECT_EQ(host.fontSize, 13.5f);
+    EXPECT_TRUE(host.cipher);
+    EXPECT_EQ(state.StoredEntryCount, 12);
+    EXPECT_TRUE(host.warnings.empty());
+}
+
+TEST_F(PreferencesFileTest, SpareFlagReadIsWrittenBack) {
+    for (const std::string word : {"True", "False"}) {
+        Lines values = goodValues();
+        values[3] = word;
+        read(encipheredFile(values));
+        ASSERT_TRUE(SavePreferences(context));
+        EXPECT_EQ(readBack(fileBytes())[4], word);
+    }
+}
+
+TEST_F(PreferencesFileTest, TheFontReadGoesToThePageBoxAndTheNextWriteTakesItFromThere) {
+    read(encipheredFile(goodValues()));
+    EXPECT_EQ(host.fontName, "Arial");
+    EXPECT_EQ(host.fontSize, 9.75f);
+
+    host.fontName = "Georgia"; // the page box changed since
+    host.fontSize = 20.0f;
+    ASSERT_TRUE(SavePreferences(context));
+    const Lines lines = readBack(fileBytes());
+    EXPECT_EQ(lines[7], "Georgia");
+    EXPECT_EQ(lines[8], "20");
+}
+
+TEST_F(PreferencesFileTest, FlagLinesReadTrueWhenTheyHoldTrueInAnyCase) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"True", true},   {"true", true},     {"TRUE", true},   {"tRuE", true},
+        {"untrue", true}, {"xxTRUEyy", true}, {" true ", true}, {"False", false},
+        {"", false},      {"-1", false},      {"tru e", false}, {"yes", false},
+    };
+    for (const auto& [line, expected] : cases) {
+        Lines values = goodValues();
+        values[2] = values[3] = values[4] = line;
+        fillWithOtherValues();
+        read(encipheredFile(values));
+        EXPECT_EQ(state.OfferSave, expected) << '"' << line << '"';
+        EXPECT_EQ(state.SpareFlag, expected) << '"' << line << '"';
+        EXPECT_EQ(state.AutoSaveOn, expected) << '"' << line << '"';
+        EXPECT_TRUE(host.warnings.empty()) << '"' << line << '"';
+    }
+}
+
+TEST_F(PreferencesFileTest, CipherLineIsYesOnlyWhenItIsTheWordTrue) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"True", true},   {"true", true}, {"TRUE", true}, {" true", false}, {"true ", false},
+        {"False", false}, {"Yes", false}, {"", false},    {"-1", false},    {"truer", false},
+    };
+    for (const auto& [line, yes] : cases) {
+        Lines values = goodValues();
+        values[8] = line;
+        read(encipheredFile(values));
+        EXPECT_EQ(host.cipherSelections, std::vector<bool>{yes}) << '"' << line << '"';
+        EXPECT_EQ(state.EncipherOn, yes) << '"' << line << '"';
+        // The count line after it is deciphered either way.
+        EXPECT_EQ(state.StoredEntryCount, 42) << '"' << line << '"';
+        EXPECT_TRUE(host.warnings.empty());
+    }
+}
+
+TEST_F(PreferencesFileTest, EncipherOnStaysTrueUntilTheEndOfAnEncipheredRead) {
+    Lines values = goodValues();
+    values[8] = "False";
+    std::vector<bool> seen;
+    writeFile(encipheredFile(values));
+    state.EncipherOn = false;
+    host.onCall = [&](const std::string& call) {
+        if (call == "setPageFontName" || call == "selectCipherChoice") {
+            seen.push_back(state.EncipherOn);
+        }
+    };
+    GetPreferences(context);
+    EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(state.EncipherOn);
+    EXPECT_EQ(state.StoredEntryCount, 42);
+}
+
+TEST_F(PreferencesFileTest, PeriodLineIsAWholeNumberRoundedHalfToEven) {
+    const std::vector<std::pair<std::string, float>> good = {
+        {"10", 10.0f},   {" 10", 10.0f},      {"10.5", 10.0f},       {"11.5", 12.0f},
+        {"-3", -3.0f},   {"   7", 7.0f},      {"7 ", 7.0f},          {"+4", 4.0f},
+        {"0", 0.0f},     {"0.5", 0.0f},       {"1.5", 2.0f},         {"-2.5", -2.0f},
+        {"9,5", 10.0f},  {"32767", 32767.0f}, {"-32768", -32768.0f}, {"32767.4", 32767.0f},
+        {"1e2", 100.0f},
+    };
+    for (const auto& [line, minutes] : good) {
+        Lines values = goodValues();
+        values[5] = line;
+        read(encipheredFile(values));
+        EXPECT_EQ(state.AutoSaveMinutes, minutes) << '"' << line << '"';
+        EXPECT_TRUE(host.warnings.empty()) << '"' << line << '"';
+    }
+}
+
+TEST_F(PreferencesFileTest, FontSizeLineIsANumberThePageBoxAccepts) {
+    const std::vector<std::pair<std::string, float>> good = {
+        {"12", 12.0f}, {"9.75", 9.75f}, {" 14 ", 14.0f}, {"8,25", 8.25f}, {"72", 72.0f}};
+    for (const auto& [line, size] : good) {
+        Lines values = goodValues();
+        values[7] = line;
+        read(encipheredFile(values));
+        EXPECT_EQ(host.fontSize, size) << '"' << line << '"';
+        EXPECT_TRUE(host.warnings.empty()) << '"' << line << '"';
+    }
+}
+
+TEST_F(PreferencesFileTest, EntryCountIsTheNumberTheLineBeginsWith) {
+    const std::vector<std::pair<std::string, std::int32_t>> cases = {
+        {" 42", 42}, {"42", 42}, {"42abc", 42}, {"  -7", -7},   {"12.5", 12},     {"13.5", 14},
+        {"abc", 0},  {"", 0},    {"- 5", 0},    {"7 pages", 7}, {"32767", 32767},
+    };
+    for (const auto& [line, count] : cases) {
+        Lines values = goodValues();
+        values[9] = line;
+        state.StoredEntryCount = 77;
+        read(encipheredFile(values));
+        EXPECT_EQ(state.StoredEntryCount, count) << '"' << line << '"';
+        EXPECT_TRUE(host.warnings.empty()) << '"' << line << '"';
+    }
+}
+
+// A damaged file: each value that cannot be read takes its start value, the others are read,
+// and the user is told once.
+TEST_F(PreferencesFileTest, ADamagedFileGivesStartValuesAndOneWarning) {
+    const std::string damagedCipher = std::string("\x05") + "xyz";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool passwordUnreadable;
+        std::function<void(const AppState&, const FakeStorageHost&)> check;
+    };
+    auto encipheredWith = [](std::size_t index, const std::string& value) {
+        Lines values = goodValues();
+        values[index] = value;
+        return encipheredFile(values);
+    };
+    auto withDamagedLine = [&](std::size_t index) {
+        // The file's line itself is replaced by text no enciphering gives.
+        Lines values = goodValues();
+        std::string bytes = "msvcrt.dll\r\n";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            bytes += (i == index ? damagedCipher
+                                 : wrenfold::test::referenceEncipher(values[i],
+                                                                     wrenfold::installationKey())) +
+                     "\r\n";
+        }
+        return bytes;
+    };
+    const Lines allGood = goodValues();
+    const std::vector<Case> cases = {
+        {"only the marker", "msvcrt.dll\r\n", true,
+         [](const AppState& s, const FakeStorageHost& h) {
+             EXPECT_EQ(s.Owner, "");
+             EXPECT_FALSE(s.OfferSave);
+             EXPECT_EQ(s.AutoSaveMinutes, 0.0f);
+             EXPECT_EQ(h.fontName, "Times New Roman");
+             EXPECT_EQ(h.fontSize, 12.0f);
+             EXPECT_FALSE(h.cipher);
+             EXPECT_EQ(s.StoredEntryCount, 0);
+         }},
+        {"enciphered form cut after the period",
+         encipheredFile(Lines(allGood.begin(), allGood.begin() + 6)), false,
+         [](const AppState& s, const FakeStorageHost& h) {
+             EXPECT_EQ(s.Password, "Secret");
+             EXPECT_EQ(s.AutoSaveMinutes, 15.0f);
+             EXPECT_EQ(h.fontName, "Times New Roman");
+             EXPECT_EQ(h.fontSize, 12.0f);
+             EXPECT_FALSE(h.cipher);
+             EXPECT_EQ(s.StoredEntryCount, 0);
+         }},
+        {"enciphered form without the entry count",
+         encipheredFile(Lines(allGood.begin(), allGood.begin() + 9)), false,
+         [](const AppState& s, const FakeStorageHost& h) {
+             EXPECT_TRUE(h.cipher);
+             EXPECT_EQ(s.StoredEntryCount, 0);
+         }},
+        {"damaged password line", withDamagedLine(0), true,
+         [](const AppState& s, const FakeStorageHost&) { EXPECT_EQ(s.Owner, "Anna Smith"); }},
+        {"damaged owner line", withDamagedLine(1), false,
+         [](const AppState& s, const FakeStorageHost&) {
+             EXPECT_EQ(s.Owner, "");
+             EXPECT_TRUE(s.OfferSave);
+         }},
+        {"damaged flag line", withDamagedLine(4), false,
+         [](const AppState& s, const FakeStorageHost&) { EXPECT_FALSE(s.AutoSaveOn); }},
+        {"damaged cipher line", withDamagedLine(8), false,
+         [](const AppState& s, const FakeStorageHost& h) {
+             EXPECT_FALSE(h.cipher);
+             EXPECT_EQ(s.StoredEntryCount, 42);
+         }},
+        {"period of letters", encipheredWith(5, "ten"), false,
+         [](const AppState& s, const FakeStorageHost&) { EXPECT_EQ(s.AutoSaveMinutes, 0.0f); }},
+        {"empty period", encipheredWith(5, ""), false,
+         [](const AppState& s, const FakeStorageHost&) { EXPECT_EQ(s.AutoSaveMinutes, 0.0f); }},
+        {"period above 16 bits", encipheredWith(5, "32768"), false,
+         [](const AppState& s, const FakeStorageHost&) { EXPECT_EQ(s.AutoSaveMinutes, 0.0f); }},
+        {"period rounding above 16 bits", encipheredWith(5, "32767.5"), false,
+         [](const AppState& s, const FakeStorageHost&) { EXPECT_EQ(s.AutoSaveMinutes, 0.0f); }},
+        {"period below 16 bits", encipheredWith(5, "-32769"), false,
+         [](const AppState& s, const FakeStorageHost&) { EXPECT_EQ(s.AutoSaveMinutes, 0.0f); }},
+        {"period with words after it", encipheredWith(5, "10 minutes"), false,
+         [](const AppState& s, const FakeStorageHost&) { EXPECT_EQ(s.AutoSaveMinutes, 0.0f); }},
+        {"font size of letters", encipheredWith(7, "big"), false,
+         [](const AppState&, const FakeStorageHost& h) {
+             EXPECT_EQ(h.fontName, "Arial");
+             EXPECT_EQ(h.fontSize, 12.0f);
+         }},
+        {"font size the page box refuses", encipheredWith(7, "0"), false,
+         [](const AppState&, const FakeStorageHost& h) { EXPECT_EQ(h.fontSize, 12.0f); }},
+        {"negative font size", encipheredWith(7, "-5"), false,
+         [](const AppState&, const FakeStorageHost& h) { EXPECT_EQ(h.fontSize, 12.0f); }},
+        {"font size beyond float", encipheredWith(7, "1e40"), false,
+         [](const AppState&, const FakeStorageHost& h) { EXPECT_EQ(h.fontSize, 12.0f); }},
+        {"entry count above 16 bits", encipheredWith(9, "99999"), false,
+         [](const AppState& s, const FakeStorageHost&) { EXPECT_EQ(s.StoredEntryCount, 0); }},
+        {"entry count below 16 bits", encipheredWith(9, "-40000 entries"), false,
+         [](const AppState& s, const FakeStorageHost&) { EXPECT_EQ(s.StoredEntryCount, 0); }},
+        {"plain form of three lines", plainFile({"pw", "me", "True"}), false,
+         [](const AppState& s, const FakeStorageHost& h) {
+             EXPECT_EQ(s.Password, "pw");
+             EXPECT_TRUE(s.OfferSave);
+             EXPECT_FALSE(s.SpareFlag);
+             EXPECT_EQ(h.fontName, "Times New Roman");
+             EXPECT_EQ(s.StoredEntryCount, 77); // the plain form has none to read
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fillWithOtherValues();
+        state.EncipherOn = true;
+        read(c.bytes);
+        EXPECT_TRUE(state.PrefsDamaged);
+        EXPECT_EQ(state.PasswordUnreadable, c.passwordUnreadable);
+        if (c.passwordUnreadable) {
+            EXPECT_EQ(state.Password, "");
+        }
+        ASSERT_EQ(host.warnings.size(), 1u);
+        EXPECT_NE(host.warnings[0].find("is damaged"), std::string::npos) << host.warnings[0];
+        EXPECT_EQ(host.warnings[0].find("password") != std::string::npos, c.passwordUnreadable)
+            << host.warnings[0];
+        EXPECT_EQ(state.EncipherOn, host.cipher);
+        EXPECT_EQ(host.calls.back(), "updatePrefForm");
+        EXPECT_EQ(mode(), 0600u);
+        c.check(state, host);
+    }
+}
+
+TEST_F(PreferencesFileTest, AGoodReadAfterADamagedOneClearsTheFlags) {
+    read("msvcrt.dll\r\n");
+    ASSERT_TRUE(state.PrefsDamaged);
+    read(encipheredFile(goodValues()));
+    EXPECT_FALSE(state.PrefsDamaged);
+    EXPECT_FALSE(state.PasswordUnreadable);
+}
+
+TEST_F(PreferencesFileTest, AFileThatCannotBeReadGivesStartValuesAndSaysWhy) {
+    std::filesystem::create_directory(state.PrefsPath); // reading a folder fails
+    fillWithOtherValues();
+    GetPreferences(context);
+
+    EXPECT_EQ(state.Password, "");
+    EXPECT_TRUE(state.PasswordUnreadable);
+    EXPECT_TRUE(state.PrefsDamaged);
+    EXPECT_EQ(state.Owner, "");
+    EXPECT_FALSE(state.OfferSave);
+    EXPECT_EQ(state.StoredEntryCount, 0);
+    EXPECT_TRUE(host.encryptionPrompts.empty());
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find("could not be read"), std::string::npos) << host.warnings[0];
+    EXPECT_EQ(host.calls.back(), "updatePrefForm");
+}
+
+TEST_F(PreferencesFileTest, ReadingAndWritingLeaveTheFilePrivate) {
+    writeFile(encipheredFile(goodValues()));
+    ASSERT_EQ(::chmod(state.PrefsPath.c_str(), 0644), 0);
+    GetPreferences(context);
+    EXPECT_EQ(mode(), 0600u);
+
+    ASSERT_EQ(::chmod(state.PrefsPath.c_str(), 0644), 0);
+    ASSERT_TRUE(SavePreferences(context));
+    EXPECT_EQ(mode(), 0600u);
+}
+
+// Each step of the write fails in turn; the old file stays and the user is told.
+namespace failing {
+int open(const char*, int, mode_t) {
+    errno = EACCES;
+    return -1;
+}
+ssize_t write(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+int fsync(int) {
+    errno = EIO;
+    return -1;
+}
+int rename(const char*, const char*) {
+    errno = EXDEV;
+    return -1;
+}
+} // namespace failing
+
+TEST_F(PreferencesFileTest, AFailedWriteKeepsTheOldFileAndWarns) {
+    const PosixCalls system = PosixCalls::system();
+    std::vector<std::pair<const char*, PosixCalls>> cases;
+    PosixCalls calls = system;
+    calls.open = &failing::open;
+    cases.emplace_back("open", calls);
+    calls = system;
+    calls.write = &failing::write;
+    cases.emplace_back("write", calls);
+    calls = system;
+    calls.fsync = &failing::fsync;
+    cases.emplace_back("fsync", calls);
+    calls = system;
+    calls.rename = &failing::rename;
+    cases.emplace_back("rename", calls);
+
+    const std::string old = encipheredFile(goodValues());
+    for (const auto& [what, failingCalls] : cases) {
+        SCOPED_TRACE(what);
+        writeFile(old);
+        PosixFileSystem failingFiles(failingCalls);
+        StorageContext failingContext{state, failingFiles, clock, host};
+        host = FakeStorageHost{};
+        host.cipher = false;
+        state.Password = "new password";
+
+        EXPECT_FALSE(SavePreferences(failingContext));
+
+        EXPECT_EQ(fileBytes(), old);
+        ASSERT_EQ(host.warnings.size(), 1u);
+        EXPECT_NE(host.warnings[0].find("could not be saved"), std::string::npos)
+            << host.warnings[0];
+        EXPECT_EQ(host.pointerCalls, std::vector<bool>{false});
+        EXPECT_FALSE(state.EncipherOn);
+        EXPECT_FALSE(std::filesystem::exists(files.siblingFor(state.PrefsPath)));
+    }
+}
+
+} // namespace
