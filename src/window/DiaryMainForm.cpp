@@ -128,32 +128,21 @@ void DiaryMainForm::createControls() {
 void DiaryMainForm::createMenu() {
     MnuRightButton = new forms::PopupMenu(QStringLiteral("MnuRightButton"),
                                           QStringLiteral("Right Mouse Button"), this);
-    struct Item {
-        const char* name;
-        const char* caption; // nullptr: a separator
-        void (DiaryMainForm::*command)();
+    const auto command = [this](const char* name, const char* caption, auto handler) {
+        const QString itemName = QString::fromLatin1(name);
+        MnuRightButton->addItem(itemName, QString::fromLatin1(caption));
+        MnuRightButton->onClick(itemName, this, handler);
     };
-    static const Item items[] = {
-        {"MnuFirstEntry", "Go to First Entry", &DiaryMainForm::MnuFirstEntry_Click},
-        {"MnuPageBackward", "Page Backward", &DiaryMainForm::MnuPageBackward_Click},
-        {"MnuPageForward", "Page Forward", &DiaryMainForm::MnuPageForward_Click},
-        {"MnuGotoDate", "Go to Date", &DiaryMainForm::MnuGotoDate_Click},
-        {"MnuLastEntry", "Go to Last Entry", &DiaryMainForm::MnuLastEntry_Click},
-        {"MnuSearch", "Search", &DiaryMainForm::MnuSearch_Click},
-        {"MnuTmp1", nullptr, nullptr},
-        {"MnuPreferences", "Preferences", &DiaryMainForm::MnuPreferences_Click},
-        {"MnuHelp", "Help", &DiaryMainForm::MnuHelp_Click},
-        {"MnuExit", "Exit", &DiaryMainForm::MnuExit_Click},
-    };
-    for (const Item& item : items) {
-        const QString name = QString::fromLatin1(item.name);
-        if (item.caption == nullptr) {
-            MnuRightButton->addSeparator(name);
-            continue;
-        }
-        MnuRightButton->addItem(name, QString::fromLatin1(item.caption));
-        MnuRightButton->onClick(name, this, [this, command = item.command] { (this->*command)(); });
-    }
+    command("MnuFirstEntry", "Go to First Entry", [this] { MnuFirstEntry_Click(); });
+    command("MnuPageBackward", "Page Backward", [this] { MnuPageBackward_Click(); });
+    command("MnuPageForward", "Page Forward", [this] { MnuPageForward_Click(); });
+    command("MnuGotoDate", "Go to Date", [this] { MnuGotoDate_Click(); });
+    command("MnuLastEntry", "Go to Last Entry", [this] { MnuLastEntry_Click(); });
+    command("MnuSearch", "Search", [this] { MnuSearch_Click(); });
+    MnuRightButton->addSeparator(QStringLiteral("MnuTmp1"));
+    command("MnuPreferences", "Preferences", [this] { MnuPreferences_Click(); });
+    command("MnuHelp", "Help", [this] { MnuHelp_Click(); });
+    command("MnuExit", "Exit", [this] { MnuExit_Click(); });
 }
 
 void DiaryMainForm::Load() {

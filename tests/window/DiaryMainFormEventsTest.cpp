@@ -206,18 +206,14 @@ TEST_F(DiaryMainFormEventsTest, LeavingTodaysPageBackwardTakesItIntoTheBookDated
 TEST_F(DiaryMainFormEventsTest, TheEndsOfTheDiaryAreToldAndChangeNothing) {
     const struct {
         int page;
-        void (DiaryMainForm::*command)();
+        bool forward; // Page Forward, else Page Backward
         const char* message;
         int answer;
     } cases[] = {
-        {5, &DiaryMainForm::MnuPageForward_Click, "You are at the last entry made.",
-         forms::msg::Ok},
-        {5, &DiaryMainForm::MnuPageForward_Click, "You are at the last entry made.",
-         forms::msg::Cancel},
-        {1, &DiaryMainForm::MnuPageBackward_Click, "You are at the first entry made.",
-         forms::msg::Ok},
-        {1, &DiaryMainForm::MnuPageBackward_Click, "You are at the first entry made.",
-         forms::msg::Cancel},
+        {5, true, "You are at the last entry made.", forms::msg::Ok},
+        {5, true, "You are at the last entry made.", forms::msg::Cancel},
+        {1, false, "You are at the first entry made.", forms::msg::Ok},
+        {1, false, "You are at the first entry made.", forms::msg::Cancel},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -237,7 +233,11 @@ TEST_F(DiaryMainFormEventsTest, TheEndsOfTheDiaryAreToldAndChangeNothing) {
                 },
                 "look at the message")
             .answer(c.answer);
-        (form->*c.command)();
+        if (c.forward) {
+            form->MnuPageForward_Click();
+        } else {
+            form->MnuPageBackward_Click();
+        }
         EXPECT_TRUE(user.finished()) << user.report().toStdString();
         EXPECT_EQ(user.messagesSeen(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(title, QStringLiteral("Anna"));
