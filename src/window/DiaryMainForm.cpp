@@ -1,12 +1,307 @@
 #include "window/DiaryMainForm.h"
 
+#include "app/AppState.h"
+#include "app/Resources.h"
+#include "lifecycle/StartUp.h"
+#include "lifecycle/platform/Controls.h"
+#include "lifecycle/platform/EventPump.h"
+#include "lifecycle/platform/Label.h"
+#include "lifecycle/platform/PopupMenu.h"
+#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/platform/Timer.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <cmath>
+
 namespace wrenfold {
 
-DiaryMainForm::DiaryMainForm() : forms::Form(QStringLiteral("DiaryMainForm")) {}
+namespace {
+
+constexpr int ClientWidth = 6270;
+constexpr int ClientHeight = 7470;
+constexpr int DesignedLeft = 2925;
+constexpr int DesignedTop = 960;
+constexpr int CounterWidth = 855;
+constexpr int SaveCurrentInterval = 60000; // one tick a minute
+
+const QColor HintColour(192, 0, 0);
+const QColor MemoColour(192, 192, 192);
+
+forms::Label* transparentLabel(QWidget* form, const QString& name, forms::Bounds bounds,
+                               const QString& caption = {}) {
+    auto* label = new forms::Label(form, name, bounds, caption);
+    label->setTransparent(true);
+    return label;
+}
+
+} // namespace
+
+DiaryMainForm::DiaryMainForm() : forms::Form(QStringLiteral("DiaryMainForm")) {
+    wrenfoldInitResources();
+    setCaption(QStringLiteral("Wrenfold - Version 3.00 (Windows '95)"));
+    setBorder(Border::None);
+    // No title bar, hence no buttons; the system may still minimise it (the task bar), never
+    // maximise it.
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setClientSize(ClientWidth, ClientHeight);
+    setFixedSize(size());
+    setPosition(DesignedLeft, DesignedTop);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/wrenfold.png")));
+    map_ = QPixmap(QStringLiteral(":/pictures/map-strip.png"));
+
+    createControls();
+    createMenu();
+}
+
 DiaryMainForm::~DiaryMainForm() = default;
-void DiaryMainForm::Load() {}
-void DiaryMainForm::DisplaySelectedDate() {}
-void DiaryMainForm::ModifyMenu() {}
+
+void DiaryMainForm::createControls() {
+    using forms::Bounds;
+    using forms::FontSpec;
+    const FontSpec small{QStringLiteral("MS Sans Serif"), 8.25, true, false};
+
+    // Labels first: the pictures and the boxes lie above them where they meet.
+    TotalLabel = transparentLabel(this, QStringLiteral("TotalLabel"), {300, 0, CounterWidth, 255});
+    forms::applyFont(*TotalLabel, small);
+    TotalLabel->setWrap(false);
+
+    IntroLabel = transparentLabel(this, QStringLiteral("IntroLabel"), {1560, 0, 3255, 255},
+                                  QStringLiteral("Click the right mouse button"));
+    forms::applyFont(*IntroLabel, {QStringLiteral("MS Sans Serif"), 9.75, true, false});
+    IntroLabel->setAlign(forms::Label::Align::Center);
+    IntroLabel->setForeColor(HintColour);
+
+    DateLabel = transparentLabel(this, QStringLiteral("DateLabel"), {5820, 0, 75, 195});
+    forms::applyFont(*DateLabel, small);
+    DateLabel->setForeColor(Qt::black);
+    DateLabel->setAlign(forms::Label::Align::Right);
+    DateLabel->setWrap(false);
+    DateLabel->setAutoSize(true); // keeps its right edge at 5895 and widens to the left
+
+    Label2 = transparentLabel(this, QStringLiteral("Label2"), {0, 480, 615, 255},
+                              QStringLiteral("Memo:"));
+
+    const QPixmap arrows[] = {QPixmap(QStringLiteral(":/pictures/arrow-left.png")),
+                              QPixmap(QStringLiteral(":/pictures/arrow-right.png"))};
+    const int arrowLeft[] = {0, 5940};
+    for (int index = 0; index < 2; ++index) {
+        auto* arrow = new forms::PictureBox(this);
+        forms::place(*arrow, {arrowLeft[index], 0, 315, 315});
+        arrow->setPicture(arrows[index]); // the box takes the picture's size
+        TurnPage.add(index, arrow);
+    }
+    TurnPage.connect(&forms::PictureBox::mouseDown, this,
+                     [this](int index, int button) { TurnPage_MouseDown(index, button); });
+
+    RightMemoText =
+        new forms::TextBox(this, QStringLiteral("RightMemoText"), {480, 480, 5655, 285});
+    RightMemoText->setBackColor(MemoColour);
+
+    RightPage = new forms::TextBox(this, QStringLiteral("RightPage"), {0, 840, 6255, 6615},
+                                   forms::TextBox::Kind::ManyLines);
+    RightPage->setBorder(false);
+    RightPage->setBackColor(Qt::white);
+    forms::applyFont(*RightPage, {QStringLiteral("Times New Roman"), 12.0, false, true});
+
+    connect(RightMemoText, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
+    connect(RightPage, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
+    connect(RightPage, &forms::TextBox::doubleClicked, this, [this] { RightPage_DblClick(); });
+
+    for (forms::Label* label : {TotalLabel, IntroLabel, DateLabel, Label2}) {
+        label->installEventFilter(this);
+    }
+
+    SaveCurrentTimer = new forms::Timer(this);
+    SaveCurrentTimer->setObjectName(QStringLiteral("SaveCurrentTimer"));
+    SaveCurrentTimer->setInterval(SaveCurrentInterval);
+    SaveCurrentTimer->setEnabled(false);
+    connect(SaveCurrentTimer, &forms::Timer::tick, this, [this] { SaveCurrentTimer_Timer(); });
+}
+
+void DiaryMainForm::createMenu() {
+    MnuRightButton = new forms::PopupMenu(QStringLiteral("MnuRightButton"),
+                                          QStringLiteral("Right Mouse Button"), this);
+    const auto command = [this](const char* name, const char* caption, auto handler) {
+        const QString itemName = QString::fromLatin1(name);
+        MnuRightButton->addItem(itemName, QString::fromLatin1(caption));
+        MnuRightButton->onClick(itemName, this, handler);
+    };
+    command("MnuFirstEntry", "Go to First Entry", [this] { MnuFirstEntry_Click(); });
+    command("MnuPageBackward", "Page Backward", [this] { MnuPageBackward_Click(); });
+    command("MnuPageForward", "Page Forward", [this] { MnuPageForward_Click(); });
+    command("MnuGotoDate", "Go to Date", [this] { MnuGotoDate_Click(); });
+    command("MnuLastEntry", "Go to Last Entry", [this] { MnuLastEntry_Click(); });
+    command("MnuSearch", "Search", [this] { MnuSearch_Click(); });
+    MnuRightButton->addSeparator(QStringLiteral("MnuTmp1"));
+    command("MnuPreferences", "Preferences", [this] { MnuPreferences_Click(); });
+    command("MnuHelp", "Help", [this] { MnuHelp_Click(); });
+    command("MnuExit", "Exit", [this] { MnuExit_Click(); });
+}
+
+void DiaryMainForm::Load() {
+    runStartUp(*this);
+}
+
+void DiaryMainForm::DisplaySelectedDate() {
+    const AppState& state = appState();
+    // The callers keep CurrentEntry within the book; one outside the table shows nothing.
+    if (state.CurrentEntry < 1 ||
+        static_cast<std::size_t>(state.CurrentEntry) > state.Entries.size()) {
+        return;
+    }
+    const DiaryEntry& entry = state.Entries[static_cast<std::size_t>(state.CurrentEntry) - 1];
+    // Written from code, not typed: Changed stays as it is (only keys set it).
+    RightMemoText->setBytes(entry.Memo);
+    RightPage->setBytes(entry.PageText);
+    DateLabel->setCaption(codec::toUnicode(entry.DateText));
+    TotalLabel->setCaption(QString::number(state.CurrentEntry) + QStringLiteral(" of ") +
+                           QString::number(state.EntryCount));
+    fitCounter();
+}
+
+void DiaryMainForm::fitCounter() {
+    const int designed = forms::twipsToPixels(CounterWidth);
+    const int needed = TotalLabel->sizeHint().width();
+    TotalLabel->resize(std::max(designed, needed), TotalLabel->height());
+}
+
+void DiaryMainForm::ModifyMenu() {
+    const QPointer<DiaryMainForm> self(this);
+    pump::pumpNow();
+    if (self.isNull()) {
+        return;
+    }
+    const AppState& state = appState();
+    const bool backward = state.CurrentEntry != 1;
+    TurnPage[0]->setVisible(backward);
+    MnuRightButton->setItemEnabled(QStringLiteral("MnuFirstEntry"), backward);
+    MnuRightButton->setItemEnabled(QStringLiteral("MnuPageBackward"), backward);
+
+    const bool forward = state.CurrentEntry != state.EntryCount;
+    TurnPage[1]->setVisible(forward);
+    MnuRightButton->setItemEnabled(QStringLiteral("MnuLastEntry"), forward);
+    MnuRightButton->setItemEnabled(QStringLiteral("MnuPageForward"), forward);
+    pump::pumpNow();
+}
+
+// ---- What storage reaches ----
+
+std::string DiaryMainForm::memoText() const {
+    return RightMemoText->bytes();
+}
+
+std::string DiaryMainForm::pageText() const {
+    return RightPage->bytes();
+}
+
+void DiaryMainForm::setBusyPointer(bool busy) {
+    setPointer(busy ? Pointer::Hourglass : Pointer::Default);
+}
+
+void DiaryMainForm::setCaptionText(const std::string& caption) {
+    setCaption(codec::toUnicode(caption));
+}
+
+std::string DiaryMainForm::captionText() const {
+    return codec::fromUnicode(caption());
+}
+
+std::string DiaryMainForm::pageFontName() const {
+    return codec::fromUnicode(RightPage->fontName());
+}
+
+float DiaryMainForm::pageFontSize() const {
+    return static_cast<float>(RightPage->fontSize());
+}
+
+void DiaryMainForm::setPageFontName(const std::string& name) {
+    RightPage->setFontName(codec::toUnicode(name));
+}
+
+bool DiaryMainForm::setPageFontSize(float points) {
+    if (!std::isfinite(points) || points <= 0.0f || points > MaxPageFontPoints) {
+        return false;
+    }
+    RightPage->setFontSize(static_cast<double>(points));
+    return true;
+}
+
+// ---- Events ----
+
+void DiaryMainForm::paintEvent(QPaintEvent* event) {
+    Form::paintEvent(event);
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, map_); // unscaled; the window's edge cuts it off
+}
+
+void DiaryMainForm::mousePressEvent(QMouseEvent* event) {
+    // Only a press on the map itself: one that a control let through is the control's.
+    if (childAt(event->position().toPoint()) == nullptr) {
+        event->accept();
+        mapMouseDown(event->button(), event->globalPosition().toPoint());
+        return;
+    }
+    Form::mousePressEvent(event);
+}
+
+bool DiaryMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // The labels of the map band open the menu like the map behind them.
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == TotalLabel || watched == IntroLabel || watched == DateLabel ||
+         watched == Label2)) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton) {
+            mapMouseDown(press->button(), press->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void DiaryMainForm::mapMouseDown(Qt::MouseButton button, const QPoint& globalPosition) {
+    if (button != Qt::RightButton) {
+        return;
+    }
+    IntroLabel->setVisible(false); // for the rest of the run
+    MnuRightButton->popup(globalPosition);
+}
+
+void DiaryMainForm::TurnPage_MouseDown(int index, int /*button*/) {
+    if (index == 0) {
+        MnuPageBackward_Click();
+    } else {
+        MnuPageForward_Click();
+    }
+}
+
+void DiaryMainForm::pageKeyDown() {
+    AppState& state = appState();
+    // Only today's page is ever taken back into the book.
+    if (state.CurrentEntry == state.EntryCount) {
+        state.Changed = true;
+    }
+}
+
+void DiaryMainForm::RightPage_DblClick() {
+    setMinimised(true);
+}
+
+void DiaryMainForm::changeEvent(QEvent* event) {
+    Form::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates state = windowState();
+        if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        }
+    }
+}
 
 forms::FormSlot<DiaryMainForm>& diaryMainForm() {
     static forms::FormSlot<DiaryMainForm> slot;

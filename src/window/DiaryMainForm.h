@@ -1,7 +1,11 @@
 #pragma once
 
+#include "lifecycle/platform/ControlArray.h"
 #include "lifecycle/platform/Form.h"
 #include "lifecycle/platform/FormSlot.h"
+#include "lifecycle/platform/PictureBox.h"
+
+#include <QPixmap>
 
 #include <string>
 
@@ -16,6 +20,11 @@ class PopupMenu;
 namespace wrenfold {
 
 // The main window: one page of the diary, and the popup menu with every command.
+//
+// A borderless window of 6270 x 7470 twips with the map strip drawn behind its top band: the
+// page arrows TurnPage(0) and TurnPage(1), the counter TotalLabel, the hint IntroLabel, the
+// date DateLabel, the memo box RightMemoText and the page box RightPage. The right mouse
+// button on the map or on one of its labels opens MnuRightButton.
 class DiaryMainForm : public forms::Form {
     Q_OBJECT
 
@@ -39,6 +48,57 @@ public:
     forms::TextBox* RightPage = nullptr;
     forms::Timer* SaveCurrentTimer = nullptr;
     forms::PopupMenu* MnuRightButton = nullptr;
+    // TurnPage(0) pages backward, TurnPage(1) forward.
+    forms::ControlArray<forms::PictureBox> TurnPage{QStringLiteral("TurnPage")};
+
+    // What storage reaches of the window. Texts are 8-bit text in the files' code page.
+    std::string memoText() const;
+    // The page text with its lines joined by CR LF.
+    std::string pageText() const;
+    void setBusyPointer(bool busy);
+    void setCaptionText(const std::string& caption);
+    std::string captionText() const;
+    std::string pageFontName() const;
+    float pageFontSize() const;
+    void setPageFontName(const std::string& name);
+    // False, and the font left as it was, for a size the page box cannot take (not a number,
+    // 0 or less, or above MaxPageFontPoints).
+    bool setPageFontSize(float points);
+    static constexpr float MaxPageFontPoints = 2160.0f;
+
+    // The commands of the popup menu (the Click events of its items) and the timer's tick.
+    void MnuFirstEntry_Click();
+    void MnuPageBackward_Click();
+    void MnuPageForward_Click();
+    void MnuGotoDate_Click();
+    void MnuLastEntry_Click();
+    void MnuSearch_Click();
+    void MnuPreferences_Click();
+    void MnuHelp_Click();
+    void MnuExit_Click();
+    void SaveCurrentTimer_Timer();
+
+    // The close handling: runs whenever the window is closed.
+    void Unload() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    // A mouse button pressed on the map or on one of its labels.
+    void mapMouseDown(Qt::MouseButton button, const QPoint& globalPosition);
+    void TurnPage_MouseDown(int index, int button);
+    void pageKeyDown();
+    void RightPage_DblClick();
+    // Widens the counter when its text does not fit the designed width.
+    void fitCounter();
+
+    QPixmap map_;
 };
 
 // The main window of this run.

@@ -1,0 +1,97 @@
+#include "lifecycle/Identification.h"
+
+#include "app/AppState.h"
+#include "app/Program.h"
+#include "lifecycle/MissingForm.h"
+#include "lifecycle/PassWordForm.h"
+#include "lifecycle/platform/CommandButton.h"
+#include "lifecycle/platform/FileSystem.h"
+#include "lifecycle/platform/Label.h"
+#include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/platform/ModalWait.h"
+#include "lifecycle/platform/OptionButton.h"
+#include "lifecycle/platform/Program.h"
+#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/platform/TextCodec.h"
+#include "storage/PreferencesFile.h"
+
+namespace wrenfold {
+
+namespace {
+
+// The password test against the preferences just read. A password line that could not be
+// read leaves nothing to compare with: the attempt fails, and the user learns why (the reader
+// has said what was damaged; this says what it means for signing in).
+bool passwordTest() {
+    const AppState& state = appState();
+    if (state.PasswordUnreadable) {
+        forms::msgBox(QStringLiteral("Your password could not be read from your preferences "
+                                     "file, so Wrenfold cannot check the password you typed. "
+                                     "The file has been left as it is."),
+                      forms::msg::OkOnly | forms::msg::Exclamation,
+                      forms::MessageTitle(state.UserName));
+        return false;
+    }
+    return passwordMatches(passWordForm()->PasswordText->text(), state.Password);
+}
+
+} // namespace
+
+bool ExistFile(const std::string& TheFileName) {
+    return fileSystem().probeReadable(TheFileName);
+}
+
+void setUserFileSet(const QString& typedName) {
+    AppState& state = appState();
+    state.UserName = codec::fromUnicode(typedName.toLower());
+    FileSystem& files = fileSystem();
+    const std::string folder = files.workingDirectory();
+    state.DiaryPath = files.join(folder, state.UserName + ".dry");
+    state.PrefsPath = files.join(folder, state.UserName + ".prf");
+    state.TempPath = files.join(folder, "temp.tmp");
+}
+
+bool passwordMatches(const QString& typed, const std::string& stored) {
+    return typed.toLower() == codec::toUnicode(stored).toLower();
+}
+
+bool GoodUser() {
+    bool result = false;
+
+    PassWordForm& dialog = *passWordForm();
+    forms::CenterForm(dialog);
+    dialog.show();
+    forms::waitUntilHidden(&dialog);
+
+    // Cancel and the close box unload the dialog: the box read here is a new dialog's, empty.
+    const QString name = passWordForm()->UserNameText->text();
+    if (name.isEmpty()) {
+        forms::endProgram();
+    }
+    setUserFileSet(name);
+
+    if (ExistFile(appState().PrefsPath)) {
+        GetPreferences(storage());
+        if (!passWordForm()->OKnessOption->value()) {
+            forms::endProgram();
+        }
+        result = passwordTest();
+    } else {
+        MissingForm& missing = *missingForm();
+        forms::CenterForm(missing);
+        missing.Button[0]->setDefault(true);
+        missing.show();
+        forms::waitUntilHidden(&missing);
+
+        const QString answer = missingForm()->SelectionLabel->caption();
+        if (answer == QLatin1String("New")) {
+            result = true;
+        } else if (answer == QLatin1String("Found")) {
+            GetPreferences(storage());
+            result = passwordTest();
+        }
+    }
+    return result;
+}
+
+} // namespace wrenfold

@@ -1,0 +1,116 @@
+#include "lifecycle/MissingForm.h"
+
+#include "app/AppState.h"
+#include "app/Program.h"
+#include "lifecycle/PassWordForm.h"
+#include "lifecycle/platform/CommandButton.h"
+#include "lifecycle/platform/Controls.h"
+#include "lifecycle/platform/Label.h"
+#include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/platform/OptionButton.h"
+#include "lifecycle/platform/Program.h"
+#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/platform/TextCodec.h"
+#include "settings/PrefForm.h"
+
+namespace wrenfold {
+
+namespace {
+
+forms::Label* textLabel(QWidget* form, const char* name, forms::Bounds bounds,
+                        const char* caption) {
+    auto* label = new forms::Label(form, name, bounds, QString::fromLatin1(caption));
+    forms::applyFont(*label, {QStringLiteral("MS Sans Serif"), 9.75});
+    return label;
+}
+
+// A new user starts from nothing: the preferences an earlier attempt of this run read for
+// another name must not become the new user's (nor be shown in the preferences dialog).
+void startFreshPreferences() {
+    AppState& state = appState();
+    const AppState start;
+    state.Owner = start.Owner;
+    state.OfferSave = start.OfferSave;
+    state.SpareFlag = start.SpareFlag;
+    state.AutoSaveOn = start.AutoSaveOn;
+    state.AutoSaveMinutes = start.AutoSaveMinutes;
+    state.StoredEntryCount = start.StoredEntryCount;
+    state.EncipherOn = start.EncipherOn;
+    StorageHost& host = storage().host;
+    host.setPageFontName("Times New Roman");
+    host.setPageFontSize(12.0f);
+    // The dialog comes back with its designed values at its next use.
+    prefForm().unload();
+}
+
+} // namespace
+
+MissingForm::MissingForm() : forms::Form(QStringLiteral("MissingForm")) {
+    setCaption(QStringLiteral("File missing"));
+    setBorder(Border::FixedDialog);
+    setShowInTaskbar(false);
+    setClientSize(3735, 4935);
+
+    Label1 = textLabel(this, "Label1", {240, 240, 3255, 615},
+                       "I didn't find your file.  This can mean that:");
+    Label2 = textLabel(this, "Label2", {240, 1080, 3255, 615},
+                       "A.  You are a new user.  Welcome!  Click on the 'New' button below.");
+    Label3 = textLabel(this, "Label3", {240, 1920, 3255, 1095},
+                       "B.  You are upgrading from a previous version.  You will like the new "
+                       "encryption feature.  Click on the 'Upgrade' button below.");
+    Label4 = textLabel(this, "Label4", {240, 3240, 3255, 855},
+                       "C.  You have typed in the wrong User Name.  To try again click on the "
+                       "'Oops' button below.");
+    SelectionLabel = new forms::Label(this, "SelectionLabel", {0, 3960, 255, 255});
+    SelectionLabel->setVisible(false);
+
+    Button.add(0, new forms::CommandButton(this, "Button(0)", {240, 4320, 975, 495}, "New"));
+    Button.add(1, new forms::CommandButton(this, "Button(1)", {1440, 4320, 975, 495}, "Upgrade"));
+    Button.add(2, new forms::CommandButton(this, "Button(2)", {2640, 4320, 975, 495}, "Oops"));
+    Button.connect(&forms::CommandButton::clicked, this,
+                   [this](int index) { Button_Click(index); });
+}
+
+void MissingForm::Button_Click(int index) {
+    switch (index) {
+    case 0:
+        newUser();
+        break;
+    case 1:
+        // Bringing the files of an earlier installation in is not there yet; the dialog stays
+        // as it is, for another answer.
+        forms::msgBox(QStringLiteral("Upgrading from a previous version is not available yet."),
+                      forms::msg::OkOnly | forms::msg::Information,
+                      forms::MessageTitle(appState().UserName));
+        break;
+    case 2:
+        SelectionLabel->setCaption(QStringLiteral("Oops"));
+        hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void MissingForm::newUser() {
+    startFreshPreferences();
+    appState().Password = codec::fromUnicode(passWordForm()->PasswordText->text().toLower());
+
+    prefForm()->ChPasswordButton->setEnabled(false);
+    runPreferences();
+    prefForm()->ChPasswordButton->setEnabled(true);
+
+    if (prefForm()->PreferenceOption->value()) {
+        SelectionLabel->setCaption(QStringLiteral("New"));
+    } else {
+        forms::endProgram();
+    }
+    hide();
+}
+
+forms::FormSlot<MissingForm>& missingForm() {
+    static forms::FormSlot<MissingForm> slot;
+    return slot;
+}
+
+} // namespace wrenfold

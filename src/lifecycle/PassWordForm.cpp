@@ -1,0 +1,87 @@
+#include "lifecycle/PassWordForm.h"
+
+#include "lifecycle/UserName.h"
+#include "lifecycle/platform/CommandButton.h"
+#include "lifecycle/platform/Label.h"
+#include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/platform/OptionButton.h"
+#include "lifecycle/platform/TextBox.h"
+
+namespace wrenfold {
+
+namespace {
+// No user name is known yet, so the dialog's own messages carry its caption.
+const QString Title = QStringLiteral("Identification");
+} // namespace
+
+PassWordForm::PassWordForm() : forms::Form(QStringLiteral("PassWordForm")) {
+    setCaption(Title);
+    setBorder(Border::FixedSingle);
+    setShowInTaskbar(false);
+    setClientSize(3885, 1965);
+
+    Label1 = new forms::Label(this, "Label1", {240, 240, 975, 255}, "User Name:");
+    Label1->setAlign(forms::Label::Align::Right);
+    UserNameText = new forms::TextBox(this, "UserNameText", {1560, 240, 2055, 285});
+    Label2 = new forms::Label(this, "Label2", {120, 840, 1095, 255}, "Password:");
+    Label2->setAlign(forms::Label::Align::Right);
+    PasswordText = new forms::TextBox(this, "PasswordText", {1560, 840, 2055, 285},
+                                      forms::TextBox::Kind::Password);
+    OKButton = new forms::CommandButton(this, "OKButton", {960, 1440, 735, 375}, "OK");
+    CancelButton = new forms::CommandButton(this, "CancelButton", {2160, 1440, 735, 375}, "Cancel");
+    // Never seen: it lies outside the client area.
+    OKnessOption = new forms::OptionButton(this, "OKnessOption", {8520, 4440, 375, 375});
+    CancelButton->setDefault(true);
+
+    connect(UserNameText, &forms::TextBox::changed, this, &PassWordForm::UserNameText_Change);
+    connect(PasswordText, &forms::TextBox::changed, this, &PassWordForm::PasswordText_Change);
+    connect(OKButton, &forms::CommandButton::clicked, this, &PassWordForm::OKButton_Click);
+    connect(CancelButton, &forms::CommandButton::clicked, this, &PassWordForm::CancelButton_Click);
+}
+
+void PassWordForm::showEvent(QShowEvent* event) {
+    forms::Form::showEvent(event);
+    // The box that wants typing: the name, or once a name is there, the password.
+    (UserNameText->text().isEmpty() ? UserNameText : PasswordText)
+        ->editor()
+        ->setFocus(Qt::OtherFocusReason);
+}
+
+void PassWordForm::UserNameText_Change() {
+    if (!UserNameText->text().isEmpty()) {
+        OKButton->setDefault(true);
+    }
+}
+
+void PassWordForm::PasswordText_Change() {
+    if (!PasswordText->text().isEmpty()) {
+        OKButton->setDefault(true);
+    }
+}
+
+void PassWordForm::OKButton_Click() {
+    if (UserNameText->text().isEmpty() || PasswordText->text().isEmpty()) {
+        return;
+    }
+    // The name becomes part of the user's file names: one that would put them elsewhere, or
+    // that no file can have, is refused here, before any file is looked at.
+    if (const QString problem = userNameProblem(UserNameText->text()); !problem.isEmpty()) {
+        forms::msgBox(problem, forms::msg::OkOnly | forms::msg::Exclamation, Title);
+        return;
+    }
+    OKnessOption->setValue(true);
+    hide();
+}
+
+void PassWordForm::CancelButton_Click() {
+    OKnessOption->setValue(false);
+    hide();
+    unloadSelf();
+}
+
+forms::FormSlot<PassWordForm>& passWordForm() {
+    static forms::FormSlot<PassWordForm> slot;
+    return slot;
+}
+
+} // namespace wrenfold

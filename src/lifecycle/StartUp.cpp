@@ -1,0 +1,88 @@
+#include "lifecycle/StartUp.h"
+
+#include "app/AppState.h"
+#include "app/Program.h"
+#include "lifecycle/Identification.h"
+#include "lifecycle/PassWordForm.h"
+#include "lifecycle/platform/Clock.h"
+#include "lifecycle/platform/EventPump.h"
+#include "lifecycle/platform/FileSystem.h"
+#include "lifecycle/platform/Label.h"
+#include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/platform/ModalWait.h"
+#include "lifecycle/platform/Program.h"
+#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/platform/TextCodec.h"
+#include "storage/DiaryFile.h"
+#include "window/DiaryMainForm.h"
+
+#include <memory>
+
+namespace wrenfold {
+
+namespace {
+
+constexpr int Attempts = 3;
+
+// Held from identification to the end of the run: a second run for the same user is turned
+// away instead of working on the same files.
+std::unique_ptr<FileLock>& diaryLock() {
+    static std::unique_ptr<FileLock> lock;
+    return lock;
+}
+
+// Takes the user's lock beside the diary. When another run holds it, the user is told and the
+// program ends before the diary is read. When the lock cannot be taken at all (a folder that
+// cannot hold the lock file), the user is told and the run goes on without it.
+void lockTheDiary() {
+    const AppState& state = appState();
+    FileSystem& files = fileSystem();
+    const std::string lockPath = files.join(files.workingDirectory(), state.UserName + ".lock");
+    Status status;
+    diaryLock() = files.tryLock(lockPath, status);
+    if (diaryLock()) {
+        return;
+    }
+    const QString title = forms::MessageTitle(state.UserName);
+    if (files.nameExists(lockPath, true)) {
+        forms::msgBox(QStringLiteral("Your diary is already open in another Wrenfold window.\r"
+                                     "Use that window, or close it and start Wrenfold again."),
+                      forms::msg::OkOnly | forms::msg::Exclamation, title);
+        forms::endProgram();
+    }
+    forms::msgBox(QStringLiteral("Wrenfold could not check whether your diary is open in "
+                                 "another Wrenfold window: ") +
+                      codec::toUnicode(status.message()) +
+                      QStringLiteral("\rDo not open your diary twice at the same time."),
+                  forms::msg::OkOnly | forms::msg::Exclamation, title);
+}
+
+} // namespace
+
+void runStartUp(DiaryMainForm& main) {
+    pump::pumpNow();
+
+    int attempts = 1;
+    bool identified = GoodUser();
+    while (!identified && attempts < Attempts) {
+        passWordForm()->PasswordText->setText(QString());
+        identified = GoodUser();
+        ++attempts;
+    }
+    if (!identified) {
+        forms::endProgram();
+    }
+    lockTheDiary();
+
+    pump::pumpNow();
+    AppState& state = appState();
+    LoadDiaryFile(storage(), ExistFile(state.DiaryPath), state.CurrentEntry);
+
+    main.DateLabel->setCaption(codec::toUnicode(clock().longDateToday()));
+    main.setMinimised(true);
+    forms::CenterForm(main);
+    main.show();
+    main.ModifyMenu();
+}
+
+} // namespace wrenfold

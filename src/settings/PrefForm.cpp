@@ -1,0 +1,215 @@
+#include "settings/PrefForm.h"
+
+#include "app/AppState.h"
+#include "app/Program.h"
+#include "lifecycle/Identification.h"
+#include "lifecycle/platform/CommandButton.h"
+#include "lifecycle/platform/Frame.h"
+#include "lifecycle/platform/Label.h"
+#include "lifecycle/platform/ModalWait.h"
+#include "lifecycle/platform/OptionButton.h"
+#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/platform/Timer.h"
+#include "storage/PreferenceText.h"
+#include "storage/PreferencesFile.h"
+#include "window/DiaryMainForm.h"
+
+#include <cmath>
+
+namespace wrenfold {
+
+namespace {
+
+// The key that presses the default button, and the keys that move the focus, never reach a
+// box as typing.
+bool reachesTheBox(int key) {
+    return key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab &&
+           key != Qt::Key_Backtab;
+}
+
+void showAndEnableMainWindow() {
+    DiaryMainForm& main = *diaryMainForm();
+    main.show();
+    main.setEnabled(true);
+}
+
+} // namespace
+
+PrefForm::PrefForm() : forms::Form(QStringLiteral("PrefForm")) {
+    setCaption(QStringLiteral("Enter Your Preferences Here"));
+    setBorder(Border::FixedSingle);
+    setShowInTaskbar(false);
+    setClientSize(4140, 2700);
+
+    Label3 = new forms::Label(this, "Label3", {0, 120, 1455, 255}, "This diary belongs to");
+    OwnerText = new forms::TextBox(this, "OwnerText", {1560, 120, 2535, 285});
+
+    Frame1 = new forms::Frame(this, "Frame1", {120, 600, 3735, 735}, "Save at regular intervals?");
+    BackupYes = new forms::OptionButton(Frame1, "BackupYes", {240, 360, 615, 255}, "Yes");
+    BackupNo = new forms::OptionButton(Frame1, "BackupNo", {1080, 360, 615, 255}, "No");
+    Label1 = new forms::Label(Frame1, "Label1", {1920, 360, 495, 255}, "Every");
+    BackupPeriodText = new forms::TextBox(Frame1, "BackupPeriodText", {2400, 360, 495, 285});
+    BackupPeriodText->setText(QStringLiteral("10"));
+    Label2 = new forms::Label(Frame1, "Label2", {3000, 360, 615, 255}, "minutes");
+
+    Frame5 = new forms::Frame(this, "Frame5", {120, 1560, 1335, 975}, "Encrypt");
+    EncryptOption.add(
+        1, new forms::OptionButton(Frame5, "EncryptOption(1)", {360, 240, 735, 300}, "Yes"));
+    EncryptOption.add(
+        0, new forms::OptionButton(Frame5, "EncryptOption(0)", {360, 600, 735, 300}, "No"));
+
+    ChPasswordButton = new forms::CommandButton(this, "ChPasswordButton", {1800, 1680, 2055, 300},
+                                                "Change Password");
+    OKButton = new forms::CommandButton(this, "OKButton", {1800, 2160, 855, 375}, "OK");
+    CancelButton = new forms::CommandButton(this, "CancelButton", {3000, 2160, 855, 375}, "Cancel");
+
+    // The flag and the OfferSave pair are never shown; they lie outside the client area too.
+    PreferenceOption = new forms::OptionButton(this, "PreferenceOption", {5000, 120, 375, 375});
+    PreferenceOption->setVisible(false);
+    Frame4 = new forms::Frame(this, "Frame4", {5000, 600, 1935, 735}, "Save file on Floppy");
+    Frame4->setVisible(false);
+    OfferSaveOption.add(
+        0, new forms::OptionButton(Frame4, "OfferSaveOption(0)", {240, 360, 615, 255}, "Yes"));
+    OfferSaveOption.add(
+        1, new forms::OptionButton(Frame4, "OfferSaveOption(1)", {1080, 360, 615, 255}, "No"));
+
+    // The designed values, before any handler is connected: they are no user's choice.
+    EncryptOption[0]->setValue(true);
+    OfferSaveOption[1]->setValue(true);
+    CancelButton->setDefault(true);
+
+    connect(OKButton, &forms::CommandButton::clicked, this, &PrefForm::OKButton_Click);
+    connect(CancelButton, &forms::CommandButton::clicked, this, &PrefForm::CancelButton_Click);
+    connect(ChPasswordButton, &forms::CommandButton::clicked, this,
+            &PrefForm::ChPasswordButton_Click);
+    connect(OwnerText, &forms::TextBox::keyDown, this,
+            [this](int key, Qt::KeyboardModifiers) { OwnerText_KeyDown(key); });
+    connect(BackupPeriodText, &forms::TextBox::keyDown, this,
+            [this](int key, Qt::KeyboardModifiers) { BackupPeriodText_KeyDown(key); });
+    EncryptOption.connect(&forms::OptionButton::clicked, this,
+                          [this](int index) { EncryptOption_Click(index); });
+    connect(BackupYes, &forms::OptionButton::clicked, this, &PrefForm::BackupYes_Click);
+    connect(BackupNo, &forms::OptionButton::clicked, this, &PrefForm::BackupNo_Click);
+}
+
+bool PrefForm::cipherChoice() const {
+    return EncryptOption[1]->value();
+}
+
+void PrefForm::selectCipherChoice(bool yes) {
+    EncryptOption[yes ? 1 : 0]->setValue(true);
+}
+
+void PrefForm::UpdatePrefForm() {
+    const AppState& state = appState();
+    // Always a whole number, within the 16-bit range.
+    BackupPeriodText->setText(QString::number(static_cast<long>(state.AutoSaveMinutes)));
+    if (state.AutoSaveOn) {
+        BackupYes->setValue(true);
+    } else {
+        BackupNo->setValue(true);
+    }
+    OwnerText->setBytes(state.Owner);
+    OfferSaveOption[0]->setValue(state.OfferSave);
+    forms::CenterForm(*this);
+    hide();
+    diaryMainForm()->setEnabled(true);
+}
+
+void PrefForm::OKButton_Click() {
+    hide();
+    showAndEnableMainWindow();
+
+    AppState& state = appState();
+    state.EncipherOn = EncryptOption[1]->value();
+
+    const auto period = BackupYes->value() ? acceptedPeriod(BackupPeriodText->text())
+                                           : std::optional<std::int16_t>();
+    if (period) {
+        state.AutoSaveMinutes = static_cast<float>(*period);
+        diaryMainForm()->SaveCurrentTimer->setEnabled(true);
+        state.AutoSaveOn = true;
+    } else {
+        // The timer keeps its state, and the box keeps what the user typed.
+        state.AutoSaveOn = false;
+    }
+
+    state.Owner = OwnerText->bytes();
+    state.OfferSave = OfferSaveOption[0]->value();
+    SavePreferences(storage()); // a failure has been told to the user; the file is as it was
+    PreferenceOption->setValue(true);
+}
+
+void PrefForm::CancelButton_Click() {
+    // Undoes every edit from the file; a new user has none yet, and the controls keep what
+    // was typed.
+    if (ExistFile(appState().PrefsPath)) {
+        GetPreferences(storage());
+    }
+    hide();
+    PreferenceOption->setValue(false);
+    showAndEnableMainWindow();
+}
+
+void PrefForm::Unload() {
+    // The dialog lives for the whole run: its close box cancels and hides it.
+    CancelButton_Click();
+}
+
+void PrefForm::ChPasswordButton_Click() {
+    // The password change dialog is not there yet.
+}
+
+void PrefForm::OwnerText_KeyDown(int key) {
+    if (reachesTheBox(key)) {
+        OKButton->setDefault(true);
+    }
+}
+
+void PrefForm::BackupPeriodText_KeyDown(int key) {
+    if (reachesTheBox(key)) {
+        OKButton->setDefault(true);
+    }
+}
+
+void PrefForm::EncryptOption_Click(int) {
+    OKButton->setDefault(true);
+}
+
+void PrefForm::BackupYes_Click() {
+    OKButton->setDefault(true);
+    BackupPeriodText->setEnabled(true);
+}
+
+void PrefForm::BackupNo_Click() {
+    BackupPeriodText->setEnabled(false);
+}
+
+forms::FormSlot<PrefForm>& prefForm() {
+    static forms::FormSlot<PrefForm> slot;
+    return slot;
+}
+
+void runPreferences() {
+    PrefForm& dialog = *prefForm();
+    dialog.CancelButton->setDefault(true);
+    forms::CenterForm(dialog);
+    dialog.show();
+    diaryMainForm()->setEnabled(false);
+    forms::waitUntilHidden(&dialog);
+}
+
+std::optional<double> periodNumber(const QString& text) {
+    return preftext::lineNumber(codec::fromUnicode(text));
+}
+
+std::optional<std::int16_t> acceptedPeriod(const QString& text) {
+    const auto number = periodNumber(text);
+    if (!number || !(*number > 0.0)) {
+        return std::nullopt;
+    }
+    return preftext::roundTo16(*number);
+}
+
+} // namespace wrenfold

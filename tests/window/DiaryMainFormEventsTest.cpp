@@ -1,0 +1,368 @@
+#include "MainWindowFixture.h"
+
+#include "lifecycle/platform/MessageBox.h"
+#include "support/ScriptedUser.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace wrenfold::test {
+namespace {
+
+// The main window shown normal on a book of five pages, today's page (5 of 5) shown.
+class DiaryMainFormEventsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        loadPages(5, 5);
+        ASSERT_TRUE(showNormal());
+        form->ModifyMenu();
+    }
+
+    // A point of the map band that no control covers.
+    static QPoint bareMap() { return {250, 24}; }
+
+    void showPage(int number) {
+        appState().CurrentEntry = number;
+        form->DisplaySelectedDate();
+        form->ModifyMenu();
+    }
+
+    void typeInto(forms::TextBox* box, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(window(), key, modifiers);
+    }
+};
+
+// ---- The popup menu ----
+
+TEST_F(DiaryMainFormEventsTest, TheRightButtonOnTheMapOrItsLabelsOpensTheMenuAtThePointer) {
+    const struct {
+        const char* where;
+        QWidget* control; // nullptr: the bare map
+    } places[] = {{"the map", nullptr},
+                  {"IntroLabel", form->IntroLabel},
+                  {"Label2", form->Label2},
+                  {"DateLabel", form->DateLabel},
+                  {"TotalLabel", form->TotalLabel}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        form->IntroLabel->setVisible(true); // as at the start of a run
+        if (place.control == form->DateLabel) {
+            form->DateLabel->setCaption(QStringLiteral("Tuesday, 5 March 2024"));
+        }
+        MenuWatcher menu(*form->MnuRightButton);
+        const QPoint point = place.control != nullptr ? at(place.control, {3, 3}) : bareMap();
+        clickAt(point, Qt::RightButton);
+        ASSERT_EQ(menu.opened(), 1);
+        EXPECT_EQ(menu.positions[0], form->mapToGlobal(point));
+        EXPECT_FALSE(forms::isSetVisible(*form->IntroLabel));
+    }
+}
+
+TEST_F(DiaryMainFormEventsTest, TheFirstRightPressHidesTheHintForGoodTheNextOnlyOpensTheMenu) {
+    MenuWatcher menu(*form->MnuRightButton);
+    ASSERT_TRUE(form->IntroLabel->isVisible());
+    clickAt(bareMap(), Qt::RightButton);
+    EXPECT_EQ(menu.opened(), 1);
+    EXPECT_FALSE(form->IntroLabel->isVisible());
+
+    clickAt(at(form->TotalLabel), Qt::RightButton);
+    EXPECT_EQ(menu.opened(), 2);
+    EXPECT_FALSE(form->IntroLabel->isVisible());
+    showPage(2);
+    EXPECT_FALSE(form->IntroLabel->isVisible()) << "paging does not bring it back";
+}
+
+TEST_F(DiaryMainFormEventsTest, OtherButtonsOnTheMapAndItsLabelsDoNothing) {
+    MenuWatcher menu(*form->MnuRightButton);
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton}) {
+        for (QPoint point :
+             {bareMap(), at(form->IntroLabel), at(form->Label2, {3, 3}), at(form->TotalLabel)}) {
+            clickAt(point, button);
+        }
+    }
+    QTest::qWait(20);
+    EXPECT_EQ(menu.opened(), 0);
+    EXPECT_TRUE(form->IntroLabel->isVisible());
+    EXPECT_EQ(appState().CurrentEntry, 5);
+}
+
+// The boxes keep the right button for themselves: their own edit menu opens, not the window's.
+TEST_F(DiaryMainFormEventsTest, TheRightButtonInTheBoxesIsTheBoxesOwn) {
+    for (forms::TextBox* box : {form->RightMemoText, form->RightPage}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        MenuWatcher menu(*form->MnuRightButton);
+        bool boxMenuOpened = false;
+        bool windowsMenu = false;
+        ScriptedUser user(std::chrono::seconds(5));
+        user.whenFormShown("DiaryMainForm").click(box->objectName(), Qt::RightButton);
+        user.whenPopupMenu()
+            .run(
+                [&](QWidget* open) {
+                    boxMenuOpened = true;
+                    windowsMenu = open == form->MnuRightButton->menu();
+                },
+                "note the menu")
+            .press(Qt::Key_Escape);
+        EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+        EXPECT_TRUE(boxMenuOpened);
+        EXPECT_FALSE(windowsMenu);
+        EXPECT_EQ(menu.opened(), 0);
+        EXPECT_TRUE(form->IntroLabel->isVisible());
+    }
+}
+
+TEST_F(DiaryMainFormEventsTest, ACommandChosenFromTheMenuRuns) {
+    showPage(2);
+    ScriptedUser user;
+    user.whenFormShown("DiaryMainForm").click("IntroLabel", Qt::RightButton);
+    user.whenPopupMenu()
+        .run(releaseRightButtonOn(form->IntroLabel), "release the button")
+        .choose("MnuPageForward");
+    ASSERT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+    EXPECT_EQ(appState().CurrentEntry, 3);
+    EXPECT_EQ(form->TotalLabel->caption(), QStringLiteral("3 of 5"));
+
+    ScriptedUser back;
+    back.whenFormShown("DiaryMainForm").click("TotalLabel", Qt::RightButton);
+    back.whenPopupMenu()
+        .run(releaseRightButtonOn(form->TotalLabel), "release the button")
+        .choose("MnuPageBackward");
+    ASSERT_TRUE(back.runUntilFinished()) << back.report().toStdString();
+    EXPECT_EQ(appState().CurrentEntry, 2);
+}
+
+// ---- The arrows ----
+
+TEST_F(DiaryMainFormEventsTest, AnyButtonOnAVisibleArrowTurnsThePage) {
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(button);
+        showPage(3);
+        clickAt(at(arrow(1)), button);
+        EXPECT_EQ(appState().CurrentEntry, 4);
+        EXPECT_EQ(form->TotalLabel->caption(), QStringLiteral("4 of 5"));
+        EXPECT_EQ(form->RightMemoText->text(), QStringLiteral("memo 4"));
+        clickAt(at(arrow(0)), button);
+        clickAt(at(arrow(0)), button);
+        EXPECT_EQ(appState().CurrentEntry, 2);
+        EXPECT_EQ(form->DateLabel->caption(), QStringLiteral("Day 2"));
+    }
+    EXPECT_TRUE(form->IntroLabel->isVisible()) << "the arrows do not open the menu";
+}
+
+TEST_F(DiaryMainFormEventsTest, AHiddenArrowTakesNoPresses) {
+    MenuWatcher menu(*form->MnuRightButton);
+    ASSERT_FALSE(arrow(1)->isVisible()); // today's page is the last
+    const QPoint rightArrow = at(arrow(1));
+    clickAt(rightArrow, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(appState().CurrentEntry, 5);
+    EXPECT_EQ(menu.opened(), 0);
+    // The press reaches the map behind it.
+    clickAt(rightArrow, Qt::RightButton);
+    EXPECT_EQ(menu.opened(), 1);
+    EXPECT_EQ(appState().CurrentEntry, 5);
+
+    showPage(1);
+    ASSERT_FALSE(arrow(0)->isVisible());
+    clickAt(at(arrow(1)) - QPoint(396, 0), Qt::LeftButton); // where the left arrow was
+    EXPECT_EQ(appState().CurrentEntry, 1);
+}
+
+TEST_F(DiaryMainFormEventsTest, LeavingTodaysPageBackwardTakesItIntoTheBookDatedToday) {
+    typeInto(form->RightMemoText, Qt::Key_M);
+    typeInto(form->RightPage, Qt::Key_P);
+    typeInto(form->RightPage, Qt::Key_Return);
+    typeInto(form->RightPage, Qt::Key_Q);
+    clickAt(at(arrow(0)));
+    EXPECT_EQ(appState().CurrentEntry, 4);
+    EXPECT_EQ(entry(5).Memo, "m");
+    EXPECT_EQ(entry(5).PageText, "p\r\nq");
+    EXPECT_EQ(entry(5).DateText, "Tuesday, 5 March 2024");
+    EXPECT_EQ(entry(4).Memo, "memo 4") << "the page left is the only one stamped";
+    EXPECT_EQ(entry(4).DateText, "Day 4");
+
+    // Going backward from an earlier page does not stamp the last one again.
+    appState().Entries[4].DateText = "kept";
+    clickAt(at(arrow(0)));
+    EXPECT_EQ(appState().CurrentEntry, 3);
+    EXPECT_EQ(entry(5).DateText, "kept");
+
+    // Coming back forward shows what was typed, with today's date, and does not stamp.
+    appState().Entries[4].DateText = "Tuesday, 5 March 2024";
+    clickAt(at(arrow(1)));
+    clickAt(at(arrow(1)));
+    EXPECT_EQ(appState().CurrentEntry, 5);
+    EXPECT_EQ(form->RightMemoText->text(), QStringLiteral("m"));
+    EXPECT_EQ(form->RightPage->text(), QStringLiteral("p\nq"));
+    EXPECT_EQ(form->DateLabel->caption(), QStringLiteral("Tuesday, 5 March 2024"));
+    EXPECT_FALSE(arrow(1)->isVisible());
+}
+
+// A quick further press can reach a command at the end of the book before the arrow hides.
+TEST_F(DiaryMainFormEventsTest, TheEndsOfTheDiaryAreToldAndChangeNothing) {
+    const struct {
+        int page;
+        bool forward; // Page Forward, else Page Backward
+        const char* message;
+        int answer;
+    } cases[] = {
+        {5, true, "You are at the last entry made.", forms::msg::Ok},
+        {5, true, "You are at the last entry made.", forms::msg::Cancel},
+        {1, false, "You are at the first entry made.", forms::msg::Ok},
+        {1, false, "You are at the first entry made.", forms::msg::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        showPage(c.page);
+        const std::string memoBefore = form->memoText();
+        ScriptedUser user;
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        user.whenMessageBox(c.message)
+            .run(
+                [&](QWidget* window) {
+                    auto* box = qobject_cast<QMessageBox*>(window);
+                    title = box->windowTitle();
+                    icon = box->icon();
+                    buttons = box->standardButtons();
+                },
+                "look at the message")
+            .answer(c.answer);
+        if (c.forward) {
+            form->MnuPageForward_Click();
+        } else {
+            form->MnuPageBackward_Click();
+        }
+        EXPECT_TRUE(user.finished()) << user.report().toStdString();
+        EXPECT_EQ(user.messagesSeen(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(title, QStringLiteral("Anna"));
+        EXPECT_EQ(icon, QMessageBox::Warning);
+        EXPECT_EQ(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(appState().CurrentEntry, c.page);
+        EXPECT_EQ(form->memoText(), memoBefore);
+        EXPECT_EQ(entry(5).DateText, "") << "today's page is not stamped";
+        EXPECT_EQ(arrow(0)->isVisible(), c.page != 1);
+        EXPECT_EQ(arrow(1)->isVisible(), c.page != 5);
+    }
+}
+
+// ---- Typing ----
+
+TEST_F(DiaryMainFormEventsTest, AnyKeyOnTodaysPageMarksTheBookChangedBeforeItTakesEffect) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool types;
+    } keys[] = {
+        {Qt::Key_A, Qt::NoModifier, true},
+        {Qt::Key_Left, Qt::NoModifier, false},
+        {Qt::Key_Shift, Qt::ShiftModifier, false},
+        {Qt::Key_Control, Qt::ControlModifier, false},
+    };
+    for (forms::TextBox* box : {form->RightMemoText, form->RightPage}) {
+        for (const auto& k : keys) {
+            SCOPED_TRACE(box->objectName().toStdString() + " " + std::to_string(k.key));
+            appState().Changed = false;
+            bool changedWhenTheTextChanged = false;
+            const auto connection = QObject::connect(box, &forms::TextBox::changed, [&] {
+                changedWhenTheTextChanged = appState().Changed;
+            });
+            const QString before = box->text();
+            typeInto(box, k.key, k.modifiers);
+            QObject::disconnect(connection);
+            EXPECT_TRUE(appState().Changed);
+            EXPECT_EQ(box->text() != before, k.types);
+            if (k.types) {
+                EXPECT_TRUE(changedWhenTheTextChanged) << "set before the key took effect";
+            }
+        }
+    }
+}
+
+TEST_F(DiaryMainFormEventsTest, TypingOnAnEarlierPageChangesNothingAndIsGoneAtTheNextDisplay) {
+    showPage(2);
+    for (forms::TextBox* box : {form->RightMemoText, form->RightPage}) {
+        typeInto(box, Qt::Key_End);
+        typeInto(box, Qt::Key_X);
+        typeInto(box, Qt::Key_Backspace);
+        typeInto(box, Qt::Key_Z);
+    }
+    EXPECT_EQ(form->RightMemoText->text(), QStringLiteral("memo 2z"));
+    EXPECT_FALSE(appState().Changed);
+    EXPECT_EQ(entry(2).Memo, "memo 2");
+
+    form->DisplaySelectedDate();
+    EXPECT_EQ(form->RightMemoText->text(), QStringLiteral("memo 2"));
+    EXPECT_EQ(form->pageText(), "page 2\r\nsecond line\r\n");
+    EXPECT_FALSE(appState().Changed);
+}
+
+TEST_F(DiaryMainFormEventsTest, APasteThroughTheBoxsOwnMenuDoesNotMarkTheBookChanged) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    ScriptedUser user;
+    user.whenFormShown("DiaryMainForm").click("RightPage", Qt::RightButton);
+    user.whenPopupMenu().choose("edit-paste");
+    ASSERT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+    EXPECT_EQ(form->RightPage->text(), QStringLiteral("pasted"));
+    EXPECT_FALSE(appState().Changed);
+}
+
+TEST_F(DiaryMainFormEventsTest, ADoubleClickOnThePageMinimisesTheWindow) {
+    showPage(3);
+    form->RightPage->setFocus();
+    clickAt(at(form->RightPage));
+    EXPECT_FALSE(form->isMinimised()) << "a single click does not";
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, at(form->RightPage));
+    EXPECT_TRUE(form->isMinimised());
+
+    form->setMinimised(false);
+    QTest::mouseDClick(window(), Qt::LeftButton, {}, at(form->RightMemoText));
+    EXPECT_FALSE(form->isMinimised()) << "the memo box keeps its double-click";
+}
+
+// ---- Exit ----
+
+TEST_F(DiaryMainFormEventsTest, ExitAsksAndClosesTheWindowOnYes) {
+    ScriptedUser no;
+    no.whenFormShown("DiaryMainForm").click("IntroLabel", Qt::RightButton);
+    no.whenPopupMenu()
+        .run(releaseRightButtonOn(form->IntroLabel), "release the button")
+        .choose("MnuExit");
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString defaultButton;
+    no.whenMessageBox("Quit for now?")
+        .run(
+            [&](QWidget* window) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                title = box->windowTitle();
+                icon = box->icon();
+                defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : "";
+            },
+            "look at the question")
+        .answer(forms::msg::No);
+    ASSERT_TRUE(no.runUntilFinished()) << no.report().toStdString();
+    EXPECT_EQ(title, QStringLiteral("Anna"));
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(defaultButton, QStringLiteral("&Yes"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isUnloaded());
+
+    ScriptedUser yes;
+    yes.whenFormShown("DiaryMainForm").click("Label2", Qt::RightButton);
+    yes.whenPopupMenu()
+        .run(releaseRightButtonOn(form->Label2), "release the button")
+        .choose("MnuExit");
+    yes.whenMessageBox("Quit for now?").answer(forms::msg::Yes);
+    ASSERT_TRUE(yes.runUntilFinished()) << yes.report().toStdString();
+    // Closed: hidden at once and destroyed once the events ran.
+    EXPECT_TRUE(guard.isNull() || (!guard->isVisible() && guard->isUnloaded()));
+}
+
+} // namespace
+} // namespace wrenfold::test
