@@ -46,7 +46,9 @@ Services& services() {
 
 } // namespace
 
-FileSystem& fileSystem() { return *services().files; }
+FileSystem& fileSystem() {
+    return *services().files;
+}
 
 Clock& clock() {
     if (!services().clock) {
@@ -55,7 +57,9 @@ Clock& clock() {
     return *services().clock;
 }
 
-void installClock(std::unique_ptr<Clock> c) { services().clock = std::move(c); }
+void installClock(std::unique_ptr<Clock> c) {
+    services().clock = std::move(c);
+}
 
 void installStorageHost(StorageHost* host) {
     services().host = host != nullptr ? host : &services().silent;

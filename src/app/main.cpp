@@ -1,6 +1,41 @@
+#include "BuildSettings.h"
+#include "app/Program.h"
+#include "app/ProgramHost.h"
+#include "app/Resources.h"
+#include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/platform/Program.h"
+#include "lifecycle/platform/QtClock.h"
+#include "window/DiaryMainForm.h"
+
 #include <QApplication>
+#include <QIcon>
+#include <QStringEncoder>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Wrenfold"));
+    QApplication::setDesktopFileName(QStringLiteral("wrenfold"));
+    wrenfoldInitResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/wrenfold.png")));
+    wrenfold::forms::startProgram();
+
+    // Every text of the files goes through the code page: one Qt does not know would lose
+    // characters silently.
+    if (!QStringEncoder(wrenfold::build::CodePage).isValid()) {
+        wrenfold::forms::msgBox(QStringLiteral("This installation of Wrenfold names the code page "
+                                               "\"%1\", which this system does not know.")
+                                    .arg(QString::fromLatin1(wrenfold::build::CodePage)),
+                                wrenfold::forms::msg::OkOnly | wrenfold::forms::msg::Exclamation,
+                                QStringLiteral("Wrenfold"));
+        return 1;
+    }
+
+    wrenfold::installClock(std::make_unique<wrenfold::QtClock>());
+    static wrenfold::ProgramHost host;
+    wrenfold::installStorageHost(&host);
+
+    // The main window is created hidden; its Load runs the start-up sequence, which shows it
+    // or ends the program.
+    wrenfold::diaryMainForm().get();
+    return QApplication::exec();
 }

@@ -4,6 +4,8 @@
 #include "app/AppState.h"
 #include "app/Program.h"
 #include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/platform/Program.h"
+#include "storage/DiaryFile.h"
 #include "storage/EntryBook.h"
 
 namespace wrenfold {
@@ -63,8 +65,12 @@ void DiaryMainForm::MnuExit_Click() {
 }
 
 void DiaryMainForm::Unload() {
-    // The save of a changed diary and the end of the program come here.
-    unloadSelf();
+    setCaptionText("Enciphering diary.");
+    setMinimised(true);
+    if (appState().Changed) {
+        SaveWork(storage(), true);
+    }
+    forms::endProgram();
 }
 
 void DiaryMainForm::SaveCurrentTimer_Timer() {}
