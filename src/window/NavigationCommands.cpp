@@ -1,11 +1,9 @@
-// The commands of the main window's popup menu, its close handling and its timer.
+// Moving through the diary: the first, previous, next and last page, and the date list.
 #include "window/DiaryMainForm.h"
 
 #include "app/AppState.h"
 #include "app/Program.h"
 #include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/Program.h"
-#include "storage/DiaryFile.h"
 #include "storage/EntryBook.h"
 
 namespace wrenfold {
@@ -50,29 +48,5 @@ void DiaryMainForm::MnuFirstEntry_Click() {}
 void DiaryMainForm::MnuGotoDate_Click() {}
 
 void DiaryMainForm::MnuLastEntry_Click() {}
-
-void DiaryMainForm::MnuSearch_Click() {}
-
-void DiaryMainForm::MnuPreferences_Click() {}
-
-void DiaryMainForm::MnuHelp_Click() {}
-
-void DiaryMainForm::MnuExit_Click() {
-    if (forms::msgBox(QStringLiteral("Quit for now?"), forms::msg::YesNo | forms::msg::Question,
-                      messageTitle()) == forms::msg::Yes) {
-        close(); // runs the close handling
-    }
-}
-
-void DiaryMainForm::Unload() {
-    setCaptionText("Enciphering diary.");
-    setMinimised(true);
-    if (appState().Changed) {
-        SaveWork(storage(), true);
-    }
-    forms::endProgram();
-}
-
-void DiaryMainForm::SaveCurrentTimer_Timer() {}
 
 } // namespace wrenfold
