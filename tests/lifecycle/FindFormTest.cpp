@@ -21,10 +21,10 @@ using test::ScriptedUser;
 
 namespace {
 
-class FindFormTest : public test::UpgradeTest {
+class FindFormTest : public test::FinderTest {
 protected:
     void SetUp() override {
-        UpgradeTest::SetUp();
+        FinderTest::SetUp();
         setUserFileSet(QStringLiteral("anna"));
     }
 

@@ -21,7 +21,7 @@ namespace wrenfold::test {
 inline const std::string OldDiary = "Old memo\r\nMonday, March 3, 2025\r\nOld page\r\n"
                                     "'twas brillig and the slithy toves...all mimsy were...\r\n";
 
-class UpgradeTest : public StartUpTest {
+class FinderTest : public StartUpTest {
 protected:
     void TearDown() override {
         findForm().unload();
