@@ -7,7 +7,6 @@
 #include "lifecycle/platform/CommandButton.h"
 #include "lifecycle/platform/Controls.h"
 #include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/MessageBox.h"
 #include "lifecycle/platform/ModalWait.h"
 #include "lifecycle/platform/OptionButton.h"
 #include "lifecycle/platform/Program.h"
