@@ -72,7 +72,7 @@ void DiaryMainForm::MnuLastEntry_Click() {
 void DiaryMainForm::MnuGotoDate_Click() {
     AppState& state = appState();
     if (state.CurrentEntry == state.EntryCount) {
-        SaveLastEntry(storage()); // today's page is being left, maybe for good
+        SaveLastEntry(storage()); // today's page is being left
     }
 
     DateForm::setMainWindow(this);
