@@ -13,7 +13,9 @@
 #include "lifecycle/platform/OptionButton.h"
 #include "lifecycle/platform/PictureBox.h"
 #include "lifecycle/platform/TextBox.h"
+#include "settings/PassChangeForm.h"
 #include "settings/PrefForm.h"
+#include "window/DateForm.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -76,6 +78,8 @@ protected:
         passWordForm().unload();
         prefForm().unload();
         missingForm().unload();
+        passChangeForm().unload();
+        dateForm().unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
@@ -138,6 +142,27 @@ TEST_F(AccessibleNamesTest, PreferencesDialogNamesBoxesByLabelsAndOptionsByTheir
     }
     EXPECT_EQ(spokenDescription(form.BackupPeriodText->editor()), "minutes");
     EXPECT_EQ(spokenDescription(form.OwnerText->editor()), "");
+    expectEveryFocusableControlNamed(form);
+}
+
+TEST_F(AccessibleNamesTest, PasswordChangeBoxesAreToldApartByTheirLabels) {
+    PassChangeForm& form = *passChangeForm();
+    ASSERT_TRUE(showAndWait(form));
+    const std::pair<int, const char*> boxes[] = {{0, "User Name"},
+                                                 {3, "Current Password"},
+                                                 {1, "New Password"},
+                                                 {2, "Password Verification"}};
+    for (const auto& [index, name] : boxes) {
+        EXPECT_EQ(spokenName(form.PassChangeText[index]->editor()), name) << index;
+    }
+    expectEveryFocusableControlNamed(form);
+}
+
+TEST_F(AccessibleNamesTest, DateListsAreNamedByTheirControlNames) {
+    DateForm& form = *dateForm();
+    ASSERT_TRUE(showAndWait(form));
+    EXPECT_EQ(spokenName(form.DateList), "Date list");
+    EXPECT_EQ(spokenName(form.MemoList), "Memo list");
     expectEveryFocusableControlNamed(form);
 }
 
