@@ -1,6 +1,6 @@
 #include "storage/LineCipher.h"
-#include "support/ReferenceCipher.h"
 #include "lifecycle/platform/EventPump.h"
+#include "support/ReferenceCipher.h"
 
 #include <gtest/gtest.h>
 
