@@ -44,9 +44,10 @@ PrefForm::PrefForm() : forms::Form(QStringLiteral("PrefForm")) {
     setClientSize(4140, 2700);
 
     Label3 = new forms::Label(this, "Label3", {0, 120, 1455, 255}, "This diary belongs to");
-    // The stand-in for the designed font is a little wider: one line, running under the box's
-    // left margin, rather than a second line that the label's height cuts off.
+    // The stand-in for the designed font is a little wider: the caption keeps to one line and
+    // the label grows to fit it, into the gap before the owner box.
     Label3->setWrap(false);
+    Label3->setAutoSize(true);
     OwnerText = new forms::TextBox(this, "OwnerText", {1560, 120, 2535, 285});
 
     Frame1 = new forms::Frame(this, "Frame1", {120, 600, 3735, 735}, "Save at regular intervals?");
