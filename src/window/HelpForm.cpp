@@ -77,6 +77,10 @@ void HelpForm::Unload() {
     unloadSelf();
 }
 
+void HelpForm::setMainWindow(DiaryMainForm* mainWindow) {
+    mainWindow_ = mainWindow;
+}
+
 forms::FormSlot<HelpForm>& helpForm() {
     static forms::FormSlot<HelpForm> slot;
     return slot;

@@ -23,7 +23,7 @@ public:
     HelpForm();
 
     // The main window that closing the dialog shows and enables; the Help command sets it.
-    void setMainWindow(DiaryMainForm* mainWindow) { mainWindow_ = mainWindow; }
+    void setMainWindow(DiaryMainForm* mainWindow);
 
     // The dialog closes (by a click or by its close box): the main window is shown and
     // enabled, and the dialog is discarded.

@@ -75,6 +75,10 @@ void SearchForm::openSelectedHit() {
     }
 }
 
+void SearchForm::setMainWindow(DiaryMainForm* mainWindow) {
+    mainWindow_ = mainWindow;
+}
+
 forms::FormSlot<SearchForm>& searchForm() {
     static forms::FormSlot<SearchForm> slot;
     return slot;

@@ -24,7 +24,7 @@ public:
     SearchForm();
 
     // The main window that a double-click opens the hit in; the Search command sets it.
-    void setMainWindow(DiaryMainForm* mainWindow) { mainWindow_ = mainWindow; }
+    void setMainWindow(DiaryMainForm* mainWindow);
 
     forms::ListBox* DateList = nullptr;
     forms::ListBox* MemoList = nullptr;
