@@ -75,12 +75,15 @@ CaseBlindFinder::CaseBlindFinder(std::string_view needle, const CaseTable& upper
     }
     const std::size_t last = needle_.size() - 1;
     std::size_t firstWord = needle_.find_first_not_of(static_cast<char>(Blank));
+    std::size_t lastWord = needle_.find_last_not_of(static_cast<char>(Blank));
     if (firstWord == std::string::npos) {
         firstWord = 0;
+        lastWord = last;
     }
     anchors_[0] = anchorAt(0);
     anchors_[1] = anchorAt(firstWord);
-    anchors_[2] = anchorAt(last);
+    anchors_[2] = anchorAt(lastWord);
+    anchors_[3] = anchorAt(last);
     vectorScan_ = std::all_of(std::begin(anchors_), std::end(anchors_),
                               [](const Anchor& anchor) { return anchor.count <= 4; });
 }
@@ -140,8 +143,8 @@ std::size_t CaseBlindFinder::find(std::string_view text) const {
     std::size_t i = 0;
 #if defined(WRENFOLD_SEARCH_SSE2)
     if (vectorScan_) {
-        __m128i wanted[3][4];
-        for (int a = 0; a < 3; ++a) {
+        __m128i wanted[4][4];
+        for (int a = 0; a < 4; ++a) {
             for (int v = 0; v < 4; ++v) {
                 wanted[a][v] = _mm_set1_epi8(static_cast<char>(anchors_[a].bytes[v]));
             }
@@ -153,6 +156,7 @@ std::size_t CaseBlindFinder::find(std::string_view text) const {
         const std::size_t o0 = anchors_[0].offset;
         const std::size_t o1 = anchors_[1].offset;
         const std::size_t o2 = anchors_[2].offset;
+        const std::size_t o3 = anchors_[3].offset;
         // Block i covers the places i..i+15; its loads reach up to i + n - 1 + 16.
         const auto scan = [&](auto variants) -> std::size_t {
             constexpr int V = decltype(variants)::value;
@@ -163,8 +167,9 @@ std::size_t CaseBlindFinder::find(std::string_view text) const {
                 const __m128i hit0 = equalsAny<V>(load(o0), wanted[0]);
                 const __m128i hit1 = equalsAny<V>(load(o1), wanted[1]);
                 const __m128i hit2 = equalsAny<V>(load(o2), wanted[2]);
-                auto mask = static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(hit0, hit1), hit2)));
+                const __m128i hit3 = equalsAny<V>(load(o3), wanted[3]);
+                auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+                    _mm_and_si128(_mm_and_si128(hit0, hit1), _mm_and_si128(hit2, hit3))));
                 while (mask != 0) {
                     const auto j = static_cast<std::size_t>(std::countr_zero(mask));
                     if (matchesAt(data + i + j)) {

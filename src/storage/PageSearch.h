@@ -27,9 +27,9 @@ std::string needleFor(std::string_view answer);
 
 // One needle, ready to be looked for in many texts.
 //
-// The scan compares three bytes of each place at once, 16 places at a time: the needle's first
-// byte, its last and its first non-blank one, each against every byte that upper-cases to it.
-// Only the places that pass all three are compared in full.
+// The scan looks at four bytes of each place, 16 places at a time: the needle's first and last
+// bytes and its first and last non-blank ones, each against every byte that upper-cases to it.
+// Only the places that pass all four are compared in full.
 class CaseBlindFinder {
 public:
     // The table is copied; the needle may be given in any case.
@@ -57,7 +57,7 @@ private:
 
     CaseTable upper_;
     std::string needle_;
-    Anchor anchors_[3];
+    Anchor anchors_[4];
     bool vectorScan_ = false; // every anchor has at most four preimages
 };
 
