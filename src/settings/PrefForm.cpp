@@ -11,6 +11,7 @@
 #include "lifecycle/platform/TextBox.h"
 #include "lifecycle/platform/TextCodec.h"
 #include "lifecycle/platform/Timer.h"
+#include "settings/PassChangeForm.h"
 #include "storage/PreferenceText.h"
 #include "storage/PreferencesFile.h"
 #include "window/DiaryMainForm.h"
@@ -158,7 +159,7 @@ void PrefForm::Unload() {
 }
 
 void PrefForm::ChPasswordButton_Click() {
-    // The password change dialog is not there yet.
+    runPassChange();
 }
 
 void PrefForm::OwnerText_KeyDown(int key) {
