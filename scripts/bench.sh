@@ -6,5 +6,7 @@ cd "$root"
 scripts/install-deps.sh
 scripts/build.sh bench
 for b in build/bench/bench/wrenfold_bench_*; do
-    [ -x "$b" ] && QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$b" "$@"
+    if [ -f "$b" ] && [ -x "$b" ]; then
+        QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$b" "$@"
+    fi
 done

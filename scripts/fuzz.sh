@@ -14,7 +14,7 @@ fi
 # shellcheck disable=SC2086
 cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)" --target $targets
 for f in build/fuzz/fuzz/wrenfold_fuzz_*; do
-    [ -x "$f" ] || continue
+    [ -f "$f" ] && [ -x "$f" ] || continue
     name="${f##*/wrenfold_fuzz_}"
     corpus="build/fuzz/corpus/$name"
     mkdir -p "$corpus"
