@@ -12,6 +12,7 @@
 #include "app/Program.h"
 #include "lifecycle/platform/ListBox.h"
 #include "lifecycle/platform/QtClock.h"
+#include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 #include "window/DateForm.h"
 #include "window/DiaryMainForm.h"
@@ -31,26 +32,14 @@ namespace {
 constexpr int Pages = AppState::ClassicTableSize;
 
 // What storage reaches of the main window under measure.
-class BenchHost final : public StorageHost {
+class BenchHost final : public SilentStorageHost {
 public:
     explicit BenchHost(DiaryMainForm& main) : main_(main) {}
     std::string memoText() override { return main_.memoText(); }
     std::string pageText() override { return main_.pageText(); }
     void displaySelectedDate() override { main_.DisplaySelectedDate(); }
-    void setBusyPointer(bool) override {}
-    void setMainCaption(const std::string&) override {}
     std::string pageFontName() override { return main_.pageFontName(); }
     float pageFontSize() override { return main_.pageFontSize(); }
-    void setPageFontName(const std::string&) override {}
-    bool setPageFontSize(float) override { return true; }
-    bool cipherChoice() override { return false; }
-    void selectCipherChoice(bool) override {}
-    void updatePrefForm() override {}
-    void showProgress(const std::string&) override {}
-    void setProgressText(const std::string&) override {}
-    void hideProgress() override {}
-    bool askEncryption(const std::string&) override { return false; }
-    void warn(const std::string&) override {}
 
 private:
     DiaryMainForm& main_;

@@ -14,6 +14,7 @@
 #include "lifecycle/platform/PosixFileSystem.h"
 #include "storage/DiaryFile.h"
 #include "storage/DiaryFormat.h"
+#include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 
 #include <benchmark/benchmark.h>
@@ -39,24 +40,11 @@ namespace {
 
 using Clock_ = std::chrono::steady_clock;
 
-class QuietHost final : public StorageHost {
+class QuietHost final : public SilentStorageHost {
 public:
     std::string memoText() override { return "today's memo"; }
     std::string pageText() override { return page; }
-    void displaySelectedDate() override {}
-    void setBusyPointer(bool) override {}
-    void setMainCaption(const std::string&) override {}
-    std::string pageFontName() override { return "Times New Roman"; }
-    float pageFontSize() override { return 12.0f; }
-    void setPageFontName(const std::string&) override {}
-    bool setPageFontSize(float) override { return true; }
     bool cipherChoice() override { return enciphered; }
-    void selectCipherChoice(bool) override {}
-    void updatePrefForm() override {}
-    void showProgress(const std::string&) override {}
-    void setProgressText(const std::string&) override {}
-    void hideProgress() override {}
-    bool askEncryption(const std::string&) override { return false; }
     // Nothing measured here may fail.
     void warn(const std::string&) override { std::abort(); }
 

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "lifecycle/platform/Clock.h"
 #include "lifecycle/platform/FileSystem.h"
+#include "storage/SilentStorageHost.h"
 
 #include <stdexcept>
 
@@ -10,32 +11,10 @@ namespace wrenfold {
 
 namespace {
 
-// Stands in until the windows install the real host: shows nothing, answers No.
-class SilentHost final : public StorageHost {
-public:
-    std::string memoText() override { return {}; }
-    std::string pageText() override { return {}; }
-    void displaySelectedDate() override {}
-    void setBusyPointer(bool) override {}
-    void setMainCaption(const std::string&) override {}
-    std::string pageFontName() override { return "Times New Roman"; }
-    float pageFontSize() override { return 12.0f; }
-    void setPageFontName(const std::string&) override {}
-    bool setPageFontSize(float) override { return true; }
-    bool cipherChoice() override { return false; }
-    void selectCipherChoice(bool) override {}
-    void updatePrefForm() override {}
-    void showProgress(const std::string&) override {}
-    void setProgressText(const std::string&) override {}
-    void hideProgress() override {}
-    bool askEncryption(const std::string&) override { return false; }
-    void warn(const std::string&) override {}
-};
-
 struct Services {
     std::unique_ptr<FileSystem> files = makeNativeFileSystem();
     std::unique_ptr<Clock> clock;
-    SilentHost silent;
+    SilentStorageHost silent;
     StorageHost* host = &silent;
 };
 

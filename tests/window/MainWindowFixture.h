@@ -10,6 +10,7 @@
 #include "lifecycle/platform/Label.h"
 #include "lifecycle/platform/PopupMenu.h"
 #include "lifecycle/platform/TextBox.h"
+#include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 #include "support/FixedClock.h"
 #include "window/DiaryMainForm.h"
@@ -31,7 +32,7 @@
 namespace wrenfold::test {
 
 // What storage reaches of the windows, on the main window under test.
-class MainWindowHost final : public StorageHost {
+class MainWindowHost final : public SilentStorageHost {
 public:
     explicit MainWindowHost(DiaryMainForm*& form) : form_(form) {}
 
@@ -44,14 +45,6 @@ public:
     float pageFontSize() override { return form_->pageFontSize(); }
     void setPageFontName(const std::string& name) override { form_->setPageFontName(name); }
     bool setPageFontSize(float points) override { return form_->setPageFontSize(points); }
-    bool cipherChoice() override { return false; }
-    void selectCipherChoice(bool) override {}
-    void updatePrefForm() override {}
-    void showProgress(const std::string&) override {}
-    void setProgressText(const std::string&) override {}
-    void hideProgress() override {}
-    bool askEncryption(const std::string&) override { return false; }
-    void warn(const std::string&) override {}
 
 private:
     DiaryMainForm*& form_;
