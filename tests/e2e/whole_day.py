@@ -162,8 +162,16 @@ class Day:
                     return [window]
             return []
 
-        main = self.screen.wait("the main window, minimised", iconic, timeout=60,
-                                alive=self.process)[0]
+        try:
+            main = self.screen.wait("the main window, minimised", iconic, timeout=60,
+                                    alive=self.process)[0]
+        except Failure:
+            states = [(w, self.screen.wm_state(w))
+                      for w in self.screen.windows("^Wrenfold - Version")]
+            shown = [f"{w} ({state})" for w, state in states if state not in (None, "Withdrawn")]
+            if shown:
+                raise Failure(f"the main window is shown but not minimised: {shown}")
+            raise
         expect_equal("the main window's title", self.screen.window_name(main), MAIN_TITLE)
         left = [self.screen.window_name(w) for w in self.screen.windows(cls="wrenfold",
                                                                            visible=True)]
@@ -222,7 +230,8 @@ def check_files(work, start_day, page_lines, memo):
     expect_equal(f"{diary}: lines after the marker (one page of four lines)", len(entry), 4)
     expect_equal(f"{diary}: memo", entry[0], memo.encode())
     if entry[1] not in long_dates(start_day):
-        raise Failure(f"{diary}: date {entry[1]!r}, expected one of {sorted(long_dates(start_day))}")
+        raise Failure(f"{diary}: date {entry[1]!r}, expected one of "
+                      f"{sorted(long_dates(start_day))}")
     expect_equal(f"{diary}: page text", entry[2], "\r\n".join(page_lines).encode())
     expect_equal(f"{diary}: terminator", entry[3], TERMINATOR)
     expect_equal(f"{temp}: content", open(temp, "rb").read(), open(diary, "rb").read())
