@@ -4,7 +4,7 @@
 # Release build on a virtual screen. Prints each run and the median; the target is under
 # 0.3 s.
 #   scripts/bench-startup.sh [RUNS]   (default 5)
-# Needs the packages xvfb, xdotool and python3 (scripts/install-deps.sh installs them).
+# Needs the packages xvfb, xdotool, x11-utils and python3 (scripts/install-deps.sh installs them).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times Wrenfold's start-up as a user sees it: from pressing Enter in the identification
-dialog to the main window being shown, on a virtual screen (Xvfb, no window manager, so the
-window minimised at start-up is still mapped and can be seen by xdotool).
+dialog (the moment the dialog closes) to the main window being mapped, both as the X server
+reports them, on a virtual screen (Xvfb, no window manager, so the window minimised at
+start-up is still mapped).
 
     startup-time.py --program PROGRAM --files FOLDER --name NAME --password PASSWORD [--runs N]
 
@@ -11,11 +12,13 @@ Prints each run and the median. Standard library only.
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
@@ -36,11 +39,48 @@ def stored_entry_count(prefs):
     return int(decipher(lines[10]).strip()) if len(lines) > 10 else None
 
 
+class MapWatcher:
+    """Notes the moment each top-level window is mapped, from the X server's own events: xev
+    on the root window, read on a thread of its own. A new X client takes tens of
+    milliseconds just to connect, too coarse to poll with."""
+
+    def __init__(self, screen):
+        self.events = []  # (monotonic time, "MapNotify" or "UnmapNotify", window id)
+        self.lock = threading.Lock()
+        self.xev = subprocess.Popen(["xev", "-root", "-event", "substructure"], env=screen.env(),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True, bufsize=1,
+                                    preexec_fn=xsession._die_with_parent,
+                                    start_new_session=True)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        heading = None
+        for line in self.xev.stdout:
+            if line.startswith(("MapNotify event", "UnmapNotify event")):
+                heading = (time.monotonic(), line.split()[0])
+            elif heading is not None:
+                # The line after the heading: "    event 0x..., window 0x..., ...".
+                match = re.search(r"window (0x[0-9a-f]+)", line)
+                if match:
+                    with self.lock:
+                        self.events.append((*heading, int(match.group(1), 16)))
+                heading = None
+
+    def since(self, moment, kind):
+        with self.lock:
+            return [(t, w) for t, k, w in self.events if t >= moment and k == kind]
+
+    def close(self):
+        xsession._end(self.xev)
+
+
 def one_run(screen, args, files, run_dir, number):
     work = os.path.join(run_dir, f"run{number}")
     shutil.copytree(files, work)
     env = {"QT_QPA_PLATFORM": "xcb", "LANG": "en_US.UTF-8", "XDG_RUNTIME_DIR": run_dir}
     program = screen.start_program([args.program], work, f"run{number}.log", env)
+    watcher = MapWatcher(screen)
     try:
         dialog = screen.wait("the identification dialog",
                              lambda: screen.windows("^Identification$", visible=True),
@@ -51,19 +91,28 @@ def one_run(screen, args, files, run_dir, number):
         screen.type(args.password)
         time.sleep(0.5)  # the typing handled, the program idle again
 
-        search = ["xdotool", "search", "--onlyvisible", "--name", "^Wrenfold - Version"]
-        env = screen.env()
+        named = {}
+
+        def main_window_mapped():
+            for moment, window in watcher.since(started, "MapNotify"):
+                if window not in named:
+                    named[window] = screen.window_name(window)
+                if named[window].startswith("Wrenfold - Version"):
+                    return moment
+            return None
+
+        # The key is sent by a new X client, which takes a while to connect; the moment OK is
+        # pressed is the moment the dialog closes, which the OK does first.
         started = time.monotonic()
-        subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
-        while subprocess.run(search, env=env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL).returncode != 0:
-            if program.poll() is not None:
-                raise Failure(f"the program ended (exit status {program.returncode}) before "
-                              f"its main window was shown; see {run_dir}/run{number}.log")
-            if time.monotonic() - started > 60:
-                raise Failure("the main window was not shown within 60 s")
-        elapsed = time.monotonic() - started
+        subprocess.run(["xdotool", "key", "Return"], env=screen.env(), check=True)
+        shown = screen.wait("the main window", main_window_mapped, timeout=60, interval=0.01,
+                            alive=program)
+        closed = [t for t, w in watcher.since(started, "UnmapNotify") if w == dialog]
+        if not closed:
+            raise Failure("the identification dialog was not seen to close")
+        elapsed = shown - closed[0]
     finally:
+        watcher.close()
         xsession._end(program)
 
     # The start-up stores the number of pages it loaded: the whole diary, and today's page.
@@ -83,9 +132,10 @@ def main():
     args.program = os.path.abspath(args.program)
     args.files = os.path.abspath(args.files)
 
-    absent = xsession.missing("Xvfb", "xdotool")
+    absent = xsession.missing("Xvfb", "xdotool", "xev")
     if absent:
-        print(f"{' and '.join(absent)} not installed (scripts/install-deps.sh installs them)")
+        print(f"{', '.join(absent)} not installed (Debian packages xvfb, xdotool and "
+              f"x11-utils; scripts/install-deps.sh installs them)")
         return 1
     times = []
     with tempfile.TemporaryDirectory(prefix="wrenfold-startup-") as run_dir:
