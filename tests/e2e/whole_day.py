@@ -26,6 +26,7 @@ import sys
 import time
 import traceback
 
+sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from xsession import Failure  # noqa: E402
