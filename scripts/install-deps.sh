@@ -9,6 +9,7 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
     xvfb xauth xdotool x11-utils openbox imagemagick python3
+    desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -1,14 +1,67 @@
 // How a run ends: the Exit command and the main window's close handling; and the autosave
 // timer's tick.
-#include "window/DiaryMainForm.h"
+#include "lifecycle/Closing.h"
 
 #include "app/AppState.h"
 #include "app/Program.h"
+#include "lifecycle/AutosavePeriod.h"
 #include "lifecycle/platform/MessageBox.h"
 #include "lifecycle/platform/Program.h"
+#include "lifecycle/platform/TextBox.h"
+#include "settings/PrefForm.h"
 #include "storage/DiaryFile.h"
+#include "window/DiaryMainForm.h"
+
+#include <QPointer>
+
+#include <vector>
 
 namespace wrenfold {
+
+namespace {
+
+// MinutesSinceSave lives on the window itself, so a new main window starts at 0.
+constexpr const char* MinutesProperty = "MinutesSinceSave";
+
+int g_savesRunning = 0;
+bool g_closing = false;
+
+// A save started from here. Saves are started from this file alone, so this knows of every
+// one under way. A save asked for while another one lets events run overtakes that one: it
+// writes the newer book and the first returns without writing (see SaveWork).
+bool runSave(bool tellThem) {
+    ++g_savesRunning;
+    const bool saved = SaveWork(storage(), tellThem);
+    --g_savesRunning;
+    return saved;
+}
+
+// The save at exit failed and the user has been told why: Yes stays, No quits knowingly.
+bool userStays() {
+    return forms::msgBox(ExitSaveFailedQuestion, forms::msg::YesNo | forms::msg::Exclamation,
+                         forms::MessageTitle(appState().UserName)) == forms::msg::Yes;
+}
+
+void releaseTables() {
+    AppState& state = appState();
+    std::vector<DiaryEntry>().swap(state.Entries);
+    std::vector<std::int32_t>().swap(state.SearchHits);
+    state.EntryCount = 0;
+}
+
+} // namespace
+
+bool SaveRunning() {
+    return g_savesRunning > 0;
+}
+
+bool CloseHandlingRunning() {
+    return g_closing;
+}
+
+std::int32_t MinutesSinceSave(const DiaryMainForm& main) {
+    return main.property(MinutesProperty).toInt(); // not set yet: 0
+}
 
 void DiaryMainForm::MnuExit_Click() {
     if (forms::msgBox(QStringLiteral("Quit for now?"), forms::msg::YesNo | forms::msg::Question,
@@ -18,14 +71,59 @@ void DiaryMainForm::MnuExit_Click() {
 }
 
 void DiaryMainForm::Unload() {
+    // Qt runs no second close while this one is under way; a direct call would find the run
+    // already ending.
+    if (g_closing) {
+        return;
+    }
+    g_closing = true;
+    const QString previousCaption = caption();
+    const bool wasMinimised = isMinimised();
+    const bool wasEnabled = isEnabled();
+
     setCaptionText("Enciphering diary.");
     setMinimised(true);
     if (appState().Changed) {
-        SaveWork(storage(), true);
+        // Whatever is typed from now on would end with the run unsaved: the window takes no
+        // input while its last save writes (a running tick's save is overtaken by this one).
+        setEnabled(false);
+        // A book without a page (never so after start-up) has nothing to lose.
+        const bool saved = runSave(true) || appState().EntryCount <= 0;
+        if (!saved) {
+            setEnabled(wasEnabled);
+            if (userStays()) {
+                // The run goes on as it was; Exit, or the timer, can save again later.
+                setCaption(previousCaption);
+                setMinimised(wasMinimised);
+                g_closing = false;
+                return;
+            }
+        }
     }
+    releaseTables();
     forms::endProgram();
 }
 
-void DiaryMainForm::SaveCurrentTimer_Timer() {}
+void DiaryMainForm::SaveCurrentTimer_Timer() {
+    const QPointer<DiaryMainForm> self(this);
+    const std::int32_t period =
+        TickPeriod(prefForm()->BackupPeriodText->text(), appState().AutoSaveMinutes);
+    const std::int32_t minutes = MinutesSinceSave(*this);
+    if (minutes < period) {
+        setProperty(MinutesProperty, minutes + 1);
+        return;
+    }
+    // Due. While a save is writing (this tick came from its pumping) or the run is ending, the
+    // tick stays due and the next one saves.
+    if (SaveRunning() || g_closing) {
+        return;
+    }
+    if (appState().Changed) {
+        runSave(false); // a failure has been told to the user; the next due tick tries again
+    }
+    if (!self.isNull()) {
+        setProperty(MinutesProperty, 0);
+    }
+}
 
 } // namespace wrenfold

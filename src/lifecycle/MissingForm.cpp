@@ -2,11 +2,12 @@
 
 #include "app/AppState.h"
 #include "app/Program.h"
+#include "lifecycle/FindForm.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/platform/CommandButton.h"
 #include "lifecycle/platform/Controls.h"
 #include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/platform/ModalWait.h"
 #include "lifecycle/platform/OptionButton.h"
 #include "lifecycle/platform/Program.h"
 #include "lifecycle/platform/TextBox.h"
@@ -76,13 +77,15 @@ void MissingForm::Button_Click(int index) {
     case 0:
         newUser();
         break;
-    case 1:
-        // Bringing the files of an earlier installation in is not there yet; the dialog stays
-        // as it is, for another answer.
-        forms::msgBox(QStringLiteral("Upgrading from a previous version is not available yet."),
-                      forms::msg::OkOnly | forms::msg::Information,
-                      forms::MessageTitle(appState().UserName));
+    case 1: {
+        // The finder's OK answers "Found" and hides this dialog too; its Cancel and its close
+        // box leave this dialog shown, for another answer.
+        FindForm& finder = *findForm();
+        forms::CenterForm(finder);
+        finder.show();
+        forms::waitUntilHidden(&finder);
         break;
+    }
     case 2:
         SelectionLabel->setCaption(QStringLiteral("Oops"));
         hide();

@@ -11,6 +11,7 @@
 #include "lifecycle/platform/TextBox.h"
 #include "lifecycle/platform/TextCodec.h"
 #include "lifecycle/platform/Timer.h"
+#include "settings/PassChangeForm.h"
 #include "storage/PreferenceText.h"
 #include "storage/PreferencesFile.h"
 #include "window/DiaryMainForm.h"
@@ -43,6 +44,10 @@ PrefForm::PrefForm() : forms::Form(QStringLiteral("PrefForm")) {
     setClientSize(4140, 2700);
 
     Label3 = new forms::Label(this, "Label3", {0, 120, 1455, 255}, "This diary belongs to");
+    // The stand-in for the designed font is a little wider: the caption keeps to one line and
+    // the label grows to fit it, into the gap before the owner box.
+    Label3->setWrap(false);
+    Label3->setAutoSize(true);
     OwnerText = new forms::TextBox(this, "OwnerText", {1560, 120, 2535, 285});
 
     Frame1 = new forms::Frame(this, "Frame1", {120, 600, 3735, 735}, "Save at regular intervals?");
@@ -158,7 +163,7 @@ void PrefForm::Unload() {
 }
 
 void PrefForm::ChPasswordButton_Click() {
-    // The password change dialog is not there yet.
+    runPassChange();
 }
 
 void PrefForm::OwnerText_KeyDown(int key) {

@@ -26,18 +26,21 @@ constexpr std::size_t ChunkTarget = 256;
 // row: at(p)[i] is the key letter of the i-th character of a chunk that starts at position p.
 class RepeatedKey {
 public:
-    RepeatedKey(std::string_view key, std::size_t textLength) : length_(key.size()) {
+    // The key laid out over a whole chunk and one key length more, built once per thread for
+    // the key last used: a file's lines all use the same key, and building it for every line
+    // would cost more than deciphering a short one.
+    RepeatedKey(std::string_view key, std::size_t /*textLength*/) : length_(key.size()) {
         chunk_ = length_ * std::max<std::size_t>(1, ChunkTarget / length_);
-        const std::size_t needed = std::min(chunk_, textLength) + length_;
-        if (needed <= local_.size()) {
-            data_ = local_.data();
-        } else {
-            heap_.resize(needed);
-            data_ = heap_.data();
+        thread_local std::string cachedKey;
+        thread_local std::vector<Byte> cachedData;
+        if (cachedKey != key || cachedData.size() < chunk_ + length_) {
+            cachedKey.assign(key);
+            cachedData.resize(chunk_ + length_);
+            for (std::size_t i = 0; i < cachedData.size(); ++i) {
+                cachedData[i] = static_cast<Byte>(key[i % length_]);
+            }
         }
-        for (std::size_t i = 0; i < needed; ++i) {
-            data_[i] = static_cast<Byte>(key[i % length_]);
-        }
+        data_ = cachedData.data();
     }
     RepeatedKey(const RepeatedKey&) = delete;
     RepeatedKey& operator=(const RepeatedKey&) = delete;
@@ -51,9 +54,7 @@ public:
 private:
     std::size_t length_;
     std::size_t chunk_ = 0;
-    std::array<Byte, 2 * ChunkTarget> local_{};
-    std::vector<Byte> heap_;
-    Byte* data_ = nullptr;
+    const Byte* data_ = nullptr;
 };
 
 const Byte* bytesOf(std::string_view text) {

@@ -107,6 +107,7 @@ void DiaryMainForm::createControls() {
     RightPage = new forms::TextBox(this, QStringLiteral("RightPage"), {0, 840, 6255, 6615},
                                    forms::TextBox::Kind::ManyLines);
     RightPage->setBorder(false);
+    RightPage->editor()->setAccessibleName(QStringLiteral("Page"));
     RightPage->setBackColor(Qt::white);
     forms::applyFont(*RightPage, {QStringLiteral("Times New Roman"), 12.0, false, true});
 

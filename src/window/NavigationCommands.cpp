@@ -3,8 +3,17 @@
 
 #include "app/AppState.h"
 #include "app/Program.h"
+#include "lifecycle/platform/ListBox.h"
 #include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/platform/ModalWait.h"
+#include "lifecycle/platform/TextCodec.h"
 #include "storage/EntryBook.h"
+#include "window/DateForm.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace wrenfold {
 
@@ -43,10 +52,58 @@ void DiaryMainForm::MnuPageBackward_Click() {
     ModifyMenu();
 }
 
-void DiaryMainForm::MnuFirstEntry_Click() {}
+void DiaryMainForm::MnuFirstEntry_Click() {
+    AppState& state = appState();
+    if (state.CurrentEntry == state.EntryCount) {
+        SaveLastEntry(storage()); // today's page is being left
+    }
+    state.CurrentEntry = 1;
+    DisplaySelectedDate();
+    ModifyMenu();
+}
 
-void DiaryMainForm::MnuGotoDate_Click() {}
+void DiaryMainForm::MnuLastEntry_Click() {
+    // Today's page is the last: it is never left this way, so nothing is stamped.
+    appState().CurrentEntry = appState().EntryCount;
+    DisplaySelectedDate();
+    ModifyMenu();
+}
 
-void DiaryMainForm::MnuLastEntry_Click() {}
+void DiaryMainForm::MnuGotoDate_Click() {
+    AppState& state = appState();
+    if (state.CurrentEntry == state.EntryCount) {
+        SaveLastEntry(storage()); // today's page is being left
+    }
+
+    DateForm::setMainWindow(this);
+    DateForm& dialog = *dateForm();
+    dialog.DateList->clear();
+    dialog.MemoList->clear();
+    // One row per entry in entry order; each list takes its rows in one insertion.
+    QStringList dates;
+    QStringList memos;
+    const auto count = static_cast<std::size_t>(std::max(state.EntryCount, 0));
+    dates.reserve(static_cast<qsizetype>(count));
+    memos.reserve(static_cast<qsizetype>(count));
+    for (std::size_t i = 0; i < count && i < state.Entries.size(); ++i) {
+        dates.append(codec::toUnicode(state.Entries[i].DateText));
+        memos.append(codec::toUnicode(state.Entries[i].Memo));
+    }
+    dialog.DateList->addUnicodeItems(dates);
+    dialog.MemoList->addUnicodeItems(memos);
+
+    const QPointer<DiaryMainForm> self(this);
+    forms::CenterForm(dialog);
+    dialog.show();
+    setEnabled(false);
+    // A double-click hides the dialog, its close box unloads it; either ends the wait.
+    forms::waitUntilHidden(&dialog);
+    if (self.isNull()) {
+        return;
+    }
+    // Also when no row was chosen: the page is shown again from the book.
+    DisplaySelectedDate();
+    ModifyMenu();
+}
 
 } // namespace wrenfold

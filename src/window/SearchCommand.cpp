@@ -1,8 +1,76 @@
 // The Search command: every page that holds a word, listed by date and memo.
+#include "app/AppState.h"
+#include "lifecycle/platform/InputBox.h"
+#include "lifecycle/platform/ListBox.h"
+#include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/platform/ModalWait.h"
+#include "lifecycle/platform/TextCodec.h"
+#include "storage/PageSearch.h"
 #include "window/DiaryMainForm.h"
+#include "window/SearchCase.h"
+#include "window/SearchForm.h"
+
+#include <QPointer>
+
+#include <string>
+#include <vector>
 
 namespace wrenfold {
 
-void DiaryMainForm::MnuSearch_Click() {}
+namespace {
+
+// A lone CR breaks the prompt's line.
+const QString SearchPrompt =
+    QStringLiteral("Word or name to search for?\r(Search will ignore partial word matches.)");
+
+} // namespace
+
+// The entry book is searched as it is: today's entry with the texts it had when it was last
+// loaded or stamped, not with what has been typed into the window since.
+void DiaryMainForm::MnuSearch_Click() {
+    AppState& state = appState();
+    const QString title = forms::MessageTitle(state.UserName);
+    const QString answer = forms::inputBox(SearchPrompt, title);
+    if (answer.isEmpty()) {
+        return; // empty, or cancelled
+    }
+    const std::string typed = codec::fromUnicode(answer);
+    const search::CaseBlindFinder finder(search::needleFor(typed), codePageCaseTable());
+    const std::int32_t hits =
+        search::findEntries(state.Entries, state.EntryCount, finder, state.SearchHits);
+    if (hits == 0) {
+        forms::msgBox(QStringLiteral("Didn't find any entries with '") +
+                          codec::toUnicode(search::trimBlanks(typed)) +
+                          QStringLiteral("' in them."),
+                      forms::msg::OkCancel, title);
+        return;
+    }
+
+    setEnabled(false);
+    const QPointer<SearchForm> form = searchForm().get();
+    form->setMainWindow(this);
+    std::vector<std::string> dates;
+    std::vector<std::string> memos;
+    dates.reserve(static_cast<std::size_t>(hits));
+    memos.reserve(static_cast<std::size_t>(hits));
+    for (std::int32_t k = 0; k < hits; ++k) {
+        const DiaryEntry& entry =
+            state.Entries[static_cast<std::size_t>(state.SearchHits[static_cast<std::size_t>(k)])];
+        dates.push_back(entry.DateText);
+        memos.push_back(entry.Memo);
+    }
+    form->DateList->clear();
+    form->MemoList->clear();
+    form->DateList->addItems(dates);
+    form->MemoList->addItems(memos);
+
+    forms::CenterForm(*form);
+    if (!form.isNull()) {
+        form->show();
+    }
+    forms::waitUntilHidden(form.data());
+    setEnabled(true);
+    show();
+}
 
 } // namespace wrenfold

@@ -264,26 +264,4 @@ TEST_F(MissingFormTest, OopsAtTheThirdAttemptEndsTheProgram) {
         ::testing::ExitedWithCode(0), "MARK missing 3");
 }
 
-// Bringing in the files of an earlier installation is not there yet: the user is told, and
-// the dialog stays for another answer.
-TEST_F(MissingFormTest, UpgradeSaysItIsNotAvailableAndTheDialogStays) {
-    ScriptedUser user;
-    attempt(user, "newbie", "pw");
-    user.whenFormShown("MissingForm").click("Button(1)");
-    user.whenMessageBox("not available yet")
-        .run([](QWidget* box) { EXPECT_EQ(box->windowTitle(), "Newbie"); })
-        .answer(forms::msg::Ok);
-    user.whenFormShown("MissingForm")
-        .run([](QWidget* window) {
-            EXPECT_TRUE(window->isVisible());
-            EXPECT_EQ(missingForm()->SelectionLabel->caption(), "");
-        })
-        .click("Button(0)");
-    user.whenFormShown("PrefForm").click("OKButton");
-    startUp();
-    EXPECT_TRUE(user.finished()) << user.report().toStdString();
-    EXPECT_EQ(user.messagesSeen().size(), 1);
-    EXPECT_EQ(appState().UserName, "newbie");
-}
-
 } // namespace

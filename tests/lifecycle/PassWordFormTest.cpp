@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace wrenfold;
@@ -109,6 +110,21 @@ TEST_F(PassWordFormTest, OkHidesTheDialogOnlyWithBothBoxesFilledAndKeepsWhatWasT
     EXPECT_FALSE(passWordForm()->isVisible());
     EXPECT_TRUE(passWordForm()->OKnessOption->value());
     EXPECT_EQ(passWordForm()->UserNameText->text(), "anna");
+    EXPECT_EQ(passWordForm()->PasswordText->text(), "secret");
+}
+
+// Each key is taken before the scripted user acts again, however slowly the dialog handles it:
+// OK is clicked only once the whole password is in.
+TEST_F(PassWordFormTest, ASlowDialogTakesEveryKeyBeforeTheNextAction) {
+    QObject::connect(passWordForm()->PasswordText, &forms::TextBox::changed, passWordForm().get(),
+                     [] { QThread::msleep(15); });
+    ScriptedUser user;
+    user.whenFormShown("PassWordForm")
+        .typeInto("UserNameText", "anna")
+        .typeInto("PasswordText", "secret")
+        .click("OKButton");
+    openAndWait();
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
     EXPECT_EQ(passWordForm()->PasswordText->text(), "secret");
 }
 

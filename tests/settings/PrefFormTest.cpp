@@ -41,8 +41,17 @@ TEST(PrefFormDesign, IsCreatedWithItsDesignedControlsAndValues) {
         Bounds bounds;
         QString text;
     };
+    // The owner line's caption grows from its designed place to fit the caption on one line,
+    // and stays clear of the owner box.
+    EXPECT_EQ(form.Label3->caption(), "This diary belongs to");
+    const Bounds owner = boundsOf(*form.Label3);
+    EXPECT_EQ(owner.left, 0);
+    EXPECT_EQ(owner.top, 120);
+    EXPECT_GE(owner.width, 1455);
+    EXPECT_LE(owner.left + owner.width, 1560);
+    EXPECT_GE(form.Label3->width(), form.Label3->sizeHint().width());
+
     const std::vector<Place> places = {
-        {form.Label3, &form, {0, 120, 1455, 255}, form.Label3->caption()},
         {form.OwnerText, &form, {1560, 120, 2535, 285}, form.OwnerText->text()},
         {form.Frame1, &form, {120, 600, 3735, 735}, form.Frame1->caption()},
         {form.BackupYes, form.Frame1, {240, 360, 615, 255}, form.BackupYes->text()},
@@ -57,8 +66,7 @@ TEST(PrefFormDesign, IsCreatedWithItsDesignedControlsAndValues) {
         {form.OKButton, &form, {1800, 2160, 855, 375}, form.OKButton->caption()},
         {form.CancelButton, &form, {3000, 2160, 855, 375}, form.CancelButton->caption()},
     };
-    const char* texts[] = {"This diary belongs to",
-                           "",
+    const char* texts[] = {"",
                            "Save at regular intervals?",
                            "Yes",
                            "No",

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace wrenfold::test {
 
@@ -78,6 +79,18 @@ Qt::Key keyFor(QChar c) {
     return static_cast<Qt::Key>(c.toUpper().unicode());
 }
 
+// QTest processes pending events after every key it sends, timers included: while keys of a
+// text are still to come, the script must not start its next action in between.
+int keysPending = 0;
+
+class KeysPending {
+public:
+    KeysPending() { ++keysPending; }
+    ~KeysPending() { --keysPending; }
+    KeysPending(const KeysPending&) = delete;
+    KeysPending& operator=(const KeysPending&) = delete;
+};
+
 void typeText(QWindow* window, const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         QString one = text.mid(i, 1);
@@ -88,6 +101,12 @@ void typeText(QWindow* window, const QString& text) {
         const QChar first = one[0];
         const QString typed = first == QLatin1Char('\n') ? QStringLiteral("\r") : one;
         const Qt::Key key = one.size() == 2 ? Qt::Key_unknown : keyFor(first);
+        // The last key may open a nested wait (Enter on a default button), which the next
+        // action drives.
+        std::optional<KeysPending> pending;
+        if (i + 1 < text.size()) {
+            pending.emplace();
+        }
         QTest::sendKeyEvent(QTest::Click, window, key, typed, Qt::NoModifier);
     }
 }
@@ -391,7 +410,8 @@ void ScriptedUser::poll() {
         closeEverything();
         return;
     }
-    if (launching_ || actions_.empty() || !mayLaunch() || actions_.front().find() == nullptr) {
+    if (launching_ || keysPending > 0 || actions_.empty() || !mayLaunch() ||
+        actions_.front().find() == nullptr) {
         return;
     }
     // Out of the poll's own slot: an action that opens a nested event loop must not hold up
@@ -402,8 +422,8 @@ void ScriptedUser::poll() {
 
 void ScriptedUser::launch() {
     launching_ = false;
-    if (timedOut_ || actions_.empty() || !mayLaunch()) {
-        return;
+    if (timedOut_ || keysPending > 0 || actions_.empty() || !mayLaunch()) {
+        return; // the poll launches it again
     }
     QWidget* window = actions_.front().find();
     if (window == nullptr) {

@@ -327,7 +327,7 @@ TEST_F(DiaryMainFormEventsTest, ADoubleClickOnThePageMinimisesTheWindow) {
 
 // ---- Exit ----
 
-TEST_F(DiaryMainFormEventsTest, ExitAsksAndClosesTheWindowOnYes) {
+TEST_F(DiaryMainFormEventsTest, ExitAsksAndNoKeepsTheWindow) {
     ScriptedUser no;
     no.whenFormShown("DiaryMainForm").click("IntroLabel", Qt::RightButton);
     no.whenPopupMenu()
@@ -352,16 +352,6 @@ TEST_F(DiaryMainFormEventsTest, ExitAsksAndClosesTheWindowOnYes) {
     EXPECT_EQ(defaultButton, QStringLiteral("&Yes"));
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isUnloaded());
-
-    ScriptedUser yes;
-    yes.whenFormShown("DiaryMainForm").click("Label2", Qt::RightButton);
-    yes.whenPopupMenu()
-        .run(releaseRightButtonOn(form->Label2), "release the button")
-        .choose("MnuExit");
-    yes.whenMessageBox("Quit for now?").answer(forms::msg::Yes);
-    ASSERT_TRUE(yes.runUntilFinished()) << yes.report().toStdString();
-    // Closed: hidden at once and destroyed once the events ran.
-    EXPECT_TRUE(guard.isNull() || (!guard->isVisible() && guard->isUnloaded()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "lifecycle/platform/Form.h"
 
+#include "lifecycle/platform/AccessibleNames.h"
 #include "lifecycle/platform/CommandButton.h"
 #include "lifecycle/platform/Program.h"
 
@@ -160,6 +161,9 @@ void Form::unloadSelf() {
 void Form::setVisible(bool visible) {
     if (visible && unloaded_) {
         return;
+    }
+    if (visible) {
+        nameControls(*this); // before it is shown, so the first control focused has its name
     }
     QWidget::setVisible(visible);
     if (visible) {

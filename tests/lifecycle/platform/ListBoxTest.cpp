@@ -33,8 +33,12 @@ protected:
         settle();
     }
 
-    // Lets the list lay its rows out and set its scroll bars, as it does once events run.
-    static void settle() { QTest::qWait(20); }
+    // Lays the rows out and sets the scroll bars now, as the list does from a timer once
+    // events run (a loaded machine may not have run that timer yet), then lets events run.
+    void settle() {
+        list->doItemsLayout();
+        QTest::qWait(20);
+    }
 
     QPoint centreOf(int row) const {
         return list->viewport()->mapTo(list,

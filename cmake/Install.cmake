@@ -1,0 +1,73 @@
+# What `cmake --install` puts where, and the Debian package that CPack builds from it.
+#
+#   bin/wrenfold                                   the launcher: starts the program in the
+#                                                  user's data folder (the desktop entry runs it)
+#   libexec/wrenfold/wrenfold                      the program; it keeps the working directory
+#                                                  it is started in
+#   share/applications/wrenfold.desktop            the desktop entry
+#   share/metainfo/io.github.wrenfold.Wrenfold.metainfo.xml
+#   share/icons/hicolor/<N>x<N>/apps/wrenfold.png  the icon, N = 16 ... 256, and scalable/ as SVG
+#   share/doc/wrenfold/README.md
+#
+# The program's own pictures (map strip, arrows, window icon) are built into it as Qt
+# resources; nothing reads them from disk.
+include(GNUInstallDirs)
+
+set(WRENFOLD_APP_ID "io.github.wrenfold.Wrenfold")
+# The day this version was released, as the AppStream metainfo lists it.
+set(WRENFOLD_RELEASE_DATE "2026-12-20")
+set(_wf_packaging "${CMAKE_SOURCE_DIR}/packaging")
+set(_wf_generated "${CMAKE_BINARY_DIR}/packaging")
+set(_wf_program_dir "${CMAKE_INSTALL_LIBEXECDIR}/wrenfold")
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The launcher finds the program relative to its own place, so the tree can be installed under
+# any prefix (or staged by CPack) and still work.
+file(RELATIVE_PATH WRENFOLD_LAUNCH_PROGRAM "/${CMAKE_INSTALL_BINDIR}" "/${_wf_program_dir}/wrenfold")
+configure_file("${_wf_packaging}/wrenfold-launch.in" "${_wf_generated}/wrenfold" @ONLY)
+configure_file("${_wf_packaging}/${WRENFOLD_APP_ID}.metainfo.xml.in"
+               "${_wf_generated}/${WRENFOLD_APP_ID}.metainfo.xml" @ONLY)
+
+install(TARGETS wrenfold RUNTIME DESTINATION "${_wf_program_dir}")
+install(PROGRAMS "${_wf_generated}/wrenfold" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${_wf_packaging}/wrenfold.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${_wf_generated}/${WRENFOLD_APP_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+foreach(size 16 32 48 64 128 256)
+    install(FILES "${CMAKE_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/apps/wrenfold.png"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+endforeach()
+install(FILES "${CMAKE_SOURCE_DIR}/resources/icons/hicolor/scalable/apps/wrenfold.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+install(FILES "${CMAKE_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+# The Debian package: `cpack -G DEB` in the build folder (scripts/package.sh does it all).
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "wrenfold")
+set(CPACK_PACKAGE_VENDOR "Wrenfold")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal desktop diary, one dated page for every day")
+# Lines of at most 80 characters, as Debian's package tools show them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Wrenfold keeps a diary of dated pages, one for every day it is started, each"
+    "with a one-line memo. Earlier pages can be read, listed by date and memo and"
+    "searched; only today's page is written. Several people can keep a diary on one"
+    "computer, each signing in with a name and a password. The preferences are always"
+    "stored enciphered, and the diary too if the user chooses.")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CONTACT "Wrenfold developers" CACHE STRING
+    "The Maintainer field of the Debian package")
+set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT") # wrenfold_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+# The libraries the program links (Qt, the C++ runtime) come from dpkg-shlibdeps; the fonts
+# that stand in for the ones the windows are designed with are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

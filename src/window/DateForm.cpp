@@ -1,0 +1,113 @@
+#include "window/DateForm.h"
+
+#include "app/AppState.h"
+#include "lifecycle/platform/ListBox.h"
+#include "lifecycle/platform/Twips.h"
+#include "window/DiaryMainForm.h"
+
+#include <QPalette>
+
+namespace wrenfold {
+
+namespace {
+
+QPointer<DiaryMainForm>& servedWindow() {
+    static QPointer<DiaryMainForm> main;
+    return main;
+}
+
+void enableMainWindow() {
+    if (DiaryMainForm* main = DateForm::mainWindow()) {
+        main->setEnabled(true);
+    }
+}
+
+forms::ListBox* list(DateForm* form, const QString& name, forms::Bounds bounds) {
+    auto* box = new forms::ListBox(form);
+    box->setObjectName(name);
+    forms::place(*box, bounds);
+    box->setColumns(1); // one column: each list scrolls up and down by itself
+    return box;
+}
+
+} // namespace
+
+DateForm::DateForm() : forms::Form(QStringLiteral("DateForm")) {
+    setCaption(QStringLiteral("Select the date you wish to go to."));
+    setBorder(Border::FixedDialog);
+    setShowInTaskbar(false);
+    setClientSize(7695, 5880);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    DateList = list(this, QStringLiteral("DateList"), {0, 0, 2415, 5880});
+    MemoList = list(this, QStringLiteral("MemoList"), {2400, 0, 5295, 5880});
+
+    connect(DateList, &forms::ListBox::Click, this, &DateForm::DateList_Click);
+    connect(MemoList, &forms::ListBox::Click, this, &DateForm::MemoList_Click);
+    connect(DateList, &forms::ListBox::DblClick, this, &DateForm::DateList_DblClick);
+    connect(MemoList, &forms::ListBox::DblClick, this, &DateForm::MemoList_DblClick);
+}
+
+void DateForm::setMainWindow(DiaryMainForm* main) {
+    servedWindow() = main;
+}
+
+DiaryMainForm* DateForm::mainWindow() {
+    return servedWindow().data();
+}
+
+void DateForm::Load() {
+    enableMainWindow();
+}
+
+void DateForm::Unload() {
+    enableMainWindow();
+    unloadSelf(); // hidden at once, destroyed once control is back in the event loop
+}
+
+// Selecting from code raises no Click, so the other list does not answer back.
+void DateForm::DateList_Click() {
+    MemoList->setSelectedRow(DateList->selectedRow());
+}
+
+void DateForm::MemoList_Click() {
+    DateList->setSelectedRow(MemoList->selectedRow());
+}
+
+bool DateForm::chooseRow(int row) {
+    AppState& state = appState();
+    if (row < 0 || row >= state.EntryCount) {
+        return false;
+    }
+    state.CurrentEntry = row + 1;
+    return true;
+}
+
+void DateForm::DateList_DblClick() {
+    if (!chooseRow(DateList->selectedRow())) {
+        return;
+    }
+    enableMainWindow();
+    hide();
+}
+
+void DateForm::MemoList_DblClick() {
+    if (!chooseRow(MemoList->selectedRow())) {
+        return;
+    }
+    hide();
+    if (DiaryMainForm* main = mainWindow()) {
+        main->show(); // brought to the front
+        main->setEnabled(true);
+    }
+}
+
+forms::FormSlot<DateForm>& dateForm() {
+    static forms::FormSlot<DateForm> slot;
+    return slot;
+}
+
+} // namespace wrenfold

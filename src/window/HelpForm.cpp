@@ -1,0 +1,97 @@
+#include "window/HelpForm.h"
+
+#include "lifecycle/platform/Controls.h"
+#include "lifecycle/platform/EventPump.h"
+#include "lifecycle/platform/Label.h"
+#include "window/DiaryMainForm.h"
+
+#include <QMouseEvent>
+
+namespace wrenfold {
+
+const QString HelpForm::HelpText1 = QStringLiteral(
+    "In order to get around in Wrenfold you simply click the right mouse button anywhere on "
+    "the map, and select from the menu that appears.");
+const QString HelpForm::HelpText2 = QStringLiteral(
+    "The first section in the menu is what you use to move between the entries you've made.  "
+    "The 'Go to Date' option enables you to see all of the entries you've made so far by date "
+    "and, if you've put something in the space provided for a memo, that day's memo will be "
+    "shown to help you identify the particular entry you are looking for.  ");
+const QString HelpForm::HelpText3 =
+    QStringLiteral("Section 2 has some preference settings, the help, and exit options.  "
+                   "Selecting 'Exit' also saves your work.");
+
+HelpForm::HelpForm() : forms::Form(QStringLiteral("HelpForm")) {
+    setCaption(QStringLiteral("How to use Wrenfold"));
+    setBorder(Border::FixedDialog);
+    setShowInTaskbar(false);
+    setClientSize(7485, 3690);
+
+    const forms::FontSpec text{QStringLiteral("MS Sans Serif"), 9.75, false, false};
+    Label2 = new forms::Label(this, QStringLiteral("Label2"), {120, 120, 7215, 615});
+    forms::applyFont(*Label2, text);
+    Label1 = new forms::Label(this, QStringLiteral("Label1"), {120, 840, 3135, 375},
+                              QStringLiteral("Menu Choices"));
+    forms::applyFont(*Label1, {QStringLiteral("MS Sans Serif"), 12.0, true, false});
+    Label3 = new forms::Label(this, QStringLiteral("Label3"), {120, 1320, 7215, 1215});
+    forms::applyFont(*Label3, text);
+    Label4 = new forms::Label(this, QStringLiteral("Label4"), {120, 2640, 7215, 615});
+    forms::applyFont(*Label4, text);
+    Label6 = new forms::Label(this, QStringLiteral("Label6"), {120, 3360, 7335, 255},
+                              QStringLiteral("Click to Continue"));
+    Label6->setAlign(forms::Label::Align::Center);
+
+    for (forms::Label* label : {Label1, Label2, Label3, Label4, Label6}) {
+        connect(label, &forms::Label::clicked, this, [this] { Form_Click(); });
+    }
+}
+
+void HelpForm::mousePressEvent(QMouseEvent* event) {
+    Form::mousePressEvent(event);
+    backgroundPressed_ =
+        event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr;
+}
+
+void HelpForm::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = backgroundPressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    backgroundPressed_ = false;
+    Form::mouseReleaseEvent(event);
+    if (click) {
+        Form_Click();
+    }
+}
+
+void HelpForm::Form_Click() {
+    Unload();
+}
+
+void HelpForm::Unload() {
+    if (isUnloaded()) {
+        return;
+    }
+    if (!mainWindow_.isNull()) {
+        mainWindow_->show();
+        mainWindow_->setEnabled(true);
+    }
+    unloadSelf();
+}
+
+void HelpForm::setMainWindow(DiaryMainForm* mainWindow) {
+    mainWindow_ = mainWindow;
+}
+
+forms::FormSlot<HelpForm>& helpForm() {
+    static forms::FormSlot<HelpForm> slot;
+    return slot;
+}
+
+void SetupHelpForm() {
+    HelpForm& form = *helpForm();
+    form.Label2->setCaption(HelpForm::HelpText1);
+    form.Label3->setCaption(HelpForm::HelpText2);
+    form.Label4->setCaption(HelpForm::HelpText3);
+    pump::pumpNow();
+}
+
+} // namespace wrenfold

@@ -1,0 +1,152 @@
+// The autosave timer's tick, for anna signed in as the program signs her in: the period read
+// from the preferences dialog's minutes box at every tick, MinutesSinceSave, and a tick that
+// comes while a save is writing. The test emits the timer's ticks itself.
+#include "ClosingFixture.h"
+
+#include "lifecycle/platform/MessageBox.h"
+#include "settings/PrefForm.h"
+
+#include <optional>
+
+using namespace wrenfold;
+using test::fileState;
+using test::ScriptedUser;
+using test::StoredPage;
+
+namespace {
+
+class Autosave : public test::ClosingTest {
+protected:
+    DiaryMainForm& startWithYesterday() {
+        test::writeBytes(diaryPath(), test::plainDiary(yesterday()));
+        return start();
+    }
+
+    // One tick of SaveCurrentTimer; true when it wrote the diary file (which a save replaces
+    // by a new file).
+    bool tick() {
+        const test::FileState before = fileState(diaryPath());
+        emit diaryMainForm()->SaveCurrentTimer->tick();
+        return fileState(diaryPath()) != before;
+    }
+
+    // The numbers (from 1) of the ticks that wrote, among the next count.
+    std::vector<int> ticksThatWrite(int count) {
+        std::vector<int> wrote;
+        for (int i = 1; i <= count; ++i) {
+            if (tick()) {
+                wrote.push_back(i);
+            }
+        }
+        return wrote;
+    }
+
+    static void setPeriodText(const QString& text) { prefForm()->BackupPeriodText->setText(text); }
+    static std::int32_t minutes() { return MinutesSinceSave(*diaryMainForm()); }
+};
+
+TEST_F(Autosave, WithAPeriodOfTenAChangedDiaryIsWrittenAtEveryEleventhTick) {
+    startWithYesterday();
+    typeIntoToday("Dear diary");
+    EXPECT_EQ(minutes(), 0);
+    EXPECT_EQ(ticksThatWrite(33), (std::vector<int>{11, 22, 33}))
+        << "every due tick writes again, with nothing typed since the first key";
+    EXPECT_EQ(minutes(), 0);
+    EXPECT_EQ(test::readDiary(test::readBytes(diaryPath())).back(),
+              (StoredPage{"", test::TodayLong, "Dear diary"}));
+}
+
+TEST_F(Autosave, ADueTickWithoutAKeyTypedWritesNothingAndStillStartsTheCountAgain) {
+    startWithYesterday();
+    EXPECT_EQ(ticksThatWrite(15), std::vector<int>{});
+    EXPECT_EQ(minutes(), 4) << "the 11th tick was due and started the count again";
+    EXPECT_FALSE(fileState(tempPath()).exists);
+
+    typeIntoToday("Dear diary");
+    EXPECT_EQ(ticksThatWrite(7), std::vector<int>{7}) << "the 22nd tick is the next due one";
+}
+
+// The period is the minutes box read at each tick and rounded half to even; a period of 0 or
+// less makes every tick due. A box that does not read as a 32-bit whole number keeps the tick
+// to the period last accepted.
+TEST_F(Autosave, EachTickReadsThePeriodFromTheMinutesBox) {
+    startWithYesterday();
+    typeIntoToday("Dear diary");
+    appState().AutoSaveMinutes = 2.0f; // the period last accepted
+    struct Case {
+        const char* text;
+        int firstDue; // the number of the first tick that writes
+    };
+    for (const Case c : {Case{"10", 11}, Case{"2.5", 3}, Case{"3.5", 5}, Case{" 4 ", 5},
+                         Case{"1", 2}, Case{"0", 1}, Case{"-3", 1}, Case{"0.4", 1},
+                         Case{"-2147483648", 1}, Case{"", 3}, Case{"abc", 3}, Case{"10 minutes", 3},
+                         Case{"1e12", 3}, Case{"2147483648", 3}, Case{"-2147483649", 3}}) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(minutes(), 0);
+        setPeriodText(c.text);
+        const std::vector<int> wrote = ticksThatWrite(c.firstDue);
+        EXPECT_EQ(wrote, std::vector<int>{c.firstDue});
+        EXPECT_EQ(minutes(), 0) << "a due tick starts the count again";
+        if (c.firstDue == 1) {
+            EXPECT_TRUE(tick()) << "every tick is due";
+        }
+    }
+}
+
+TEST_F(Autosave, APeriodTypedWhileTheDialogIsOpenCountsFromTheNextTick) {
+    startWithYesterday();
+    typeIntoToday("Dear diary");
+    EXPECT_EQ(ticksThatWrite(5), std::vector<int>{});
+
+    std::optional<bool> wroteWithThree;
+    std::optional<bool> wroteWithTwenty;
+    ScriptedUser user;
+    user.whenFormShown("PrefForm")
+        .typeInto("BackupPeriodText", "")
+        .press(Qt::Key_A, Qt::ControlModifier)
+        .press(Qt::Key_Backspace)
+        .type("3")
+        .run([&](QWidget*) { wroteWithThree = tick(); }, "a tick with 3 in the box")
+        .press(Qt::Key_Backspace)
+        .type("20")
+        .run([&](QWidget*) { wroteWithTwenty = tick(); }, "a tick with 20 in the box")
+        .click("CancelButton");
+    runPreferences();
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+
+    EXPECT_EQ(wroteWithThree, true) << "the count already stood above the new period";
+    EXPECT_EQ(wroteWithTwenty, false);
+    EXPECT_EQ(minutes(), 1);
+}
+
+// A save lets events run while it enciphers; a tick that comes then finds the save under way
+// and starts no second one. The ticks after it save as before.
+TEST_F(Autosave, ATickDuringASaveStartsNoSecondSave) {
+    test::writeBytes(diaryPath(), test::encipheredDiary(longBook()));
+    DiaryMainForm& main = start(/*enciphered=*/true);
+    typeIntoToday("today");
+    setPeriodText("0"); // every tick is due
+
+    const std::uint64_t savesBefore = appState().SavesBegun;
+    bool nestedTickRan = false;
+    std::uint64_t savesAfterNestedTick = 0;
+    duringTheNextSave([&] {
+        nestedTickRan = true;
+        emit main.SaveCurrentTimer->tick();
+        savesAfterNestedTick = appState().SavesBegun;
+    });
+    EXPECT_TRUE(tick());
+    ASSERT_TRUE(nestedTickRan) << "the save let no events run";
+    EXPECT_EQ(savesAfterNestedTick, savesBefore + 1) << "the nested tick started a save";
+    EXPECT_EQ(appState().SavesBegun, savesBefore + 1);
+    EXPECT_EQ(minutes(), 0);
+    auto pages = longBook();
+    pages.push_back({"", test::TodayLong, "today"});
+    EXPECT_EQ(test::readDiary(test::readBytes(diaryPath())), pages);
+    EXPECT_EQ(test::readBytes(tempPath()), test::readBytes(diaryPath()));
+
+    EXPECT_TRUE(tick()) << "the next due tick saves again";
+    EXPECT_EQ(appState().SavesBegun, savesBefore + 2);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+# Shared by the packaging checks: failure counting and the checks on the installed files.
+# shellcheck shell=bash
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+pass() {
+    echo "ok: $*"
+}
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "all checks passed"
+}
+
+app_id=io.github.wrenfold.Wrenfold
+icon_sizes=(16 32 48 64 128 256)
+
+# The files an installation holds, relative to the prefix.
+installed_files() {
+    echo bin/wrenfold
+    echo libexec/wrenfold/wrenfold
+    echo share/applications/wrenfold.desktop
+    echo "share/metainfo/$app_id.metainfo.xml"
+    for size in "${icon_sizes[@]}"; do
+        echo "share/icons/hicolor/${size}x${size}/apps/wrenfold.png"
+    done
+    echo share/icons/hicolor/scalable/apps/wrenfold.svg
+    echo share/doc/wrenfold/README.md
+}
+
+# Width and height of a PNG, from its header.
+png_size() {
+    local w h
+    w=$(od -An -tu1 -j16 -N4 "$1" | awk '{print ($1*16777216)+($2*65536)+($3*256)+$4}')
+    h=$(od -An -tu1 -j20 -N4 "$1" | awk '{print ($1*16777216)+($2*65536)+($3*256)+$4}')
+    echo "${w}x${h}"
+}
+
+# The value of a key in the [Desktop Entry] group.
+desktop_value() {
+    sed -n "s/^$2=//p" "$1" | head -n 1
+}
+
+# Checks the desktop entry, the metainfo and the icons of an installed tree at prefix.
+check_desktop_files() {
+    local prefix="$1" version="$2"
+    local desktop="$prefix/share/applications/wrenfold.desktop"
+    local metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+
+    if desktop-file-validate "$desktop"; then
+        pass "desktop-file-validate"
+    else
+        fail "desktop-file-validate $desktop"
+    fi
+    if appstreamcli validate --no-net "$metainfo"; then
+        pass "appstreamcli validate"
+    else
+        fail "appstreamcli validate $metainfo"
+    fi
+
+    local exec icon
+    exec=$(desktop_value "$desktop" Exec)
+    [ "$exec" = "wrenfold" ] || fail "desktop entry runs '$exec', not the launcher wrenfold"
+    [ -x "$prefix/bin/${exec%% *}" ] || fail "the desktop entry's command bin/${exec%% *} is not installed"
+    icon=$(desktop_value "$desktop" Icon)
+    [ "$icon" = "wrenfold" ] || fail "desktop entry names the icon '$icon'"
+    for size in "${icon_sizes[@]}"; do
+        local png="$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+        if [ ! -f "$png" ]; then
+            fail "no icon $png"
+        elif [ "$(png_size "$png")" != "${size}x${size}" ]; then
+            fail "icon $png is $(png_size "$png"), not ${size}x${size}"
+        fi
+    done
+
+    grep -q "<launchable type=\"desktop-id\">wrenfold.desktop</launchable>" "$metainfo" ||
+        fail "metainfo does not launch wrenfold.desktop"
+    grep -q "<release version=\"$version\"" "$metainfo" ||
+        fail "metainfo lists no release $version"
+    grep -q "<binary>wrenfold</binary>" "$metainfo" || fail "metainfo provides no binary wrenfold"
+}
