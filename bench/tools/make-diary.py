@@ -16,8 +16,20 @@ WORDS = ("the morning was grey and the garden wet after the rain we walked to th
          "and talked about the summer letters from home arrived late again tonight").split()
 
 
+# One table for each key position: code c becomes (c XOR k) + 32. Codes 128 to 159 have no
+# enciphered form (it would lie above 255); encipher refuses them.
+TABLES = [bytes(((c ^ ord(k)) + 32) if (c ^ ord(k)) + 32 <= 255 else 0 for c in range(256))
+          for k in KEY]
+
+
 def encipher(line: bytes) -> bytes:
-    return bytes(((c ^ ord(KEY[i % 31])) + 32) for i, c in enumerate(line))
+    if any(128 <= c <= 159 for c in line):
+        raise ValueError(f"codes 128 to 159 cannot be enciphered: {line[:40]!r}")
+    # The key starts again with every line: position p meets the characters p, p + 31, ...
+    out = bytearray(len(line))
+    for p, table in enumerate(TABLES):
+        out[p::len(KEY)] = line[p::len(KEY)].translate(table)
+    return bytes(out)
 
 
 def long_date(day: datetime.date) -> bytes:
@@ -26,16 +38,11 @@ def long_date(day: datetime.date) -> bytes:
 
 
 def page_text(rng: random.Random, size: int) -> bytes:
-    lines, line, total = [], [], 0
+    lines, total = [], 0
     while total < size:
-        word = rng.choice(WORDS)
-        line.append(word)
-        total += len(word) + 1
-        if len(line) >= rng.randint(8, 16):
-            lines.append(" ".join(line))
-            line = []
-    if line:
-        lines.append(" ".join(line))
+        line = " ".join(rng.choices(WORDS, k=rng.randint(8, 16)))
+        lines.append(line)
+        total += len(line) + 2
     return "\r\n".join(lines).encode("cp1252")
 
 
@@ -50,6 +57,11 @@ def main() -> None:
     parser.add_argument("--today-page", action="store_true",
                         help="date the last page today instead of yesterday")
     args = parser.parse_args()
+    if len(KEY) != 31 or not all("a" <= k <= "z" for k in KEY):
+        parser.error("the cipher key must be 31 letters a-z")
+    # The program's book holds 10001 pages, today's page among them.
+    if not 1 <= args.pages <= 10000:
+        parser.error("PAGES must be from 1 to 10000")
 
     rng = random.Random(1)
     today = datetime.date.today()
@@ -66,16 +78,23 @@ def main() -> None:
         else:
             out += [encipher(memo), encipher(long_date(day)), encipher(text),
                     encipher(TERMINATOR)]
-    diary = os.path.join(args.folder, args.name.lower() + ".dry")
-    with open(diary, "wb") as f:
-        f.write(b"".join(line + b"\r\n" for line in out))
+    write_private(os.path.join(args.folder, args.name.lower() + ".dry"),
+                  b"".join(line + b"\r\n" for line in out))
 
-    prefs = [args.password.encode(), b"", b"False", b"False", b"False", b" 10",
+    # The password as the program stores it for a new user: in lower case.
+    prefs = [args.password.lower().encode(), b"", b"False", b"False", b"False", b" 10",
              b"Times New Roman", b"12", b"False" if args.plain else b"True",
              b" " + str(args.pages).encode()]
-    with open(os.path.join(args.folder, args.name.lower() + ".prf"), "wb") as f:
-        f.write(MARKER + b"\r\n" + b"".join(encipher(p) + b"\r\n" for p in prefs))
-    os.chmod(diary, 0o600)
+    write_private(os.path.join(args.folder, args.name.lower() + ".prf"),
+                  MARKER + b"\r\n" + b"".join(encipher(p) + b"\r\n" for p in prefs))
+
+
+def write_private(path: str, data: bytes) -> None:
+    # Readable by the owner only from the start, as the program keeps them.
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    os.fchmod(fd, 0o600)
+    with os.fdopen(fd, "wb") as f:
+        f.write(data)
 
 
 if __name__ == "__main__":

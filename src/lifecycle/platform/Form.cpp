@@ -5,9 +5,12 @@
 #include "lifecycle/platform/Program.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWindow>
 
 namespace wrenfold::forms {
 
@@ -99,6 +102,15 @@ void Form::applyWindowFlags() {
 }
 
 void Form::setMinimised(bool minimised) {
+    // A form shown a moment ago may not be on the screen yet: the window manager maps it when
+    // it gets to it, and Qt activates it then, which would restore a form minimised in the
+    // meantime. So a shown form is minimised once it is on the screen (or after two seconds).
+    if (minimised && isVisible() && windowHandle() != nullptr) {
+        const QDeadlineTimer deadline(2000);
+        while (!windowHandle()->isExposed() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
     Qt::WindowStates state = windowState();
     state.setFlag(Qt::WindowMinimized, minimised);
     if (minimised) {
@@ -159,7 +171,10 @@ void Form::setVisible(bool visible) {
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
             raise();
         }
-        activateWindow();
+        // Activating a minimised form would have the window manager restore it.
+        if (!isMinimised()) {
+            activateWindow();
+        }
     }
 }
 
