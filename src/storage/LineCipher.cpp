@@ -141,8 +141,10 @@ bool decipherText(std::string_view text, std::string& result, std::string_view k
     const std::size_t n = text.size();
     const Byte* in = bytesOf(text);
     const RepeatedKey repeated(usableKey(key), n);
-    std::string plain(n, '\0'); // never longer than the enciphered text
-    Byte* out = bytesOf(plain);
+    // Deciphered in place of what result held, so a reader that reuses one string for its
+    // lines allocates nothing per line. The text is never longer than the enciphered one.
+    result.resize(n);
+    Byte* out = bytesOf(result);
     bool intact = true;
     std::size_t read = 0;
     std::size_t written = 0;
@@ -181,8 +183,7 @@ bool decipherText(std::string_view text, std::string& result, std::string_view k
             pump::pump(characters);
         }
     }
-    plain.resize(written);
-    result = std::move(plain);
+    result.resize(written);
     return intact;
 }
 
