@@ -17,19 +17,6 @@ namespace {
 using forms::Bounds;
 using forms::ListBox;
 
-constexpr const char* TodayLong = "Tuesday, 5 March 2024";
-
-// Keys typed into whatever has the focus; "\n" presses Return.
-void typeKeys(QWindow* window, const QString& text) {
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n')) {
-            QTest::keyClick(window, Qt::Key_Return);
-        } else {
-            QTest::keyClick(window, c.toLatin1());
-        }
-    }
-}
-
 TEST(DateFormDesign, IsCreatedWithItsDesignedControlsAndValues) {
     forms::FormSlot<DateForm> slot;
     DateForm& form = *slot;

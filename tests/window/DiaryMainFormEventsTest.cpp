@@ -21,15 +21,6 @@ protected:
         form->ModifyMenu();
     }
 
-    // A point of the map band that no control covers.
-    static QPoint bareMap() { return {250, 24}; }
-
-    void showPage(int number) {
-        appState().CurrentEntry = number;
-        form->DisplaySelectedDate();
-        form->ModifyMenu();
-    }
-
     void typeInto(forms::TextBox* box, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         box->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(window(), key, modifiers);

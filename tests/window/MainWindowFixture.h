@@ -31,6 +31,17 @@
 
 namespace wrenfold::test {
 
+// Keys typed into whatever has the focus; "\n" presses Return.
+inline void typeKeys(QWindow* window, const QString& text) {
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            QTest::keyClick(window, Qt::Key_Return);
+        } else {
+            QTest::keyClick(window, c.toLatin1());
+        }
+    }
+}
+
 // What storage reaches of the windows, on the main window under test.
 class MainWindowHost final : public SilentStorageHost {
 public:
@@ -84,6 +95,18 @@ struct Page {
 class MainWindowTest : public ::testing::Test {
 protected:
     static constexpr const char* Today = "2024-03-05";
+    // Today in the fixed clock's long date form.
+    static constexpr const char* TodayLong = "Tuesday, 5 March 2024";
+
+    // A point of the map band that no control covers.
+    static QPoint bareMap() { return {250, 24}; }
+
+    // Shows page number as the navigation commands do.
+    void showPage(int number) {
+        appState().CurrentEntry = number;
+        form->DisplaySelectedDate();
+        form->ModifyMenu();
+    }
 
     void SetUp() override {
         resetAppState();

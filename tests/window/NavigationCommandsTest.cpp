@@ -8,19 +8,6 @@
 namespace wrenfold::test {
 namespace {
 
-constexpr const char* TodayLong = "Tuesday, 5 March 2024";
-
-// Keys typed into whatever has the focus; "\n" presses Return.
-void typeKeys(QWindow* window, const QString& text) {
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n')) {
-            QTest::keyClick(window, Qt::Key_Return);
-        } else {
-            QTest::keyClick(window, c.toLatin1());
-        }
-    }
-}
-
 // The main window shown normal on a book of five pages, today's page (5 of 5) empty.
 class NavigationCommandsTest : public MainWindowTest {
 protected:
@@ -28,15 +15,6 @@ protected:
         MainWindowTest::SetUp();
         loadPages(5, 5);
         ASSERT_TRUE(showNormal());
-        form->ModifyMenu();
-    }
-
-    // A point of the map band that no control covers.
-    static QPoint bareMap() { return {250, 24}; }
-
-    void showPage(int number) {
-        appState().CurrentEntry = number;
-        form->DisplaySelectedDate();
         form->ModifyMenu();
     }
 
