@@ -174,14 +174,3 @@ BENCHMARK(BM_Repaint)->Arg(100)->Arg(Pages)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace wrenfold
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -318,4 +318,3 @@ BENCHMARK(BM_BuildBytes)->Apply(sizes);
 } // namespace
 } // namespace wrenfold
 
-BENCHMARK_MAIN();

@@ -109,4 +109,3 @@ BENCHMARK(BM_DecipherWithQuotesWithoutPumps);
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -114,4 +114,3 @@ BENCHMARK(BM_LongDateToday);
 
 } // namespace
 
-BENCHMARK_MAIN();

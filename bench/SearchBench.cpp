@@ -350,14 +350,3 @@ BENCHMARK(BM_SearchEndToEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Mi
 
 } // namespace
 } // namespace wrenfold
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

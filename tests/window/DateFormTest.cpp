@@ -84,16 +84,7 @@ protected:
 
     // The steps of a person who opens the date list from the menu. The steps that follow are
     // about the dialog.
-    void chooseGoToDate(ScriptedUser& user) {
-        user.whenFormShown("DiaryMainForm").click("DiaryMainForm", Qt::RightButton, bareMap());
-        user.whenPopupMenu()
-            .run(
-                [this](QWidget*) {
-                    QTest::mouseRelease(window(), Qt::RightButton, Qt::NoModifier, bareMap());
-                },
-                "release the button")
-            .choose(QStringLiteral("MnuGotoDate"));
-    }
+    void chooseGoToDate(ScriptedUser& user) { chooseFromMenu(user, "MnuGotoDate"); }
 
     static ListBox* listOf(QWidget* dialog, const char* name) {
         return dialog->findChild<ListBox*>(QString::fromLatin1(name));

@@ -109,19 +109,13 @@ TEST_F(DiaryMainFormEventsTest, TheRightButtonInTheBoxesIsTheBoxesOwn) {
 TEST_F(DiaryMainFormEventsTest, ACommandChosenFromTheMenuRuns) {
     showPage(2);
     ScriptedUser user;
-    user.whenFormShown("DiaryMainForm").click("IntroLabel", Qt::RightButton);
-    user.whenPopupMenu()
-        .run(releaseRightButtonOn(form->IntroLabel), "release the button")
-        .choose("MnuPageForward");
+    chooseFromMenu(user, "MnuPageForward", form->IntroLabel);
     ASSERT_TRUE(user.runUntilFinished()) << user.report().toStdString();
     EXPECT_EQ(appState().CurrentEntry, 3);
     EXPECT_EQ(form->TotalLabel->caption(), QStringLiteral("3 of 5"));
 
     ScriptedUser back;
-    back.whenFormShown("DiaryMainForm").click("TotalLabel", Qt::RightButton);
-    back.whenPopupMenu()
-        .run(releaseRightButtonOn(form->TotalLabel), "release the button")
-        .choose("MnuPageBackward");
+    chooseFromMenu(back, "MnuPageBackward", form->TotalLabel);
     ASSERT_TRUE(back.runUntilFinished()) << back.report().toStdString();
     EXPECT_EQ(appState().CurrentEntry, 2);
 }
@@ -320,10 +314,7 @@ TEST_F(DiaryMainFormEventsTest, ADoubleClickOnThePageMinimisesTheWindow) {
 
 TEST_F(DiaryMainFormEventsTest, ExitAsksAndNoKeepsTheWindow) {
     ScriptedUser no;
-    no.whenFormShown("DiaryMainForm").click("IntroLabel", Qt::RightButton);
-    no.whenPopupMenu()
-        .run(releaseRightButtonOn(form->IntroLabel), "release the button")
-        .choose("MnuExit");
+    chooseFromMenu(no, "MnuExit", form->IntroLabel);
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString defaultButton;

@@ -39,12 +39,7 @@ protected:
     }
 
     // Opens the popup menu on the counter and chooses Help.
-    void chooseHelp(ScriptedUser& user) {
-        user.whenFormShown("DiaryMainForm").click("TotalLabel", Qt::RightButton);
-        user.whenPopupMenu()
-            .run(releaseRightButtonOn(form->TotalLabel), "release the button")
-            .choose("MnuHelp");
-    }
+    void chooseHelp(ScriptedUser& user) { chooseFromMenu(user, "MnuHelp", form->TotalLabel); }
 
     // The main window's place when centred on the screen, in twips, within a pixel.
     void expectMainCentred() {

@@ -13,6 +13,7 @@
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 #include "support/FixedClock.h"
+#include "support/ScriptedUser.h"
 #include "window/DiaryMainForm.h"
 
 #include <QApplication>
@@ -171,6 +172,27 @@ protected:
         return [this, control](QWidget*) {
             QTest::mouseRelease(window(), Qt::RightButton, Qt::NoModifier, at(control));
         };
+    }
+
+    // The steps of a person who chooses item from the popup menu: the right button pressed
+    // on control (a bare point of the map when none), let go, the item chosen. The steps that
+    // follow are about what the command opens.
+    void chooseFromMenu(ScriptedUser& user, const QString& item, QWidget* control = nullptr) {
+        if (control == nullptr) {
+            user.whenFormShown("DiaryMainForm").click("DiaryMainForm", Qt::RightButton, bareMap());
+            user.whenPopupMenu()
+                .run(
+                    [this](QWidget*) {
+                        QTest::mouseRelease(window(), Qt::RightButton, Qt::NoModifier, bareMap());
+                    },
+                    "release the button")
+                .choose(item);
+        } else {
+            user.whenFormShown("DiaryMainForm").click(control->objectName(), Qt::RightButton);
+            user.whenPopupMenu()
+                .run(releaseRightButtonOn(control), "release the button")
+                .choose(item);
+        }
     }
 
     forms::PictureBox* arrow(int index) const { return form->TurnPage[index]; }

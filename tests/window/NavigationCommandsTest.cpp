@@ -21,14 +21,7 @@ protected:
     // The right button on the map, let go, and the item chosen from the menu.
     void choose(const char* item) {
         ScriptedUser user;
-        user.whenFormShown("DiaryMainForm").click("DiaryMainForm", Qt::RightButton, bareMap());
-        user.whenPopupMenu()
-            .run(
-                [this](QWidget*) {
-                    QTest::mouseRelease(window(), Qt::RightButton, Qt::NoModifier, bareMap());
-                },
-                "release the button")
-            .choose(QString::fromLatin1(item));
+        chooseFromMenu(user, QString::fromLatin1(item));
         ASSERT_TRUE(user.runUntilFinished()) << user.report().toStdString();
     }
 

@@ -91,12 +91,7 @@ protected:
     }
 
     // Opens the popup menu on the counter and chooses Search.
-    void chooseSearch(ScriptedUser& user) {
-        user.whenFormShown("DiaryMainForm").click("TotalLabel", Qt::RightButton);
-        user.whenPopupMenu()
-            .run(releaseRightButtonOn(form->TotalLabel), "release the button")
-            .choose("MnuSearch");
-    }
+    void chooseSearch(ScriptedUser& user) { chooseFromMenu(user, "MnuSearch", form->TotalLabel); }
 
     // Chooses Search and types the answer into the input box, then presses Enter.
     void ask(ScriptedUser& user, const QString& answer) {
