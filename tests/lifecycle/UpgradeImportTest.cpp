@@ -1,6 +1,7 @@
 // Moving a user's files in from the folder of an earlier installation, on real folders, with
 // each step of the move made to fail in turn.
 #include "lifecycle/Import.h"
+#include "support/ForwardingFileSystem.h"
 
 #include "lifecycle/platform/FileSystem.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 // The machine's file system, with one chosen operation on one chosen path made to fail, or a
 // copy made incomplete; and the separator and the name listing replaceable.
-class InjectingFileSystem final : public FileSystem {
+class InjectingFileSystem final : public test::ForwardingFileSystem {
 public:
     enum class Op { Copy, IncompleteCopy, Read, SetNormal, Remove };
 
@@ -31,23 +32,12 @@ public:
 
     static std::string injected() { return "Injected failure."; }
 
-    std::string workingDirectory() const override { return real_->workingDirectory(); }
     char separator() const override { return separatorChar; }
-    bool probeReadable(const std::string& path) override { return real_->probeReadable(path); }
     Status readFile(const std::string& path, std::string& bytes) override {
         if (fails(Op::Read, path)) {
             return Status::failure("Could not read \"" + path + "\". " + injected());
         }
         return real_->readFile(path, bytes);
-    }
-    Status writeFileDurably(const std::string& path, std::string_view bytes) override {
-        return real_->writeFileDurably(path, bytes);
-    }
-    Status replaceFileAtomically(const std::string& path, std::string_view bytes) override {
-        return real_->replaceFileAtomically(path, bytes);
-    }
-    std::string siblingFor(const std::string& path) const override {
-        return real_->siblingFor(path);
     }
     Status copyFile(const std::string& source, const std::string& destination) override {
         if (fails(Op::Copy, destination)) {
@@ -77,15 +67,6 @@ public:
     bool nameExists(const std::string& path, bool includeHidden) override {
         return listing ? listing(path, includeHidden) : real_->nameExists(path, includeHidden);
     }
-    FileIdentity identify(const std::string& path) override { return real_->identify(path); }
-    std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status) override {
-        return real_->tryLock(path, status);
-    }
-    bool isDirectory(const std::string& path) override { return real_->isDirectory(path); }
-    Status listFolders(const std::string& path, std::vector<std::string>& names) override {
-        return real_->listFolders(path, names);
-    }
-    std::vector<std::string> drives() override { return real_->drives(); }
 
 private:
     bool fails(Op op, const std::string& path) const {

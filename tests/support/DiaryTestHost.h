@@ -7,6 +7,7 @@
 #include "storage/LineCipher.h"
 #include "storage/StorageHost.h"
 #include "support/FixedClock.h"
+#include "support/ForwardingFileSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -201,10 +202,10 @@ inline std::string encipheredFile(const std::vector<FilePage>& pages) {
 }
 
 // The file system of this machine, with failures a test asks for and a count of the writes.
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
 public:
     explicit FaultyFileSystem(PosixCalls calls = PosixCalls::system())
-        : real_(std::make_unique<PosixFileSystem>(calls)) {}
+        : ForwardingFileSystem(calls) {}
 
     // Paths whose reading, or whose durable or atomic writing, fails.
     std::vector<std::string> failRead;
@@ -215,9 +216,6 @@ public:
     // Runs inside every write, before it goes to disk.
     std::function<void(const std::string&)> duringWrite;
 
-    std::string workingDirectory() const override { return real_->workingDirectory(); }
-    char separator() const override { return real_->separator(); }
-    bool probeReadable(const std::string& path) override { return real_->probeReadable(path); }
     Status readFile(const std::string& path, std::string& bytes) override {
         if (listed(failRead, path)) {
             bytes.clear();
@@ -237,28 +235,6 @@ public:
         ++atomicWrites;
         return write(path, [&] { return real_->replaceFileAtomicallyAfter(path, bytes, ready); });
     }
-    std::string siblingFor(const std::string& path) const override {
-        return real_->siblingFor(path);
-    }
-    Status copyFile(const std::string& source, const std::string& destination) override {
-        return real_->copyFile(source, destination);
-    }
-    Status removeFile(const std::string& path) override { return real_->removeFile(path); }
-    Status setHidden(const std::string& path, bool hidden) override {
-        return real_->setHidden(path, hidden);
-    }
-    bool nameExists(const std::string& path, bool includeHidden) override {
-        return real_->nameExists(path, includeHidden);
-    }
-    FileIdentity identify(const std::string& path) override { return real_->identify(path); }
-    std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status) override {
-        return real_->tryLock(path, status);
-    }
-    bool isDirectory(const std::string& path) override { return real_->isDirectory(path); }
-    Status listFolders(const std::string& path, std::vector<std::string>& names) override {
-        return real_->listFolders(path, names);
-    }
-    std::vector<std::string> drives() override { return real_->drives(); }
 
 private:
     static bool listed(const std::vector<std::string>& paths, const std::string& path) {
@@ -287,7 +263,6 @@ private:
         return status;
     }
 
-    std::unique_ptr<PosixFileSystem> real_;
     std::mutex mutex_;
     std::set<std::string> writing_;
 };

@@ -24,6 +24,13 @@ QColor buttonTextColor() {
     return QApplication::palette().color(QPalette::ButtonText);
 }
 
+QString withNewlines(const QString& text) {
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
 QString arrayMemberName(const QString& arrayName, int index) {
     return QStringLiteral("%1(%2)").arg(arrayName).arg(index);
 }

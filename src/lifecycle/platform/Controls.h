@@ -25,6 +25,9 @@ bool isSetVisible(const QWidget& control);
 // The system's colour of button text (the one system colour the windows use).
 QColor buttonTextColor();
 
+// Line breaks of any kind (CR LF, a lone CR, a lone LF) as "\n", as Qt's controls take them.
+QString withNewlines(const QString& text);
+
 // The name of member index of a control array: "TurnPage(0)".
 QString arrayMemberName(const QString& arrayName, int index);
 

@@ -3,6 +3,8 @@
 #include "lifecycle/platform/CodePageInput.h"
 #include "lifecycle/platform/MessageBox.h"
 
+#include "lifecycle/platform/Controls.h"
+
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,9 +12,7 @@
 namespace wrenfold::forms {
 
 QString inputBox(const QString& prompt, const QString& title, const QString& initial) {
-    QString lines = prompt;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString lines = withNewlines(prompt);
 
     QInputDialog box;
     box.setObjectName(QString::fromLatin1(InputBoxName));

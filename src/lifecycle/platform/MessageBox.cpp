@@ -2,6 +2,8 @@
 
 #include "lifecycle/platform/TextCodec.h"
 
+#include "lifecycle/platform/Controls.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,13 +13,6 @@
 namespace wrenfold::forms {
 
 namespace {
-
-QString withNewlines(const QString& text) {
-    QString result = text;
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
-}
 
 struct ButtonSet {
     std::vector<std::pair<QMessageBox::StandardButton, int>> buttons; // in order, with answers

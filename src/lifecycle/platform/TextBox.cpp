@@ -3,6 +3,8 @@
 #include "lifecycle/platform/CodePageInput.h"
 #include "lifecycle/platform/TextCodec.h"
 
+#include "lifecycle/platform/Controls.h"
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -18,14 +20,6 @@
 namespace wrenfold::forms {
 
 namespace {
-
-// Line breaks of any kind (CR LF, lone CR, lone LF) as "\n".
-QString withNewlines(const QString& text) {
-    QString result = text;
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
-}
 
 // Password boxes show '*' for each character, at once.
 class PasswordStyle : public QProxyStyle {
