@@ -45,17 +45,12 @@ void installStorageHost(StorageHost* host) {
 }
 
 StorageContext& storage() {
-    // The context refers to the services, so it is rebuilt when one of them changes.
-    static StorageContext* context = nullptr;
-    static StorageHost* builtFor = nullptr;
-    static Clock* builtClock = nullptr;
-    static std::unique_ptr<StorageContext> holder;
-    if (context == nullptr || builtFor != services().host || builtClock != &clock()) {
-        holder = std::make_unique<StorageContext>(
-            StorageContext{appState(), fileSystem(), clock(), *services().host});
-        context = holder.get();
-        builtFor = services().host;
-        builtClock = &clock();
+    // The context refers to the services, so it is made anew when one of them has changed.
+    static std::unique_ptr<StorageContext> context;
+    Services& s = services();
+    if (!context || &context->host != s.host || &context->clock != &clock()) {
+        context = std::make_unique<StorageContext>(
+            StorageContext{appState(), fileSystem(), clock(), *s.host});
     }
     return *context;
 }
