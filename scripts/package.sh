@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-scripts/install-deps.sh
+scripts/install-deps.sh package
 out="$root/build/package"
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DWRENFOLD_BUILD_TESTS=OFF "$@" >/dev/null
 cmake --build "$out" -j "$(nproc 2>/dev/null || echo 2)" --target wrenfold
