@@ -1,8 +1,8 @@
 #include "app/Program.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/Clock.h"
-#include "lifecycle/platform/FileSystem.h"
+#include "storage/AppState.h"
+#include "lifecycle/system/Clock.h"
+#include "lifecycle/system/FileSystem.h"
 #include "storage/SilentStorageHost.h"
 
 #include <stdexcept>

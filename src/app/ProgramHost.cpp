@@ -1,10 +1,10 @@
 #include "app/ProgramHost.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/TextCodec.h"
+#include "storage/AppState.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/TextCodec.h"
 #include "settings/PrefForm.h"
-#include "storage/EncryptionForm.h"
+#include "lifecycle/EncryptionForm.h"
 #include "window/DiaryMainForm.h"
 
 namespace wrenfold {

@@ -2,9 +2,9 @@
 #include "app/Program.h"
 #include "app/ProgramHost.h"
 #include "app/Resources.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/Program.h"
-#include "lifecycle/platform/QtClock.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/Program.h"
+#include "lifecycle/forms/QtClock.h"
 #include "window/DiaryMainForm.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 // timer's tick.
 #include "lifecycle/Closing.h"
 
-#include "app/AppState.h"
+#include "storage/AppState.h"
 #include "app/Program.h"
 #include "lifecycle/AutosavePeriod.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/Program.h"
-#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/Program.h"
+#include "lifecycle/forms/TextBox.h"
 #include "settings/PrefForm.h"
 #include "storage/DiaryFile.h"
 #include "window/DiaryMainForm.h"

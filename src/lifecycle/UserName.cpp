@@ -1,6 +1,6 @@
 #include "lifecycle/UserName.h"
 
-#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/forms/TextCodec.h"
 
 #include <QRegularExpression>
 

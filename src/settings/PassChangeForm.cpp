@@ -1,13 +1,13 @@
 #include "settings/PassChangeForm.h"
 
-#include "app/AppState.h"
+#include "storage/AppState.h"
 #include "app/Program.h"
 #include "lifecycle/Identification.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/ModalWait.h"
-#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/TextBox.h"
 #include "storage/PreferencesFile.h"
 
 #include <string>

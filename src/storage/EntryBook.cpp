@@ -1,7 +1,7 @@
 #include "storage/EntryBook.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/Clock.h"
+#include "storage/AppState.h"
+#include "lifecycle/system/Clock.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 #include "window/DiaryMainForm.h"
 
-#include "app/AppState.h"
+#include "storage/AppState.h"
 #include "app/Resources.h"
 #include "lifecycle/StartUp.h"
-#include "lifecycle/platform/Controls.h"
-#include "lifecycle/platform/EventPump.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/PopupMenu.h"
-#include "lifecycle/platform/TextBox.h"
-#include "lifecycle/platform/TextCodec.h"
-#include "lifecycle/platform/Timer.h"
+#include "lifecycle/forms/Controls.h"
+#include "lifecycle/system/EventPump.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/PopupMenu.h"
+#include "lifecycle/forms/TextBox.h"
+#include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/forms/Timer.h"
 
 #include <QEvent>
 #include <QIcon>

@@ -1,12 +1,12 @@
 // Moving through the diary: the first, previous, next and last page, and the date list.
 #include "window/DiaryMainForm.h"
 
-#include "app/AppState.h"
+#include "storage/AppState.h"
 #include "app/Program.h"
-#include "lifecycle/platform/ListBox.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/ModalWait.h"
-#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/forms/ListBox.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/TextCodec.h"
 #include "storage/EntryBook.h"
 #include "window/DateForm.h"
 

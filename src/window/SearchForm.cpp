@@ -1,8 +1,8 @@
 #include "window/SearchForm.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/ListBox.h"
-#include "lifecycle/platform/Twips.h"
+#include "storage/AppState.h"
+#include "lifecycle/forms/ListBox.h"
+#include "lifecycle/forms/Twips.h"
 #include "window/DiaryMainForm.h"
 
 namespace wrenfold {

@@ -3,9 +3,9 @@
 // is a death test: the child runs the sequence and must end with code 0, without a message box
 // unless one is expected.
 #include "lifecycle/Identification.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/FileSystem.h"
-#include "lifecycle/platform/OptionButton.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/system/FileSystem.h"
+#include "lifecycle/forms/OptionButton.h"
 #include "support/StartUpFixture.h"
 
 #include "BuildSettings.h"

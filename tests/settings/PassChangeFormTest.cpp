@@ -4,10 +4,10 @@
 #include "settings/PassChangeForm.h"
 
 #include "lifecycle/Identification.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/OptionButton.h"
-#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/OptionButton.h"
+#include "lifecycle/forms/TextBox.h"
 #include "storage/PreferencesFile.h"
 #include "support/StartUpFixture.h"
 

@@ -1,6 +1,6 @@
 #include "storage/DiaryFile.h"
 
-#include "lifecycle/platform/EventPump.h"
+#include "lifecycle/system/EventPump.h"
 #include "storage/EntryBook.h"
 #include "support/DiaryTestHost.h"
 

@@ -1,6 +1,6 @@
 #include "storage/DiaryFile.h"
 
-#include "lifecycle/platform/PosixFileSystem.h"
+#include "lifecycle/system/PosixFileSystem.h"
 #include "support/DiaryTestHost.h"
 
 #include <algorithm>

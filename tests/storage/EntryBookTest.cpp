@@ -1,7 +1,7 @@
 #include "storage/EntryBook.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/PosixFileSystem.h"
+#include "storage/AppState.h"
+#include "lifecycle/system/PosixFileSystem.h"
 #include "support/DiaryTestHost.h"
 #include "support/FixedClock.h"
 

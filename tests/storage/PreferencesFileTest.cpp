@@ -1,6 +1,6 @@
 #include "storage/PreferencesFile.h"
-#include "app/AppState.h"
-#include "lifecycle/platform/PosixFileSystem.h"
+#include "storage/AppState.h"
+#include "lifecycle/system/PosixFileSystem.h"
 #include "storage/LineCipher.h"
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"

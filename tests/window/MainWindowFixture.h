@@ -4,12 +4,12 @@
 // sequence of its Load), with a small book in the entry table, shown normal on the offscreen
 // screen and driven through its QWindow as a person drives it.
 
-#include "app/AppState.h"
+#include "storage/AppState.h"
 #include "app/Program.h"
-#include "lifecycle/platform/Controls.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/PopupMenu.h"
-#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/forms/Controls.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/PopupMenu.h"
+#include "lifecycle/forms/TextBox.h"
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 #include "support/FixedClock.h"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "lifecycle/forms/Twips.h"
+
+#include <QPushButton>
+
+namespace wrenfold::forms {
+
+// A command button. Its click is QAbstractButton::clicked.
+//
+//   auto* ok = new CommandButton(this, "OKButton", {960, 1440, 735, 375}, "OK");
+//   connect(ok, &CommandButton::clicked, this, &PassWordForm::OKButton_Click);
+class CommandButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    CommandButton(QWidget* container, const QString& name, Bounds bounds, const QString& caption);
+
+    QString caption() const { return text(); }
+    void setCaption(const QString& caption) { setText(caption); }
+
+    // Makes this button its form's one default button (the others lose the role), or, with
+    // false, leaves the form without one if this button was it. Shown with the default look.
+    void setDefault(bool isDefault);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace wrenfold::forms
