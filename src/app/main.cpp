@@ -1,5 +1,5 @@
 #include "BuildSettings.h"
-#include "app/Program.h"
+#include "lifecycle/Run.h"
 #include "app/ProgramHost.h"
 #include "app/Resources.h"
 #include "lifecycle/forms/MessageBox.h"

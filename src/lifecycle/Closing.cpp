@@ -3,7 +3,7 @@
 #include "lifecycle/Closing.h"
 
 #include "storage/AppState.h"
-#include "app/Program.h"
+#include "lifecycle/Run.h"
 #include "lifecycle/AutosavePeriod.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/Program.h"
@@ -23,16 +23,13 @@ namespace {
 // MinutesSinceSave lives on the window itself, so a new main window starts at 0.
 constexpr const char* MinutesProperty = "MinutesSinceSave";
 
-int g_savesRunning = 0;
-bool g_closing = false;
-
 // A save started from here. Saves are started from this file alone, so this knows of every
 // one under way. A save asked for while another one lets events run overtakes that one: it
 // writes the newer book and the first returns without writing (see SaveWork).
 bool runSave(bool tellThem) {
-    ++g_savesRunning;
+    ++run().savesRunning;
     const bool saved = SaveWork(storage(), tellThem);
-    --g_savesRunning;
+    --run().savesRunning;
     return saved;
 }
 
@@ -52,11 +49,11 @@ void releaseTables() {
 } // namespace
 
 bool SaveRunning() {
-    return g_savesRunning > 0;
+    return run().savesRunning > 0;
 }
 
 bool CloseHandlingRunning() {
-    return g_closing;
+    return run().closing;
 }
 
 std::int32_t MinutesSinceSave(const DiaryMainForm& main) {
@@ -73,10 +70,10 @@ void DiaryMainForm::MnuExit_Click() {
 void DiaryMainForm::Unload() {
     // Qt runs no second close while this one is under way; a direct call would find the run
     // already ending.
-    if (g_closing) {
+    if (run().closing) {
         return;
     }
-    g_closing = true;
+    run().closing = true;
     const QString previousCaption = caption();
     const bool wasMinimised = isMinimised();
     const bool wasEnabled = isEnabled();
@@ -95,7 +92,7 @@ void DiaryMainForm::Unload() {
                 // The run goes on as it was; Exit, or the timer, can save again later.
                 setCaption(previousCaption);
                 setMinimised(wasMinimised);
-                g_closing = false;
+                run().closing = false;
                 return;
             }
         }
@@ -115,7 +112,7 @@ void DiaryMainForm::SaveCurrentTimer_Timer() {
     }
     // Due. While a save is writing (this tick came from its pumping) or the run is ending, the
     // tick stays due and the next one saves.
-    if (SaveRunning() || g_closing) {
+    if (SaveRunning() || run().closing) {
         return;
     }
     if (appState().Changed) {

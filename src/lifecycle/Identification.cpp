@@ -1,7 +1,7 @@
 #include "lifecycle/Identification.h"
 
 #include "storage/AppState.h"
-#include "app/Program.h"
+#include "lifecycle/Run.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/forms/CommandButton.h"

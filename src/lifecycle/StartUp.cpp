@@ -1,7 +1,7 @@
 #include "lifecycle/StartUp.h"
 
 #include "storage/AppState.h"
-#include "app/Program.h"
+#include "lifecycle/Run.h"
 #include "lifecycle/Identification.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/system/Clock.h"
@@ -24,13 +24,6 @@ namespace {
 
 constexpr int Attempts = 3;
 
-// Held from identification to the end of the run: a second run for the same user is turned
-// away instead of working on the same files.
-std::unique_ptr<FileLock>& diaryLock() {
-    static std::unique_ptr<FileLock> lock;
-    return lock;
-}
-
 // Takes the user's lock beside the diary. When another run holds it, the user is told and the
 // program ends before the diary is read. When the lock cannot be taken at all (a folder that
 // cannot hold the lock file), the user is told and the run goes on without it.
@@ -39,8 +32,8 @@ void lockTheDiary() {
     FileSystem& files = fileSystem();
     const std::string lockPath = files.join(files.workingDirectory(), state.UserName + ".lock");
     Status status;
-    diaryLock() = files.tryLock(lockPath, status);
-    if (diaryLock()) {
+    run().diaryLock = files.tryLock(lockPath, status);
+    if (run().diaryLock) {
         return;
     }
     const QString title = forms::MessageTitle(state.UserName);

@@ -1,7 +1,7 @@
 #include "settings/PassChangeForm.h"
 
 #include "storage/AppState.h"
-#include "app/Program.h"
+#include "lifecycle/Run.h"
 #include "lifecycle/Identification.h"
 #include "lifecycle/forms/CommandButton.h"
 #include "lifecycle/forms/Label.h"

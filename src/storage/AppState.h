@@ -56,9 +56,7 @@ struct AppState {
     AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
 };
 
-// The state of this run, which every form reads and writes.
+// The state of this run, which every form reads and writes (kept by the run).
 AppState& appState();
-// Puts the state of this run back to its start values (for tests).
-void resetAppState();
 
 } // namespace wrenfold

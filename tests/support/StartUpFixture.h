@@ -5,7 +5,7 @@
 // an encoder of their own, and the start-up sequence run as the program runs it.
 
 #include "storage/AppState.h"
-#include "app/Program.h"
+#include "lifecycle/Run.h"
 #include "app/Resources.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
@@ -291,7 +291,7 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(root_ + "/work"));
         work_ = fileSystem().workingDirectory();
 
-        resetAppState();
+        resetRun();
         auto clock = std::make_unique<QtClock>(QLocale(QLocale::English, QLocale::UnitedStates));
         clock->setToday(QDate(2025, 3, 5));
         installClock(std::move(clock));

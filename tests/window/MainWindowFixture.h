@@ -5,7 +5,7 @@
 // screen and driven through its QWindow as a person drives it.
 
 #include "storage/AppState.h"
-#include "app/Program.h"
+#include "lifecycle/Run.h"
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/PopupMenu.h"
@@ -110,7 +110,7 @@ protected:
     }
 
     void SetUp() override {
-        resetAppState();
+        resetRun();
         appState().UserName = "anna";
         installClock(std::make_unique<FixedClock>(Today));
         installStorageHost(&host);
@@ -122,7 +122,7 @@ protected:
         installStorageHost(nullptr);
         delete guard.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        resetAppState();
+        resetRun();
     }
 
     // Puts the pages into the book, today's page last, and shows page current.
