@@ -9,7 +9,7 @@
 // BM_Repaint: a full repaint of both lists with 100 and with 10,001 rows; it should not grow
 //   with the rows (nothing is rebuilt per paint).
 #include "storage/AppState.h"
-#include "lifecycle/Run.h"
+#include "storage/Run.h"
 #include "lifecycle/forms/ListBox.h"
 #include "lifecycle/forms/QtClock.h"
 #include "storage/SilentStorageHost.h"

@@ -3,7 +3,7 @@
 #include "lifecycle/Closing.h"
 
 #include "storage/AppState.h"
-#include "lifecycle/Run.h"
+#include "storage/Run.h"
 #include "lifecycle/AutosavePeriod.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/Program.h"

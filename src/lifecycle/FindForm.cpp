@@ -1,7 +1,7 @@
 #include "lifecycle/FindForm.h"
 
 #include "storage/AppState.h"
-#include "lifecycle/Run.h"
+#include "storage/Run.h"
 #include "lifecycle/Import.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/forms/CommandButton.h"

@@ -1,7 +1,7 @@
 #include "lifecycle/Identification.h"
 
 #include "storage/AppState.h"
-#include "lifecycle/Run.h"
+#include "storage/Run.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/forms/CommandButton.h"
@@ -49,10 +49,6 @@ void setUserFileSet(const QString& typedName) {
     state.DiaryPath = files.join(folder, state.UserName + ".dry");
     state.PrefsPath = files.join(folder, state.UserName + ".prf");
     state.TempPath = files.join(folder, "temp.tmp");
-}
-
-bool passwordMatches(const QString& typed, const std::string& stored) {
-    return typed.toLower() == codec::toUnicode(stored).toLower();
 }
 
 bool GoodUser() {

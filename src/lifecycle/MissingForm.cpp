@@ -1,7 +1,7 @@
 #include "lifecycle/MissingForm.h"
 
 #include "storage/AppState.h"
-#include "lifecycle/Run.h"
+#include "storage/Run.h"
 #include "lifecycle/FindForm.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/forms/CommandButton.h"

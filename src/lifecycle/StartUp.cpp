@@ -1,7 +1,7 @@
 #include "lifecycle/StartUp.h"
 
 #include "storage/AppState.h"
-#include "lifecycle/Run.h"
+#include "storage/Run.h"
 #include "lifecycle/Identification.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/system/Clock.h"

@@ -1,8 +1,8 @@
 #include "settings/PassChangeForm.h"
 
 #include "storage/AppState.h"
-#include "lifecycle/Run.h"
-#include "lifecycle/Identification.h"
+#include "storage/Run.h"
+#include "settings/Password.h"
 #include "lifecycle/forms/CommandButton.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"

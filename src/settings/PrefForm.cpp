@@ -1,8 +1,7 @@
 #include "settings/PrefForm.h"
 
 #include "storage/AppState.h"
-#include "lifecycle/Run.h"
-#include "lifecycle/Identification.h"
+#include "storage/Run.h"
 #include "lifecycle/forms/CommandButton.h"
 #include "lifecycle/forms/Frame.h"
 #include "lifecycle/forms/Label.h"
@@ -149,7 +148,7 @@ void PrefForm::OKButton_Click() {
 void PrefForm::CancelButton_Click() {
     // Undoes every edit from the file; a new user has none yet, and the controls keep what
     // was typed.
-    if (ExistFile(appState().PrefsPath)) {
+    if (fileSystem().probeReadable(appState().PrefsPath)) {
         GetPreferences(storage());
     }
     hide();

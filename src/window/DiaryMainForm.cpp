@@ -1,7 +1,7 @@
 #include "window/DiaryMainForm.h"
 
 #include "storage/AppState.h"
-#include "app/Resources.h"
+#include "window/Resources.h"
 #include "lifecycle/StartUp.h"
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/system/EventPump.h"

@@ -5,8 +5,8 @@
 // an encoder of their own, and the start-up sequence run as the program runs it.
 
 #include "storage/AppState.h"
-#include "lifecycle/Run.h"
-#include "app/Resources.h"
+#include "storage/Run.h"
+#include "window/Resources.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/StartUp.h"

@@ -5,7 +5,7 @@
 // screen and driven through its QWindow as a person drives it.
 
 #include "storage/AppState.h"
-#include "lifecycle/Run.h"
+#include "storage/Run.h"
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/PopupMenu.h"

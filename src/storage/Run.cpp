@@ -1,4 +1,4 @@
-#include "lifecycle/Run.h"
+#include "storage/Run.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "app/Resources.h"
+#include "window/Resources.h"
 
 #include <QtGlobal>
 
