@@ -14,8 +14,11 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleHintReturn>
+#include <QTextDocumentFragment>
 
+#include <functional>
 #include <limits>
+#include <utility>
 
 namespace wrenfold::forms {
 
@@ -48,29 +51,54 @@ QStyle* passwordStyle() {
 // The many-line editor: pasted, dropped and composed text keeps to the code page.
 class PageEdit : public QPlainTextEdit {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    PageEdit(QWidget* parent, std::function<void(const QString&)> replaced)
+        : QPlainTextEdit(parent), replaced_(std::move(replaced)) {}
 
 protected:
+    // Works around a Qt 6.4 fault: QPlainTextEdit's own insertFromMimeData asks the data for
+    // its formats again and takes the first one unchecked. The clipboard's data from an owner
+    // that served once and went away has no formats left (and may be replaced meanwhile), so a
+    // paste through the box's menu or the keys ended the program with a segmentation fault.
+    // Here the text is read from the data once, and the data is not touched again.
     void insertFromMimeData(const QMimeData* source) override {
-        if (source->hasText() && !codec::canHold(source->text())) {
-            QMimeData holdable;
-            holdable.setText(codec::keepHoldable(source->text()));
-            QPlainTextEdit::insertFromMimeData(&holdable);
+        if (source == nullptr) {
             return;
         }
-        QPlainTextEdit::insertFromMimeData(source);
+        const QString text = source->text();
+        if (text.isEmpty()) {
+            return;
+        }
+        QTextCursor cursor = textCursor();
+        cursor.insertFragment(QTextDocumentFragment::fromPlainText(holdable(text)));
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return source != nullptr && source->hasText();
     }
 
     void inputMethodEvent(QInputMethodEvent* event) override {
         if (!codec::canHold(event->commitString())) {
-            QInputMethodEvent holdable(event->preeditString(), event->attributes());
-            holdable.setCommitString(codec::keepHoldable(event->commitString()),
-                                     event->replacementStart(), event->replacementLength());
-            QPlainTextEdit::inputMethodEvent(&holdable);
+            QInputMethodEvent held(event->preeditString(), event->attributes());
+            held.setCommitString(holdable(event->commitString()), event->replacementStart(),
+                                 event->replacementLength());
+            QPlainTextEdit::inputMethodEvent(&held);
             return;
         }
         QPlainTextEdit::inputMethodEvent(event);
     }
+
+private:
+    QString holdable(const QString& text) const {
+        if (codec::canHold(text)) {
+            return text;
+        }
+        replaced_(codec::unholdable(text));
+        return codec::keepHoldable(text);
+    }
+
+    std::function<void(const QString&)> replaced_;
 };
 
 // The plain text of a document as it is: QTextDocument::toPlainText would turn no-break
@@ -92,7 +120,8 @@ TextBox::TextBox(QWidget* container, const QString& name, Bounds bounds, Kind ki
     setObjectName(name);
     QWidget* inner = nullptr;
     if (kind == Kind::ManyLines) {
-        page_ = new PageEdit(this);
+        page_ =
+            new PageEdit(this, [this](const QString& characters) { emit replaced(characters); });
         page_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         page_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -104,7 +133,9 @@ TextBox::TextBox(QWidget* container, const QString& name, Bounds bounds, Kind ki
     } else {
         line_ = new QLineEdit(this);
         line_->setMaxLength(std::numeric_limits<int>::max());
-        line_->setValidator(new CodePageValidator(line_));
+        auto* validator = new CodePageValidator(line_);
+        connect(validator, &CodePageValidator::replaced, this, &TextBox::replaced);
+        line_->setValidator(validator);
         if (kind == Kind::Password) {
             line_->setStyle(passwordStyle());
             line_->setEchoMode(QLineEdit::Password);
@@ -215,6 +246,21 @@ void TextBox::setBorder(bool border) {
     }
 }
 
+void TextBox::setReadOnly(bool readOnly) {
+    if (page_ != nullptr) {
+        page_->setReadOnly(readOnly);
+        page_->setTextInteractionFlags(readOnly ? Qt::TextSelectableByMouse |
+                                                      Qt::TextSelectableByKeyboard
+                                                : Qt::TextEditorInteraction);
+    } else {
+        line_->setReadOnly(readOnly);
+    }
+}
+
+bool TextBox::isReadOnly() const {
+    return page_ != nullptr ? page_->isReadOnly() : line_->isReadOnly();
+}
+
 void TextBox::pageTextChanged() {
     QString now = rawText(*page_);
     if (now != pageText_) {
@@ -229,6 +275,9 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
         emit keyDown(key->key(), key->modifiers());
         if (typesUnholdable(*key)) {
             QApplication::beep();
+            if (!isReadOnly()) {
+                emit refused(codec::unholdable(key->text()));
+            }
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonDblClick) {
