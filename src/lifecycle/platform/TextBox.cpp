@@ -6,9 +6,11 @@
 #include "lifecycle/platform/Controls.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
@@ -100,6 +102,28 @@ private:
 
     std::function<void(const QString&)> replaced_;
 };
+
+// The one-line editor's own menu, its items named as those of the many-line editor are, so
+// that each can be told apart whatever the language of their captions.
+void popUpLineMenu(QLineEdit& edit, const QPoint& globalPosition) {
+    QMenu* menu = edit.createStandardContextMenu();
+    const struct {
+        const char* caption;
+        const char* name;
+    } items[] = {{"&Undo", "edit-undo"},      {"&Redo", "edit-redo"},   {"Cu&t", "edit-cut"},
+                 {"&Copy", "edit-copy"},      {"&Paste", "edit-paste"}, {"Delete", "edit-delete"},
+                 {"Select All", "select-all"}};
+    for (QAction* action : menu->actions()) {
+        const QString caption = action->text().section(QLatin1Char('\t'), 0, 0);
+        for (const auto& item : items) {
+            if (caption == QCoreApplication::translate("QLineEdit", item.caption)) {
+                action->setObjectName(QString::fromLatin1(item.name));
+            }
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
+}
 
 // The plain text of a document as it is: QTextDocument::toPlainText would turn no-break
 // spaces into spaces, which would change the stored text.
@@ -280,6 +304,9 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
+    } else if (watched == line_ && event->type() == QEvent::ContextMenu) {
+        popUpLineMenu(*line_, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         emit doubleClicked();
     }
