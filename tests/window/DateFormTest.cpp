@@ -319,6 +319,27 @@ TEST_F(GoToDateTest, AfterAClickInOneListADoubleClickInTheOtherOpensTheSameRow) 
     expectShown(4);
 }
 
+// While the dialog's wait ends, a save may run (the timer): the window must already hold the
+// page the book points at, or today's entry would take the texts of an earlier page.
+TEST_F(GoToDateTest, TheChosenPageIsShownAsSoonAsTheBookPointsAtIt) {
+    showPage(3);
+    appState().Entries[4] = {"today's text", TodayLong, "today's memo"};
+    ScriptedUser user;
+    chooseGoToDate(user);
+    user.whenFormShown("DateForm")
+        .run(
+            [this](QWidget* dialog) {
+                doubleClickRow("DateList", 4)(dialog);
+                EXPECT_EQ(appState().CurrentEntry, 5);
+                EXPECT_EQ(form->memoText(), "today's memo");
+                EXPECT_EQ(form->pageText(), "today's text");
+            },
+            "double-click today's date");
+    run(user);
+    expectShown(5);
+    EXPECT_EQ(entry(5).Memo, "today's memo");
+}
+
 TEST_F(GoToDateTest, TheCloseBoxKeepsThePageAndShowsItAgainFromTheBook) {
     showPage(3);
     QPointer<DateForm> before;
