@@ -92,8 +92,7 @@ class EntryReader {
 public:
     EntryReader(std::string_view bytes, bool enciphered, DiaryDamage& damage)
         : reader_(bytes), texts_(enciphered, damage), enciphered_(enciphered),
-          terminator_(enciphered ? Encipher(true, EntryTerminator)
-                                 : std::string(EntryTerminator)) {
+          terminator_(enciphered ? Encipher(true, EntryTerminator) : std::string(EntryTerminator)) {
         if (enciphered) {
             std::string_view marker;
             reader_.readLine(marker);

@@ -103,8 +103,8 @@ struct DiaryWriteOutcome {
 //
 // In the plain form a line break in a memo or a date is written as a blank, and a page line
 // that equals the terminator, or is one bit away from it, is written with a blank after it,
-// so the file reads back as these entries. In the enciphered form a page text that equals the terminator reads back as
-// itself.
+// so the file reads back as these entries. In the enciphered form a page text that equals the
+// terminator reads back as itself.
 DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool enciphered,
                              const DiaryWriteHooks& hooks, std::string& out);
 DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciphered,
