@@ -40,6 +40,18 @@ std::string damageText(const DiaryDamage& damage) {
     if (damage.undecipherableLines) {
         parts.emplace_back("some of its lines could not be deciphered");
     }
+    if (damage.damagedMarker) {
+        parts.emplace_back("its first line is damaged");
+    }
+    if (damage.damagedTerminator) {
+        parts.emplace_back("the line that ends a page is damaged");
+    }
+    if (damage.misshapenEntry) {
+        parts.emplace_back("a page does not have the four lines of its form");
+    }
+    if (damage.mixedLineEnds) {
+        parts.emplace_back("some of its lines end differently from the others");
+    }
     std::string text;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         text += i == 0 ? "" : (i + 1 == parts.size() ? " and " : ", ");
