@@ -45,19 +45,25 @@ std::string bigPage(std::size_t size, char c) {
 enum Call { Open, Write, Fsync, Close, Rename, CallKinds };
 const char* const CallNames[] = {"open", "write", "fsync", "close", "rename"};
 
-// The temporary file is written on a thread of its own: the calls come from two threads.
+// The temporary file is written on a thread of its own: the calls come from two threads, in an
+// order that varies from run to run. The calls are counted, and made to fail, in one of them:
+// the save's own (onSavingThread) or the temporary file's.
 struct Injection {
     int kind = -1;
     int failAt = 0;
+    bool onSavingThread = true;
+    std::thread::id savingThread;
     std::atomic<int> counts[CallKinds] = {};
     std::atomic<bool> fired = false;
     std::atomic<bool> firedOnFolder = false;
     std::string diaryPath;
     std::atomic<bool> diaryRenamed = false;
 
-    void reset(int failingKind, int failingAt, std::string diary) {
+    void reset(int failingKind, int failingAt, std::string diary, bool savingThreadOnly = true) {
         kind = failingKind;
         failAt = failingAt;
+        onSavingThread = savingThreadOnly;
+        savingThread = std::this_thread::get_id();
         for (auto& count : counts) {
             count = 0;
         }
@@ -69,6 +75,9 @@ struct Injection {
 } g_injection;
 
 bool failsNow(Call call) {
+    if ((std::this_thread::get_id() == g_injection.savingThread) != g_injection.onSavingThread) {
+        return false;
+    }
     const int n = ++g_injection.counts[call];
     if (call == g_injection.kind && n == g_injection.failAt) {
         g_injection.fired = true;
@@ -129,7 +138,7 @@ PosixCalls injectedCalls() {
 
 TEST(DiaryFileCrash, EachWriteFlushAndRenameOfASaveFailingInTurn) {
     const std::string before = encipheredFile({{"m", Monday, {bigPage(9000, 'o')}}});
-    const auto saveWith = [&](int kind, int failAt, DiaryRig& rig) {
+    const auto saveWith = [&](int kind, int failAt, bool savingThread, DiaryRig& rig) {
         // The load (and the preferences it writes) runs with nothing failing.
         g_injection.reset(-1, 0, rig.state.DiaryPath);
         rig.setDiary(before);
@@ -138,21 +147,24 @@ TEST(DiaryFileCrash, EachWriteFlushAndRenameOfASaveFailingInTurn) {
         rig.host.warnings.clear();
         rig.host.page = bigPage(9000, 'n');
         rig.state.EncipherOn = true;
-        g_injection.reset(kind, failAt, rig.state.DiaryPath);
+        g_injection.reset(kind, failAt, rig.state.DiaryPath, savingThread);
         return SaveWork(rig.context, false);
     };
 
     DiaryRig clean(injectedCalls());
-    ASSERT_TRUE(saveWith(-1, 0, clean));
+    ASSERT_TRUE(saveWith(-1, 0, true, clean));
     const std::string after = clean.diary();
     ASSERT_NE(after, before);
     int failures[CallKinds] = {};
 
-    for (int kind = 0; kind < CallKinds; ++kind) {
+    for (int run = 0; run < 2 * CallKinds; ++run) {
+        const int kind = run % CallKinds;
+        const bool savingThread = run < CallKinds;
         for (int failAt = 1;; ++failAt) {
-            SCOPED_TRACE(std::string(CallNames[kind]) + " number " + std::to_string(failAt));
+            SCOPED_TRACE(std::string(CallNames[kind]) + " number " + std::to_string(failAt) +
+                         (savingThread ? " of the save" : " of the temporary file"));
             DiaryRig rig(injectedCalls());
-            const bool saved = saveWith(kind, failAt, rig);
+            const bool saved = saveWith(kind, failAt, savingThread, rig);
             if (!g_injection.fired) {
                 EXPECT_TRUE(saved);
                 break;
