@@ -4,6 +4,7 @@
 #include "app/Program.h"
 #include "lifecycle/Identification.h"
 #include "lifecycle/PassWordForm.h"
+#include "lifecycle/UserName.h"
 #include "lifecycle/platform/Clock.h"
 #include "lifecycle/platform/EventPump.h"
 #include "lifecycle/platform/FileSystem.h"
@@ -37,14 +38,16 @@ std::unique_ptr<FileLock>& diaryLock() {
 void lockTheDiary() {
     const AppState& state = appState();
     FileSystem& files = fileSystem();
-    const std::string lockPath = files.join(files.workingDirectory(), state.UserName + ".lock");
+    const std::string lockPath =
+        files.join(files.workingDirectory(), state.UserName + std::string(LockFileEnding));
     Status status;
-    diaryLock() = files.tryLock(lockPath, status);
+    bool heldElsewhere = false;
+    diaryLock() = files.tryLock(lockPath, status, heldElsewhere);
     if (diaryLock()) {
         return;
     }
     const QString title = forms::MessageTitle(state.UserName);
-    if (files.nameExists(lockPath, true)) {
+    if (heldElsewhere) {
         forms::msgBox(QStringLiteral("Your diary is already open in another Wrenfold window.\r"
                                      "Use that window, or close it and start Wrenfold again."),
                       forms::msg::OkOnly | forms::msg::Exclamation, title);

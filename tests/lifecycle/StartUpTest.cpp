@@ -348,7 +348,8 @@ TEST_F(StartUp, RefusedNamesAreToldAndTheDialogStaysWithoutAnyFileTouched) {
 TEST_F(StartUp, ASecondRunForTheSameUserIsToldAndEndsWithoutLoadingTheDiary) {
     test::writeEncipheredPrefs(inWork("anna.prf"), {});
     Status status;
-    const auto otherRun = fileSystem().tryLock(inWork("anna.lock"), status);
+    bool held = false;
+    const auto otherRun = fileSystem().tryLock(inWork("anna.lock"), status, held);
     if (!inDeathTestChild()) {
         ASSERT_NE(otherRun, nullptr) << status.message();
     }
@@ -379,10 +380,12 @@ TEST_F(StartUp, ARunHoldsTheUsersLockUntilItEnds) {
     startUp();
     ASSERT_TRUE(user.finished()) << user.report().toStdString();
     Status status;
-    EXPECT_EQ(fileSystem().tryLock(inWork("anna.lock"), status), nullptr);
+    bool held = false;
+    EXPECT_EQ(fileSystem().tryLock(inWork("anna.lock"), status, held), nullptr);
     EXPECT_FALSE(status.ok());
+    EXPECT_TRUE(held);
     // Another user's lock is free.
-    EXPECT_NE(fileSystem().tryLock(inWork("bob.lock"), status), nullptr);
+    EXPECT_NE(fileSystem().tryLock(inWork("bob.lock"), status, held), nullptr);
 }
 
 // ---- Preferences files of every kind ----

@@ -5,6 +5,7 @@
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"
 #include "support/ReferenceCipher.h"
+#include "support/SiblingFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -695,7 +696,7 @@ TEST_F(PreferencesFileTest, AFailedWriteKeepsTheOldFileAndWarns) {
             << host.warnings[0];
         EXPECT_EQ(host.pointerCalls, std::vector<bool>{false});
         EXPECT_FALSE(state.EncipherOn);
-        EXPECT_FALSE(std::filesystem::exists(files.siblingFor(state.PrefsPath)));
+        EXPECT_TRUE(wrenfold::test::siblingsBeside(state.PrefsPath).empty());
     }
 }
 
