@@ -22,8 +22,9 @@ std::string ProgramHost::memoText() {
 std::string ProgramHost::pageText() {
     return diaryMainForm()->pageText();
 }
+// Called by the loader, once the book it has read is in the table.
 void ProgramHost::displaySelectedDate() {
-    diaryMainForm()->DisplaySelectedDate();
+    diaryMainForm()->DisplayLoadedBook();
 }
 void ProgramHost::setBusyPointer(bool busy) {
     diaryMainForm()->setBusyPointer(busy);

@@ -4,6 +4,7 @@
 #include "storage/Run.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
+#include "lifecycle/UserName.h"
 #include "lifecycle/forms/CommandButton.h"
 #include "lifecycle/system/FileSystem.h"
 #include "lifecycle/forms/Label.h"
@@ -35,6 +36,18 @@ bool passwordTest() {
     return passwordMatches(passWordForm()->PasswordText->text(), state.Password);
 }
 
+// Something that is not a file in the place of the preferences file (a named pipe, a folder)
+// reads as no file; the user is told what stands there before the missing-file dialog.
+void tellOddPreferencesEntry() {
+    const AppState& state = appState();
+    if (const Status status = fileSystem().checkIsFile(state.PrefsPath); !status) {
+        forms::msgBox(QStringLiteral("Your preferences file could not be read: ") +
+                          codec::toUnicode(status.message()),
+                      forms::msg::OkOnly | forms::msg::Exclamation,
+                      forms::MessageTitle(state.UserName));
+    }
+}
+
 } // namespace
 
 bool ExistFile(const std::string& TheFileName) {
@@ -46,8 +59,8 @@ void setUserFileSet(const QString& typedName) {
     state.UserName = codec::fromUnicode(typedName.toLower());
     FileSystem& files = fileSystem();
     const std::string folder = files.workingDirectory();
-    state.DiaryPath = files.join(folder, state.UserName + ".dry");
-    state.PrefsPath = files.join(folder, state.UserName + ".prf");
+    state.DiaryPath = files.join(folder, state.UserName + std::string(DiaryFileEnding));
+    state.PrefsPath = files.join(folder, state.UserName + std::string(PreferencesFileEnding));
     state.TempPath = files.join(folder, "temp.tmp");
 }
 
@@ -73,6 +86,7 @@ bool GoodUser() {
         }
         result = passwordTest();
     } else {
+        tellOddPreferencesEntry();
         MissingForm& missing = *missingForm();
         forms::CenterForm(missing);
         missing.Button[0]->setDefault(true);

@@ -4,6 +4,7 @@
 #include "storage/Run.h"
 #include "lifecycle/Identification.h"
 #include "lifecycle/PassWordForm.h"
+#include "lifecycle/UserName.h"
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/FileSystem.h"
@@ -30,14 +31,16 @@ constexpr int Attempts = 3;
 void lockTheDiary() {
     const AppState& state = appState();
     FileSystem& files = fileSystem();
-    const std::string lockPath = files.join(files.workingDirectory(), state.UserName + ".lock");
+    const std::string lockPath =
+        files.join(files.workingDirectory(), state.UserName + std::string(LockFileEnding));
     Status status;
-    run().diaryLock = files.tryLock(lockPath, status);
+    bool heldElsewhere = false;
+    run().diaryLock = files.tryLock(lockPath, status, heldElsewhere);
     if (run().diaryLock) {
         return;
     }
     const QString title = forms::MessageTitle(state.UserName);
-    if (files.nameExists(lockPath, true)) {
+    if (heldElsewhere) {
         forms::msgBox(QStringLiteral("Your diary is already open in another Wrenfold window.\r"
                                      "Use that window, or close it and start Wrenfold again."),
                       forms::msg::OkOnly | forms::msg::Exclamation, title);

@@ -1,6 +1,11 @@
 #include "lifecycle/UserName.h"
 
+#include "storage/Run.h"
+#include "lifecycle/system/FileSystem.h"
 #include "lifecycle/forms/TextCodec.h"
+#include "storage/KeptCopy.h"
+
+#include <algorithm>
 
 #include <QRegularExpression>
 
@@ -16,9 +21,39 @@ bool isReservedDeviceName(const QString& name) {
     return reserved.match(name).hasMatch();
 }
 
+// The length of the longest file name derived from a user name of nameLength bytes.
+std::size_t longestDerivedName(const FileSystem& files, std::size_t nameLength) {
+    std::size_t longest = nameLength + LockFileEnding.size(); // the lock is written in place
+    for (const auto ending : {DiaryFileEnding, PreferencesFileEnding}) {
+        const std::size_t file = nameLength + ending.size();
+        const std::size_t copy = file + LongestCopyEnding();
+        longest =
+            std::max({longest, copy, files.siblingNameLength(file), files.siblingNameLength(copy)});
+    }
+    return longest;
+}
+
+QString tooLong(const QString& name, FileSystem& files, const std::string& folder) {
+    const std::size_t length = codec::fromUnicode(name.toLower()).size();
+    const std::size_t limit = files.nameLimit(folder);
+    const std::size_t longest = longestDerivedName(files, length);
+    if (longest <= limit) {
+        return {};
+    }
+    const std::size_t room = limit + length >= longest ? limit + length - longest : 0;
+    return QStringLiteral("This user name is too long for the names of its files in this folder: "
+                          "it can have at most %1 characters.")
+        .arg(room);
+}
+
 } // namespace
 
 QString userNameProblem(const QString& name) {
+    FileSystem& files = fileSystem();
+    return userNameProblem(name, files, files.workingDirectory());
+}
+
+QString userNameProblem(const QString& name, FileSystem& files, const std::string& folder) {
     const QString again = QStringLiteral(" Please type another user name.");
     if (name.isEmpty()) {
         return QStringLiteral("Please type a user name.");
@@ -44,6 +79,9 @@ QString userNameProblem(const QString& name) {
     if (!codec::canHold(name)) {
         return QStringLiteral("A user name can only hold characters of the diary's code page.") +
                again;
+    }
+    if (const QString problem = tooLong(name, files, folder); !problem.isEmpty()) {
+        return problem + again;
     }
     return {};
 }

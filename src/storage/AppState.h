@@ -52,6 +52,7 @@ struct AppState {
     bool DiaryCopyPending = false; // it was damaged and no copy of it could be kept yet
     std::uint64_t SavesBegun = 0;  // a save that sees this change was overtaken by a newer one
     bool LastSaveSucceeded = false;
+    bool TempCopyFailureTold = false; // the user knows the shared temporary file failed
 
     AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
 };

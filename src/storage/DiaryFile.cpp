@@ -40,6 +40,18 @@ std::string damageText(const DiaryDamage& damage) {
     if (damage.undecipherableLines) {
         parts.emplace_back("some of its lines could not be deciphered");
     }
+    if (damage.damagedMarker) {
+        parts.emplace_back("its first line is damaged");
+    }
+    if (damage.damagedTerminator) {
+        parts.emplace_back("the line that ends a page is damaged");
+    }
+    if (damage.misshapenEntry) {
+        parts.emplace_back("a page does not have the four lines of its form");
+    }
+    if (damage.mixedLineEnds) {
+        parts.emplace_back("some of its lines end differently from the others");
+    }
     std::string text;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         text += i == 0 ? "" : (i + 1 == parts.size() ? " and " : ", ");
@@ -210,20 +222,25 @@ bool writeBook(StorageContext& context, const std::string& bytes,
     }
 
     // The temporary file and the diary's sibling are written at the same time; the diary
-    // file is replaced only once the temporary file is on the disk, whole.
+    // file is replaced only once the temporary file is on the disk, whole. The temporary file
+    // is a copy: when it cannot be written the diary is saved all the same.
     TempFileWriter temp(files, state.TempPath, bytes);
     bool told = false;
     const Status status = files.replaceFileAtomicallyAfter(state.DiaryPath, bytes, [&] {
-        if (const Status& written = temp.wait(); !written) {
-            return written;
-        }
+        temp.wait();
         if (!keepForeignVersion(context, messages)) {
             told = true;
             return Status::failure("A copy of the diary file could not be kept.");
         }
         return Status();
     });
-    temp.wait();
+    if (const Status& copy = temp.wait(); !copy && !state.TempCopyFailureTold) {
+        state.TempCopyFailureTold = true;
+        messages.push_back("Wrenfold could not write the copy of your diary in " +
+                           quoted(state.TempPath) + ". " + copy.message() +
+                           " Your diary file itself is saved as usual; you are told this once "
+                           "in this run.");
+    }
     if (told) {
         return false;
     }
@@ -258,7 +275,9 @@ void LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
     std::vector<std::string> messages;
 
     host.setBusyPointer(true);
-    RemoveStraySiblings(context.files, state.DiaryPath, messages);
+    for (const std::string* path : {&state.DiaryPath, &state.PrefsPath, &state.TempPath}) {
+        RemoveStraySiblings(context.files, *path, messages);
+    }
     state.DiaryUnreadable = false;
     state.DiaryCopyPending = false;
     // Taken before reading: a version written after this point is kept at the next save.

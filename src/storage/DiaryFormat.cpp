@@ -4,6 +4,7 @@
 #include "lifecycle/system/FileSystem.h"
 #include "storage/LineCipher.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
@@ -33,6 +34,184 @@ public:
 private:
     bool enciphered_;
     DiaryDamage& damage_;
+};
+
+bool oneBitApart(char a, char b) {
+    const auto differing =
+        static_cast<unsigned>(static_cast<unsigned char>(a) ^ static_cast<unsigned char>(b));
+    return differing != 0 && (differing & (differing - 1)) == 0;
+}
+
+} // namespace
+
+bool OneBitAway(std::string_view line, std::string_view model) {
+    if (line.size() == model.size() + 1) {
+        // The CR of the line end turned into a character: the line runs on to the LF.
+        return line.substr(0, model.size()) == model && oneBitApart(line.back(), '\r');
+    }
+    if (line.size() != model.size()) {
+        return false;
+    }
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != model[i] && (++differing > 1 || !oneBitApart(line[i], model[i]))) {
+            return false;
+        }
+    }
+    return differing == 1;
+}
+
+namespace {
+
+// True when the text's line ends are not all of one kind (all CR LF, all lone CR or all lone
+// LF): a flipped bit in a line end, or a character flipped into one, leaves such a mix.
+bool holdsMixedLineEnds(std::string_view bytes) {
+    std::size_t crs = 0;
+    std::size_t pairs = 0;
+    for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+        const auto* cr =
+            static_cast<const char*>(std::memchr(bytes.data() + pos, '\r', bytes.size() - pos));
+        if (cr == nullptr) {
+            break;
+        }
+        pos = static_cast<std::size_t>(cr - bytes.data());
+        ++crs;
+        if (pos + 1 < bytes.size() && bytes[pos + 1] == '\n') {
+            ++pairs;
+        }
+    }
+    const auto lfs = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (crs == 0 || lfs == 0) {
+        return false;
+    }
+    return crs != pairs || lfs != pairs;
+}
+
+// Reads the entries of one form, line by line.
+class EntryReader {
+public:
+    EntryReader(std::string_view bytes, bool enciphered, DiaryDamage& damage)
+        : reader_(bytes), texts_(enciphered, damage), enciphered_(enciphered),
+          terminator_(enciphered ? Encipher(true, EntryTerminator) : std::string(EntryTerminator)) {
+        if (enciphered) {
+            std::string_view marker;
+            reader_.readLine(marker);
+        }
+    }
+
+    bool atEnd() const { return reader_.atEnd(); }
+
+    // Reads the next entry (the file is not at its end); false when the file ends before its
+    // terminator. pageLines gets the page's lines, which live until the next entry is read.
+    // What the writer would not have written goes into found.
+    bool read(DiaryEntry& entry, std::vector<std::string_view>& pageLines, DiaryDamage& found) {
+        std::string_view line;
+        readLine(line);
+        entry.Memo.assign(texts_.text(line, scratch_));
+        if (!readLine(line)) {
+            return false;
+        }
+        entry.DateText.assign(texts_.text(line, scratch_));
+        if (!readLine(line)) {
+            return false;
+        }
+        if (!enciphered_) {
+            return readPageLines(line, pageLines, found);
+        }
+
+        // The enciphered form: one page line, then the terminator.
+        const std::string_view pageLine = line;
+        pageLines.push_back(pageText(line, 0));
+        const LineReader beforeFourth = reader_;
+        if (!readLine(line)) {
+            return false;
+        }
+        if (line == terminator_) {
+            return true;
+        }
+        if (endsAsDamagedTerminator(line)) {
+            found.damagedTerminator = true;
+            return true;
+        }
+        found.misshapenEntry = true;
+        if (pageLine == terminator_) {
+            // An entry without a page line: the line just read begins the next entry.
+            pageLines.clear();
+            reader_ = beforeFourth;
+            return true;
+        }
+        return readPageLines(line, pageLines, found);
+    }
+
+private:
+    bool readLine(std::string_view& line) {
+        if (!reader_.readLine(line)) {
+            return false;
+        }
+        pump::pump();
+        return true;
+    }
+
+    // The text of the index-th page line of the entry being read.
+    std::string_view pageText(std::string_view line, std::size_t index) {
+        if (!enciphered_) {
+            return line;
+        }
+        if (index == pageStore_.size()) {
+            pageStore_.emplace_back();
+        }
+        return texts_.text(line, pageStore_[index]);
+    }
+
+    // Page lines from line on, up to the terminator; false when the file ends first.
+    bool readPageLines(std::string_view line, std::vector<std::string_view>& pageLines,
+                       DiaryDamage& found) {
+        for (;;) {
+            if (line == terminator_) {
+                return true;
+            }
+            if (endsAsDamagedTerminator(line)) {
+                found.damagedTerminator = true;
+                return true;
+            }
+            pageLines.push_back(pageText(line, pageLines.size()));
+            if (!readLine(line)) {
+                return false;
+            }
+        }
+    }
+
+    // True when line is the terminator with one bit flipped. A character flipped into a CR or
+    // an LF splits it into two lines: then the second is read as well.
+    bool endsAsDamagedTerminator(std::string_view line) {
+        if (OneBitAway(line, terminator_)) {
+            return true;
+        }
+        const std::string_view terminator = terminator_;
+        if (line.size() >= terminator.size() || terminator.substr(0, line.size()) != line) {
+            return false;
+        }
+        const char lost = terminator[line.size()];
+        if (!oneBitApart(lost, '\r') && !oneBitApart(lost, '\n')) {
+            return false;
+        }
+        LineReader ahead = reader_;
+        std::string_view rest;
+        if (ahead.readLine(rest) && rest == terminator.substr(line.size() + 1)) {
+            reader_ = ahead;
+            return true;
+        }
+        return false;
+    }
+
+    LineReader reader_;
+    LineTexts texts_;
+    bool enciphered_;
+    std::string terminator_; // as the file holds it
+    std::string scratch_;
+    // Deciphered page lines live here while their entry is read; a deque keeps them in place.
+    // A plain line is not copied: its text is a view of the file's bytes.
+    std::deque<std::string> pageStore_;
 };
 
 // The page text of its lines: each line followed by CR LF, allocated once.
@@ -100,7 +279,7 @@ void appendPlainPage(std::string& out, std::string_view page) {
         const std::size_t end = lineEnd(page, pos);
         const std::string_view line = page.substr(pos, end - pos);
         out.append(line);
-        if (line == EntryTerminator) {
+        if (line == EntryTerminator || OneBitAway(line, EntryTerminator)) {
             out.push_back(' ');
         }
         out.append(LineEnd);
@@ -129,73 +308,31 @@ bool IsEncipheredForm(std::string_view bytes) {
     return reader.readLine(first) && first == EncipheredMarker;
 }
 
+bool LooksEncipheredForm(std::string_view bytes) {
+    LineReader reader(bytes);
+    std::string_view first;
+    return reader.readLine(first) &&
+           (first == EncipheredMarker || OneBitAway(first, EncipheredMarker));
+}
+
 DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
                               const std::function<void(std::size_t)>& entryRead) {
     DiaryReadResult result;
     result.enciphered = enciphered;
-    LineTexts texts(enciphered, result.damage);
-    LineReader reader(bytes);
-    std::string_view line;
-    if (enciphered) {
-        reader.readLine(line);
-    }
-
-    std::string scratch;
-    std::string ahead;
-    // Deciphered page lines live here while their entry is read; a deque keeps them in place.
-    // A plain line is not copied: its text is a view of the file's bytes.
-    std::deque<std::string> pageStore;
+    EntryReader entries(bytes, enciphered, result.damage);
     std::vector<std::string_view> pageLines;
 
-    auto nextText = [&](std::string_view& text, std::string& store) {
-        if (!reader.readLine(line)) {
-            return false;
-        }
-        pump::pump();
-        text = texts.text(line, store);
-        return true;
-    };
-
-    while (!reader.atEnd()) {
+    while (!entries.atEnd()) {
         DiaryEntry entry;
         pageLines.clear();
-        bool whole = false;
-        std::string_view text;
-
-        nextText(text, scratch);
-        entry.Memo.assign(text);
-        if (nextText(text, scratch)) {
-            entry.DateText.assign(text);
-            for (std::size_t stored = 0;;) {
-                if (enciphered && stored == pageStore.size()) {
-                    pageStore.emplace_back();
-                }
-                if (!nextText(text, enciphered ? pageStore[stored] : scratch)) {
-                    break;
-                }
-                if (text == EntryTerminator) {
-                    // The writer puts exactly one page line into an enciphered entry, so a
-                    // terminator right after the date that another terminator follows is the
-                    // page text itself.
-                    if (enciphered && pageLines.empty()) {
-                        LineReader peek = reader;
-                        std::string_view next;
-                        if (peek.readLine(next) && texts.text(next, ahead) == EntryTerminator) {
-                            pageLines.push_back(text);
-                            reader = peek;
-                        }
-                    }
-                    whole = true;
-                    break;
-                }
-                pageLines.push_back(text);
-                ++stored;
-            }
-        }
+        DiaryDamage found;
+        const bool whole = entries.read(entry, pageLines, found);
         if (!whole && !holdsText(entry, pageLines)) {
             result.damage.emptyLinesAtEnd = true;
             break;
         }
+        result.damage.damagedTerminator |= found.damagedTerminator;
+        result.damage.misshapenEntry |= found.misshapenEntry;
         entry.PageText = joinPage(pageLines);
         result.entries.push_back(std::move(entry));
         if (!whole) {
@@ -209,17 +346,27 @@ DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
         }
     }
     result.damage.noEntry = result.entries.empty();
+    result.damage.mixedLineEnds = holdsMixedLineEnds(bytes);
     return result;
 }
 
 DiaryReadResult ReadDiary(std::string_view bytes,
                           const std::function<void(std::size_t)>& entryRead) {
-    const bool enciphered = IsEncipheredForm(bytes);
-    DiaryReadResult result = ReadDiaryForm(bytes, enciphered, entryRead);
-    if (enciphered && result.damage.any()) {
+    const bool marked = IsEncipheredForm(bytes);
+    DiaryReadResult result = ReadDiaryForm(bytes, marked, entryRead);
+    if (!result.damage.inEntries()) {
+        return result;
+    }
+    if (marked) {
         DiaryReadResult plain = ReadDiaryForm(bytes, false);
-        if (!plain.damage.any()) {
+        if (!plain.damage.inEntries()) {
             return plain;
+        }
+    } else if (LooksEncipheredForm(bytes)) {
+        DiaryReadResult enciphered = ReadDiaryForm(bytes, true);
+        if (!enciphered.damage.inEntries()) {
+            enciphered.damage.damagedMarker = true;
+            return enciphered;
         }
     }
     return result;

@@ -28,10 +28,17 @@ struct DiaryDamage {
     bool emptyLinesAtEnd = false;     // lines after the last entry that hold no text
     bool undecipherableLines = false; // enciphered lines with codes no enciphered text holds
     bool noEntry = false;             // not a single entry
+    bool damagedTerminator = false;   // a terminator line one bit away from the terminator
+    bool misshapenEntry = false;      // an enciphered entry of other than four lines
+    bool damagedMarker = false;       // a first line one bit away from the marker
+    bool mixedLineEnds = false;       // lines that end otherwise than the first line does
 
-    bool any() const {
-        return lastEntryCutShort || emptyLinesAtEnd || undecipherableLines || noEntry;
+    // Damage within the entries: what tells one reading of the lines from another.
+    bool inEntries() const {
+        return lastEntryCutShort || emptyLinesAtEnd || undecipherableLines || noEntry ||
+               damagedTerminator || misshapenEntry;
     }
+    bool any() const { return inEntries() || damagedMarker || mixedLineEnds; }
 };
 
 struct DiaryReadResult {
@@ -45,16 +52,33 @@ struct DiaryReadResult {
 // True when the file's first line is the marker of the enciphered form.
 bool IsEncipheredForm(std::string_view bytes);
 
+// True when line is model with one bit flipped: the same length and one character one bit
+// away, or model followed by a character one bit away from CR (a line end's CR flipped).
+bool OneBitAway(std::string_view line, std::string_view model);
+
+// True when the file's first line is the marker, or the marker with one bit flipped: the
+// form the file was written in, as far as its first line tells.
+bool LooksEncipheredForm(std::string_view bytes);
+
 // Reads the bytes in the given form (in the enciphered form the first line is the marker and
 // is skipped). entryRead, when given, runs after each entry kept, with the number kept so far.
 // Never reads past the end: an entry the file cuts short is kept with what it holds, unless it
 // holds no text at all.
+//
+// An enciphered entry is exactly four lines. A fourth line one bit away from the terminator
+// ends its entry all the same (a damaged terminator), so one flipped bit never runs two
+// entries together; other lines where the terminator should be are read as more page lines,
+// up to the next terminator. In the plain form, too, a line one bit away from the terminator
+// ends its entry (the writer never writes such a line as a page line). Each of these is damage,
+// and so are line ends of more than one kind (CR LF, a lone CR, a lone LF).
 DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
                               const std::function<void(std::size_t)>& entryRead = {});
 
 // Reads either form, as the first line tells. A file that begins with the marker but reads
-// cleanly only in the plain form is a plain diary whose first memo is the marker's text.
-// entryRead is passed to the reading in the form the first line tells.
+// cleanly only in the plain form is a plain diary whose first memo is the marker's text; one
+// whose first line is one bit away from the marker and that reads cleanly only in the
+// enciphered form is an enciphered diary with a damaged marker. entryRead is passed to the
+// reading in the form the first line tells.
 DiaryReadResult ReadDiary(std::string_view bytes,
                           const std::function<void(std::size_t)>& entryRead = {});
 
@@ -78,9 +102,9 @@ struct DiaryWriteOutcome {
 // Appends the diary file of these entries to out, in the enciphered or the plain form.
 //
 // In the plain form a line break in a memo or a date is written as a blank, and a page line
-// that equals the terminator is written with a blank after it, so the file reads back as
-// these entries. In the enciphered form a page text that equals the terminator reads back as
-// itself.
+// that equals the terminator, or is one bit away from it, is written with a blank after it,
+// so the file reads back as these entries. In the enciphered form a page text that equals the
+// terminator reads back as itself.
 DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool enciphered,
                              const DiaryWriteHooks& hooks, std::string& out);
 DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciphered,

@@ -1,5 +1,7 @@
 #include "storage/KeptCopy.h"
 
+#include <algorithm>
+
 namespace wrenfold {
 
 namespace {
@@ -17,18 +19,26 @@ std::string copyName(const std::string& path, std::string_view suffix, int numbe
     return name;
 }
 
-void removeSibling(FileSystem& files, const std::string& path, std::vector<std::string>& messages) {
-    const std::string sibling = files.siblingFor(path);
-    if (!files.nameExists(sibling, true)) {
-        return;
-    }
-    if (Status status = files.removeFile(sibling); !status) {
-        messages.push_back("A file that an interrupted save left behind could not be removed. " +
-                           status.message());
+void removeSiblings(FileSystem& files, const std::vector<std::string>& siblings,
+                    std::vector<std::string>& messages) {
+    for (const auto& sibling : siblings) {
+        if (Status status = files.removeFile(sibling); !status) {
+            messages.push_back("A file that an interrupted save left behind could not be "
+                               "removed. " +
+                               status.message());
+        }
     }
 }
 
 } // namespace
+
+std::size_t LongestCopyEnding() {
+    std::size_t longest = 0;
+    for (const auto suffix : Suffixes) {
+        longest = std::max(longest, copyName("", suffix, MaxCopies).size());
+    }
+    return longest;
+}
 
 Status KeepCopyBeside(FileSystem& files, const std::string& path, std::string_view suffix,
                       std::string_view bytes, std::string& copyPath) {
@@ -52,15 +62,15 @@ Status KeepCopyBeside(FileSystem& files, const std::string& path, std::string_vi
 
 void RemoveStraySiblings(FileSystem& files, const std::string& path,
                          std::vector<std::string>& messages) {
-    removeSibling(files, path, messages);
+    removeSiblings(files, files.straySiblingsOf(path), messages);
     for (const auto suffix : Suffixes) {
         for (int number = 1; number <= MaxCopies; ++number) {
             const std::string name = copyName(path, suffix, number);
-            const bool sibling = files.nameExists(files.siblingFor(name), true);
-            if (!sibling && !files.identify(name).exists) {
+            const std::vector<std::string> siblings = files.straySiblingsOf(name);
+            if (siblings.empty() && !files.identify(name).exists) {
                 break;
             }
-            removeSibling(files, name, messages);
+            removeSiblings(files, siblings, messages);
         }
     }
 }

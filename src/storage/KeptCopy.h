@@ -13,6 +13,9 @@ inline constexpr std::string_view DamagedCopySuffix = ".damaged"; // a damaged f
 inline constexpr std::string_view ChangedCopySuffix = ".changed"; // a version another program wrote
 inline constexpr std::string_view UnsavedCopySuffix = ".unsaved"; // pages that could not be saved
 
+// The longest ending a kept copy adds to the name of the file it copies.
+std::size_t LongestCopyEnding();
+
 // Keeps bytes as a copy beside path, named path + suffix, or path + suffix + "-2", "-3" and so
 // on: the first such name that is free or already holds these very bytes. The copy is written
 // atomically and is private to the user. copyPath gets its name.

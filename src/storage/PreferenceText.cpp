@@ -144,6 +144,16 @@ bool isTrueWord(std::string_view line) {
     return equalsIgnoringCase(line, "TRUE");
 }
 
+std::optional<bool> truthWordValue(std::string_view line) {
+    if (isTrueWord(line)) {
+        return true;
+    }
+    if (equalsIgnoringCase(line, "FALSE")) {
+        return false;
+    }
+    return std::nullopt;
+}
+
 std::string signedNumber(float value) {
     std::string text(1, value < 0 ? '-' : ' ');
     text += fixedShortest(std::fabs(value));

@@ -17,6 +17,10 @@ bool containsTrue(std::string_view line);
 // True when the whole line is "true", in any mix of upper and lower case.
 bool isTrueWord(std::string_view line);
 
+// The truth word the whole line is, in any mix of upper and lower case; nothing when the line
+// is neither "true" nor "false".
+std::optional<bool> truthWordValue(std::string_view line);
+
 // A sign position (a blank for 0 or more, '-' below 0) and the decimal digits, with a point
 // and the fraction only when there is one: " 10", "-3", " 10.5".
 std::string signedNumber(float value);

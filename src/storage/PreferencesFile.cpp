@@ -3,6 +3,7 @@
 #include "storage/AppState.h"
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/FileSystem.h"
+#include "storage/DiaryFormat.h"
 #include "storage/LineCipher.h"
 #include "storage/PreferenceText.h"
 
@@ -13,7 +14,6 @@ namespace wrenfold {
 
 namespace {
 
-constexpr std::string_view EncipheredMarker = "msvcrt.dll";
 constexpr std::string_view LineEnd = "\r\n";
 
 // The page font when the file gives none that can be used.
@@ -74,7 +74,39 @@ Value orStart(const std::optional<Value>& value, Value start, bool lineRead, boo
     return *value;
 }
 
-std::string damageMessage(const AppState& state, const Status& readStatus) {
+// The form of the diary file on disk, which stands in for a cipher choice the file cannot give.
+enum class DiaryForm { Enciphered, Plain, Unknown };
+
+DiaryForm diaryFormOnDisk(StorageContext& context) {
+    const std::string& path = context.state.DiaryPath;
+    std::string bytes;
+    if (path.empty() || !context.files.readFile(path, bytes) || bytes.empty()) {
+        return DiaryForm::Unknown;
+    }
+    return LooksEncipheredForm(bytes) ? DiaryForm::Enciphered : DiaryForm::Plain;
+}
+
+// Whether to encipher the diary when the cipher line cannot be read: as the diary file is, so
+// that damage never turns an enciphered diary into a plain one; enciphered when no diary file
+// tells. assumed says so to the user.
+bool assumedCipherChoice(StorageContext& context, std::string& assumed) {
+    assumed = "\rWhether your diary is to be enciphered could not be read. ";
+    switch (diaryFormOnDisk(context)) {
+    case DiaryForm::Enciphered:
+        assumed += "The diary file is enciphered, so it stays enciphered.";
+        return true;
+    case DiaryForm::Plain:
+        assumed += "The diary file is not enciphered, so it stays unenciphered.";
+        return false;
+    case DiaryForm::Unknown:
+        break;
+    }
+    assumed += "No diary file could tell, so your diary will be enciphered.";
+    return true;
+}
+
+std::string damageMessage(const AppState& state, const Status& readStatus,
+                          const std::string& assumed) {
     std::string message;
     if (!readStatus) {
         message = "Your preferences could not be read. " + readStatus.message();
@@ -86,6 +118,7 @@ std::string damageMessage(const AppState& state, const Status& readStatus) {
     if (state.PasswordUnreadable) {
         message += "\rYour password could not be read from the preferences file.";
     }
+    message += assumed;
     return message;
 }
 
@@ -106,6 +139,7 @@ void GetPreferences(StorageContext& context) {
     // from a pump does to EncipherOn meanwhile.
     bool plain = false;
     std::optional<std::string> password;
+    std::string assumed; // what was taken for a cipher choice the file cannot give
     if (readStatus) {
         std::string first;
         const bool hasFirst = lines.readFirst(first);
@@ -148,12 +182,16 @@ void GetPreferences(StorageContext& context) {
     if (plain) {
         host.selectCipherChoice(host.askEncryption(encryptionQuestion()));
     } else {
+        // The writer writes "True" or "False"; any other line is damaged.
         const auto cipherLine = lines.next();
-        if (cipherLine && preftext::isTrueWord(*cipherLine)) {
-            host.selectCipherChoice(true);
+        std::optional<bool> yes = cipherLine ? preftext::truthWordValue(*cipherLine) : std::nullopt;
+        if (!yes) {
+            damaged = true;
+            yes = assumedCipherChoice(context, assumed);
+        }
+        host.selectCipherChoice(*yes);
+        if (*yes) {
             state.EncipherOn = true;
-        } else {
-            host.selectCipherChoice(false);
         }
         pump::pump();
         const auto countLine = lines.next();
@@ -166,7 +204,7 @@ void GetPreferences(StorageContext& context) {
     state.PrefsDamaged = damaged;
 
     if (damaged) {
-        host.warn(damageMessage(state, readStatus));
+        host.warn(damageMessage(state, readStatus, assumed));
     }
     if (readStatus) {
         if (const Status hidden = context.files.setHidden(state.PrefsPath, true); !hidden) {

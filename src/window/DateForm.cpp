@@ -83,6 +83,11 @@ bool DateForm::chooseRow(int row) {
         return false;
     }
     state.CurrentEntry = row + 1;
+    // Shown at once, so that the window never holds one page while the book points at
+    // another (a save meanwhile would take the wrong texts for today's page).
+    if (DiaryMainForm* main = mainWindow()) {
+        main->DisplaySelectedDate();
+    }
     return true;
 }
 

@@ -1,21 +1,27 @@
 #include "window/DiaryMainForm.h"
 
+#include "BuildSettings.h"
+
 #include "storage/AppState.h"
+#include "storage/Run.h"
 #include "window/Resources.h"
 #include "lifecycle/StartUp.h"
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/PopupMenu.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
 #include "lifecycle/forms/Timer.h"
+#include "storage/EntryBook.h"
 
 #include <QEvent>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 
@@ -32,6 +38,35 @@ constexpr int SaveCurrentInterval = 60000; // one tick a minute
 
 const QColor HintColour(192, 0, 0);
 const QColor MemoColour(192, 192, 192);
+const QColor PageColour(Qt::white);
+
+const QString ReadOnlyNote = QStringLiteral("Earlier page: read only");
+
+// An earlier page is drawn on a background a little apart from the designed one, towards the
+// palette's window colour (or away from it where the two are alike), so that it reads as not
+// for writing.
+QColor readOnlyColour(const QColor& designed, const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Window);
+    const int distance = std::abs(window.lightness() - designed.lightness());
+    if (distance < 24) {
+        return designed.darker(112);
+    }
+    const auto blend = [](int a, int b) { return (a * 2 + b) / 3; };
+    return QColor(blend(designed.red(), window.red()), blend(designed.green(), window.green()),
+                  blend(designed.blue(), window.blue()));
+}
+
+QString codePageName() {
+    QString name = QString::fromLatin1(build::CodePage);
+    if (name.startsWith(QStringLiteral("WINDOWS-"), Qt::CaseInsensitive)) {
+        name = QStringLiteral("Windows-") + name.mid(8);
+    }
+    return name;
+}
+
+QString quoted(const QString& characters) {
+    return QLatin1Char('"') + characters + QLatin1Char('"');
+}
 
 forms::Label* transparentLabel(QWidget* form, const QString& name, forms::Bounds bounds,
                                const QString& caption = {}) {
@@ -103,16 +138,24 @@ void DiaryMainForm::createControls() {
     RightMemoText =
         new forms::TextBox(this, QStringLiteral("RightMemoText"), {480, 480, 5655, 285});
     RightMemoText->setBackColor(MemoColour);
+    RightMemoText->editor()->setAccessibleName(QStringLiteral("Memo"));
 
     RightPage = new forms::TextBox(this, QStringLiteral("RightPage"), {0, 840, 6255, 6615},
                                    forms::TextBox::Kind::ManyLines);
     RightPage->setBorder(false);
     RightPage->editor()->setAccessibleName(QStringLiteral("Page"));
-    RightPage->setBackColor(Qt::white);
+    RightPage->setBackColor(PageColour);
     forms::applyFont(*RightPage, {QStringLiteral("Times New Roman"), 12.0, false, true});
 
     connect(RightMemoText, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
     connect(RightPage, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
+    for (forms::TextBox* box : {RightMemoText, RightPage}) {
+        connect(box, &forms::TextBox::changed, this, [this] { pageChanged(); });
+        connect(box, &forms::TextBox::refused, this,
+                [this](const QString& characters) { tellRefused(characters); });
+        connect(box, &forms::TextBox::replaced, this,
+                [this](const QString& characters) { tellReplaced(characters); });
+    }
     connect(RightPage, &forms::TextBox::doubleClicked, this, [this] { RightPage_DblClick(); });
 
     for (forms::Label* label : {TotalLabel, IntroLabel, DateLabel, Label2}) {
@@ -151,20 +194,54 @@ void DiaryMainForm::Load() {
 }
 
 void DiaryMainForm::DisplaySelectedDate() {
-    const AppState& state = appState();
+    AppState& state = appState();
     // The callers keep CurrentEntry within the book; one outside the table shows nothing.
     if (state.CurrentEntry < 1 ||
         static_cast<std::size_t>(state.CurrentEntry) > state.Entries.size()) {
         return;
     }
+    // Every turn of the page comes here: today's page goes into the book before its texts
+    // leave the boxes, whichever command or dialog turns it.
+    if (showsTodaysPage()) {
+        SaveLastEntry(storage());
+    }
     const DiaryEntry& entry = state.Entries[static_cast<std::size_t>(state.CurrentEntry) - 1];
-    // Written from code, not typed: Changed stays as it is (only keys set it).
+    // Written from code, not typed: Changed stays as it is.
+    displaying_ = true;
     RightMemoText->setBytes(entry.Memo);
     RightPage->setBytes(entry.PageText);
+    displaying_ = false;
+    shownEntry_ = state.CurrentEntry;
+    showEditable(state.CurrentEntry == state.EntryCount);
     DateLabel->setCaption(codec::toUnicode(entry.DateText));
     TotalLabel->setCaption(QString::number(state.CurrentEntry) + QStringLiteral(" of ") +
                            QString::number(state.EntryCount));
     fitCounter();
+}
+
+void DiaryMainForm::DisplayLoadedBook() {
+    shownEntry_ = 0;
+    DisplaySelectedDate();
+}
+
+bool DiaryMainForm::showsTodaysPage() const {
+    return shownEntry_ > 0 && shownEntry_ == appState().EntryCount;
+}
+
+// Only today's page is ever taken into the book: earlier pages can be read, selected and
+// copied, never changed.
+void DiaryMainForm::showEditable(bool editable) {
+    const struct {
+        forms::TextBox* box;
+        QColor designed;
+    } boxes[] = {{RightMemoText, MemoColour}, {RightPage, PageColour}};
+    for (const auto& b : boxes) {
+        b.box->setReadOnly(!editable);
+        b.box->setBackColor(editable ? b.designed : readOnlyColour(b.designed, palette()));
+        const QString note = editable ? QString() : ReadOnlyNote;
+        b.box->editor()->setToolTip(note);
+        b.box->editor()->setAccessibleDescription(note);
+    }
 }
 
 void DiaryMainForm::fitCounter() {
@@ -283,11 +360,44 @@ void DiaryMainForm::TurnPage_MouseDown(int index, int /*button*/) {
 }
 
 void DiaryMainForm::pageKeyDown() {
-    AppState& state = appState();
     // Only today's page is ever taken back into the book.
-    if (state.CurrentEntry == state.EntryCount) {
-        state.Changed = true;
+    if (showsTodaysPage()) {
+        appState().Changed = true;
     }
+}
+
+// Every change the user makes to today's page counts, however it is made: keys, the boxes'
+// own menus (paste, cut, delete, undo), a drop, an input method.
+void DiaryMainForm::pageChanged() {
+    if (!displaying_ && showsTodaysPage()) {
+        appState().Changed = true;
+    }
+}
+
+void DiaryMainForm::tellRefused(const QString& characters) {
+    tellOnce(toldRefused_,
+             quoted(characters) + QStringLiteral(" cannot be stored and was not added."));
+}
+
+void DiaryMainForm::tellReplaced(const QString& characters) {
+    tellOnce(toldReplaced_,
+             QStringLiteral("The text added had characters that cannot be stored (") +
+                 quoted(characters) + QStringLiteral("); each became \"?\"."));
+}
+
+// Once per run for each kind; the message waits until the edit that caused it has ended.
+void DiaryMainForm::tellOnce(bool& told, const QString& what) {
+    if (told) {
+        return;
+    }
+    told = true;
+    const QString prompt = QStringLiteral("The diary file can hold only the characters of its "
+                                          "code page (") +
+                           codePageName() + QStringLiteral("). ") + what;
+    QTimer::singleShot(0, this, [prompt] {
+        forms::msgBox(prompt, forms::msg::OkOnly | forms::msg::Exclamation,
+                      forms::MessageTitle(appState().UserName));
+    });
 }
 
 void DiaryMainForm::RightPage_DblClick() {

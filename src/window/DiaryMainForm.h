@@ -35,8 +35,14 @@ public:
     // Runs the start-up sequence (identification, loading the diary, showing the window).
     void Load() override;
 
-    // Puts entry CurrentEntry into the window.
+    // Puts entry CurrentEntry into the window. When the window shows today's page, that page is
+    // taken into the book first (SaveLastEntry), so that no way of turning the page loses what
+    // was typed. Only today's page can be edited; earlier ones are shown read-only.
     void DisplaySelectedDate();
+    // The same for a book just loaded: what the window showed before is no page of it.
+    void DisplayLoadedBook();
+    // Whether the boxes hold today's page (the last entry of the book).
+    bool showsTodaysPage() const;
     // Shows or hides the arrows and enables or disables the navigation items.
     void ModifyMenu();
 
@@ -94,11 +100,22 @@ private:
     void mapMouseDown(Qt::MouseButton button, const QPoint& globalPosition);
     void TurnPage_MouseDown(int index, int button);
     void pageKeyDown();
+    // A change of the memo or the page text, by the user or from code.
+    void pageChanged();
+    void showEditable(bool editable);
+    // Tells the user, once per run, of characters the diary file cannot hold.
+    void tellRefused(const QString& characters);
+    void tellReplaced(const QString& characters);
+    void tellOnce(bool& told, const QString& what);
     void RightPage_DblClick();
     // Widens the counter when its text does not fit the designed width.
     void fitCounter();
 
     QPixmap map_;
+    int shownEntry_ = 0;      // the number of the entry the boxes hold; 0 for none
+    bool displaying_ = false; // the boxes are being filled from the book
+    bool toldRefused_ = false;
+    bool toldReplaced_ = false;
 };
 
 // The main window of this run.

@@ -43,27 +43,20 @@ void DiaryMainForm::MnuPageBackward_Click() {
         forms::msgBox(QStringLiteral("You are at the first entry made."),
                       forms::msg::OkCancel | forms::msg::Exclamation, messageTitle());
     } else {
-        if (state.CurrentEntry == state.EntryCount) {
-            SaveLastEntry(storage()); // today's page is being left
-        }
-        --state.CurrentEntry;
+        --state.CurrentEntry; // leaving today's page takes it into the book first
         DisplaySelectedDate();
     }
     ModifyMenu();
 }
 
 void DiaryMainForm::MnuFirstEntry_Click() {
-    AppState& state = appState();
-    if (state.CurrentEntry == state.EntryCount) {
-        SaveLastEntry(storage()); // today's page is being left
-    }
-    state.CurrentEntry = 1;
+    appState().CurrentEntry = 1; // leaving today's page takes it into the book first
     DisplaySelectedDate();
     ModifyMenu();
 }
 
 void DiaryMainForm::MnuLastEntry_Click() {
-    // Today's page is the last: it is never left this way, so nothing is stamped.
+    // Today's page is the last: it is never left this way.
     appState().CurrentEntry = appState().EntryCount;
     DisplaySelectedDate();
     ModifyMenu();
@@ -71,8 +64,8 @@ void DiaryMainForm::MnuLastEntry_Click() {
 
 void DiaryMainForm::MnuGotoDate_Click() {
     AppState& state = appState();
-    if (state.CurrentEntry == state.EntryCount) {
-        SaveLastEntry(storage()); // today's page is being left
+    if (showsTodaysPage()) {
+        SaveLastEntry(storage()); // the list shows today's page as it stands
     }
 
     DateForm::setMainWindow(this);

@@ -26,6 +26,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace wrenfold::test {
@@ -173,10 +174,28 @@ protected:
     std::string diaryPath() const { return inWork("anna.dry"); }
     std::string tempPath() const { return inWork("temp.tmp"); }
 
-    // A folder where the temporary file goes makes every save fail before the diary file is
-    // touched, for root as well.
-    void makeSavesFail() const { ASSERT_TRUE(QDir().mkpath(QString::fromStdString(tempPath()))); }
-    void letSavesSucceed() const { ASSERT_TRUE(QDir().rmdir(QString::fromStdString(tempPath()))); }
+    // The diary file, already written, becomes a link to a file that every save refuses to
+    // replace, for root as well: the link belongs to another account (root can give it one),
+    // or the file it leads to lies in a folder that takes no new files.
+    std::string keptFolder() const { return inWork("kept"); }
+    void makeSavesFail() const {
+        const std::string real = keptFolder() + "/anna.dry";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(keptFolder())));
+        ASSERT_EQ(::rename(diaryPath().c_str(), real.c_str()), 0);
+        ASSERT_EQ(::symlink(real.c_str(), diaryPath().c_str()), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::lchown(diaryPath().c_str(), 65534, 65534), 0);
+        } else {
+            ASSERT_EQ(::chmod(keptFolder().c_str(), 0555), 0);
+        }
+    }
+    void letSavesSucceed() const {
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::lchown(diaryPath().c_str(), 0, 0), 0);
+        } else {
+            ASSERT_EQ(::chmod(keptFolder().c_str(), 0755), 0);
+        }
+    }
 
     DiaryMainForm& start(bool enciphered = false) { return signIn("anna", prefs(enciphered)); }
 

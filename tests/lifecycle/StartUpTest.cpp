@@ -2,6 +2,7 @@
 // the real dialogs, in a working directory of its own. Where the program is to end, the test
 // is a death test: the child runs the sequence and must end with code 0, without a message box
 // unless one is expected.
+#include "ClosingFixture.h"
 #include "lifecycle/Identification.h"
 #include "lifecycle/forms/CommandButton.h"
 #include "lifecycle/system/FileSystem.h"
@@ -347,7 +348,8 @@ TEST_F(StartUp, RefusedNamesAreToldAndTheDialogStaysWithoutAnyFileTouched) {
 TEST_F(StartUp, ASecondRunForTheSameUserIsToldAndEndsWithoutLoadingTheDiary) {
     test::writeEncipheredPrefs(inWork("anna.prf"), {});
     Status status;
-    const auto otherRun = fileSystem().tryLock(inWork("anna.lock"), status);
+    bool held = false;
+    const auto otherRun = fileSystem().tryLock(inWork("anna.lock"), status, held);
     if (!inDeathTestChild()) {
         ASSERT_NE(otherRun, nullptr) << status.message();
     }
@@ -378,10 +380,12 @@ TEST_F(StartUp, ARunHoldsTheUsersLockUntilItEnds) {
     startUp();
     ASSERT_TRUE(user.finished()) << user.report().toStdString();
     Status status;
-    EXPECT_EQ(fileSystem().tryLock(inWork("anna.lock"), status), nullptr);
+    bool held = false;
+    EXPECT_EQ(fileSystem().tryLock(inWork("anna.lock"), status, held), nullptr);
     EXPECT_FALSE(status.ok());
+    EXPECT_TRUE(held);
     // Another user's lock is free.
-    EXPECT_NE(fileSystem().tryLock(inWork("bob.lock"), status), nullptr);
+    EXPECT_NE(fileSystem().tryLock(inWork("bob.lock"), status, held), nullptr);
 }
 
 // ---- Preferences files of every kind ----
@@ -485,6 +489,61 @@ TEST_F(StartUp, APreferencesFileWithoutAReadablePasswordFailsTheAttemptVisibly) 
     expectSignedIn(main, "bob");
     // anna's file is as it was.
     EXPECT_EQ(test::readBytes(inWork("anna.prf")), "msvcrt.dll\r\n");
+}
+
+// ---- Damaged preferences ----
+
+class StartUpAndExit : public test::ClosingTest {};
+
+// A preferences file cut after its fifth line has lost the cipher choice. The diary file is
+// enciphered, so it stays enciphered: the user is told so, the start-up's rewrite of the
+// preferences says "True", and the save at Exit writes the enciphered form.
+TEST_F(StartUpAndExit, APreferencesFileCutShortKeepsAnEncipheredDiaryEnciphered) {
+    if (std::string_view(build::CipherKey) != test::TestCipherKey) {
+        GTEST_SKIP() << "this installation has another cipher key";
+    }
+    const std::string prefsPath = inWork("anna.prf");
+    if (!inDeathTestChild()) {
+        const std::string whole = test::readBytes([&] {
+            test::writeEncipheredPrefs(prefsPath, {});
+            return prefsPath;
+        }());
+        std::size_t cut = 0;
+        for (int line = 0; line < 5; ++line) {
+            cut = whole.find("\r\n", cut) + 2;
+        }
+        test::writeBytes(prefsPath, whole.substr(0, cut));
+        test::writeBytes(diaryPath(), test::encipheredDiary(yesterday()));
+    }
+    EXPECT_EXIT(
+        {
+            ChildWatch watch(/*forbidMessages=*/false);
+            ScriptedUser user;
+            user.whenFormShown("PassWordForm")
+                .typeInto("UserNameText", "anna")
+                .typeInto("PasswordText", "secret")
+                .click("OKButton");
+            user.whenMessageBox("The diary file is enciphered, so it stays enciphered.")
+                .answer(forms::msg::Ok);
+            startUp();
+            checkInChild(user.finished(), "the damage was not told as expected");
+            checkInChild(prefForm()->cipherChoice(), "the cipher choice is No");
+            checkInChild(test::readEncipheredPrefs(prefsPath).at(9) == "True",
+                         "the start-up wrote the cipher choice No");
+            typeIntoToday("Dear diary");
+            ScriptedUser exit;
+            chooseExit(exit, forms::msg::Yes);
+            exit.runUntilFinished();
+            test::failInChild("the program went on after Exit");
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string diary = test::readBytes(diaryPath());
+    EXPECT_EQ(diary.rfind("msvcrt.dll\r\n", 0), 0u) << "the diary was written in the clear";
+    EXPECT_EQ(diary.find("Dear diary"), std::string::npos);
+    auto expected = yesterday();
+    expected.push_back({"", test::TodayLong, "Dear diary"});
+    EXPECT_EQ(test::readDiary(diary), expected);
+    EXPECT_EQ(test::readEncipheredPrefs(prefsPath).size(), 11u);
 }
 
 } // namespace

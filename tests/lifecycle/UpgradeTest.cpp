@@ -205,6 +205,11 @@ TEST_F(UpgradeTest, AFailingCopyIsToldAndKeepsTheFilesInTheEarlierFolder) {
         test::writeEncipheredPrefs(inWork("bob.prf"), {});
         ScriptedUser user;
         attempt(user, "anna", "secret");
+        const bool prefsBlocked = std::string(blocked) == "anna.prf";
+        if (prefsBlocked) {
+            // What stands in the preferences file's place is named before the dialog opens.
+            user.whenMessageBox("is a folder, not a file").answer(forms::msg::Ok);
+        }
         upgradeToOld(user).click("Command1");
         user.whenMessageBox("could not be copied")
             .run([](QWidget* box) { EXPECT_EQ(box->windowTitle(), "Anna"); })
@@ -220,11 +225,11 @@ TEST_F(UpgradeTest, AFailingCopyIsToldAndKeepsTheFilesInTheEarlierFolder) {
         attempt(user, "bob", "secret");
         startUp();
         EXPECT_TRUE(user.finished()) << user.report().toStdString();
-        ASSERT_EQ(user.messagesSeen().size(), 1);
+        ASSERT_EQ(user.messagesSeen().size(), prefsBlocked ? 2 : 1);
         // The message says where the files are.
-        EXPECT_TRUE(user.messagesSeen()[0].contains(
+        EXPECT_TRUE(user.messagesSeen().back().contains(
             QString::fromStdString(fileSystem().join(old, "anna.prf"))))
-            << user.messagesSeen()[0].toStdString();
+            << user.messagesSeen().back().toStdString();
         EXPECT_EQ(appState().UserName, "bob");
         EXPECT_EQ(test::readBytes(fileSystem().join(old, "anna.dry")), test::OldDiary);
         EXPECT_TRUE(exists(fileSystem().join(old, "anna.prf")));

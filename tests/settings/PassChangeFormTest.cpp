@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -413,9 +414,14 @@ TEST_F(PassChangeTest, TheChangeIsWrittenWithTheDialogsCipherChoiceAndSurvivesIt
 // diary at the next start.
 TEST_F(PassChangeTest, AFailedWriteKeepsTheOldPasswordInMemoryAndInTheFile) {
     const std::string fileBefore = storedFile();
-    // The replacement is written beside the file first; a folder in its place stops that.
-    const std::string sibling = fileSystem().siblingFor(inWork("anna.prf"));
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(sibling)));
+    // The file reached through a link that another account made: it is read, but never
+    // written through.
+    const std::string real = inWork("real.prf");
+    ASSERT_EQ(::rename(inWork("anna.prf").c_str(), real.c_str()), 0);
+    ASSERT_EQ(::symlink(real.c_str(), inWork("anna.prf").c_str()), 0);
+    if (::lchown(inWork("anna.prf").c_str(), 65534, 65534) != 0) {
+        GTEST_SKIP() << "only the superuser can give a link to another account";
+    }
 
     const auto messages = changePassword(
         [](ScriptedUser& user) {
@@ -432,7 +438,6 @@ TEST_F(PassChangeTest, AFailedWriteKeepsTheOldPasswordInMemoryAndInTheFile) {
     EXPECT_TRUE(messages[1].startsWith(NotSaved)) << messages[1].toStdString();
     EXPECT_EQ(appState().Password, "Secret");
     EXPECT_EQ(storedFile(), fileBefore);
-    EXPECT_TRUE(QDir().rmdir(QString::fromStdString(sibling)));
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST_F(SaveUnderEvents, TheExitDuringATimerSaveWritesTheNewestBook) {
 
 TEST_F(SaveUnderEvents, TheFirstSaveReportsWhatTheNewerOneDid) {
     whenEventsRun([&] {
-        rig.files.failWrite = {rig.state.TempPath};
+        rig.files.failWrite = {rig.state.DiaryPath};
         EXPECT_FALSE(SaveWork(rig.context, false));
     });
     EXPECT_FALSE(SaveWork(rig.context, true));

@@ -11,12 +11,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 
 // A save never leaves the diary file anything but the previous diary or the new one, whole:
@@ -44,22 +42,28 @@ std::string bigPage(std::size_t size, char c) {
 
 // --- Each system call of a save failing in turn -------------------------------------------
 
-enum Call { Open, Write, Fsync, Close, Rename, Ftruncate, CallKinds };
-const char* const CallNames[] = {"open", "write", "fsync", "close", "rename", "ftruncate"};
+enum Call { Open, Write, Fsync, Close, Rename, CallKinds };
+const char* const CallNames[] = {"open", "write", "fsync", "close", "rename"};
 
-// The temporary file is written on a thread of its own: the calls come from two threads.
+// The temporary file is written on a thread of its own: the calls come from two threads, in an
+// order that varies from run to run. The calls are counted, and made to fail, in one of them:
+// the save's own (onSavingThread) or the temporary file's.
 struct Injection {
     int kind = -1;
     int failAt = 0;
+    bool onSavingThread = true;
+    std::thread::id savingThread;
     std::atomic<int> counts[CallKinds] = {};
     std::atomic<bool> fired = false;
     std::atomic<bool> firedOnFolder = false;
     std::string diaryPath;
     std::atomic<bool> diaryRenamed = false;
 
-    void reset(int failingKind, int failingAt, std::string diary) {
+    void reset(int failingKind, int failingAt, std::string diary, bool savingThreadOnly = true) {
         kind = failingKind;
         failAt = failingAt;
+        onSavingThread = savingThreadOnly;
+        savingThread = std::this_thread::get_id();
         for (auto& count : counts) {
             count = 0;
         }
@@ -71,6 +75,9 @@ struct Injection {
 } g_injection;
 
 bool failsNow(Call call) {
+    if ((std::this_thread::get_id() == g_injection.savingThread) != g_injection.onSavingThread) {
+        return false;
+    }
     const int n = ++g_injection.counts[call];
     if (call == g_injection.kind && n == g_injection.failAt) {
         g_injection.fired = true;
@@ -123,22 +130,15 @@ int injectedRename(const char* from, const char* to) {
     }
     return result;
 }
-int injectedFtruncate(int fd, off_t length) {
-    if (failsNow(Ftruncate)) {
-        errno = EIO;
-        return -1;
-    }
-    return ::ftruncate(fd, length);
-}
 
 PosixCalls injectedCalls() {
     return PosixCalls{&injectedOpen,  &injectedWrite,  &injectedFsync,
-                      &injectedClose, &injectedRename, &injectedFtruncate};
+                      &injectedClose, &injectedRename, &::unlink};
 }
 
 TEST(DiaryFileCrash, EachWriteFlushAndRenameOfASaveFailingInTurn) {
     const std::string before = encipheredFile({{"m", Monday, {bigPage(9000, 'o')}}});
-    const auto saveWith = [&](int kind, int failAt, DiaryRig& rig) {
+    const auto saveWith = [&](int kind, int failAt, bool savingThread, DiaryRig& rig) {
         // The load (and the preferences it writes) runs with nothing failing.
         g_injection.reset(-1, 0, rig.state.DiaryPath);
         rig.setDiary(before);
@@ -147,32 +147,43 @@ TEST(DiaryFileCrash, EachWriteFlushAndRenameOfASaveFailingInTurn) {
         rig.host.warnings.clear();
         rig.host.page = bigPage(9000, 'n');
         rig.state.EncipherOn = true;
-        g_injection.reset(kind, failAt, rig.state.DiaryPath);
+        g_injection.reset(kind, failAt, rig.state.DiaryPath, savingThread);
         return SaveWork(rig.context, false);
     };
 
     DiaryRig clean(injectedCalls());
-    ASSERT_TRUE(saveWith(-1, 0, clean));
+    ASSERT_TRUE(saveWith(-1, 0, true, clean));
     const std::string after = clean.diary();
     ASSERT_NE(after, before);
     int failures[CallKinds] = {};
 
-    for (int kind = 0; kind < CallKinds; ++kind) {
+    for (int run = 0; run < 2 * CallKinds; ++run) {
+        const int kind = run % CallKinds;
+        const bool savingThread = run < CallKinds;
         for (int failAt = 1;; ++failAt) {
-            SCOPED_TRACE(std::string(CallNames[kind]) + " number " + std::to_string(failAt));
+            SCOPED_TRACE(std::string(CallNames[kind]) + " number " + std::to_string(failAt) +
+                         (savingThread ? " of the save" : " of the temporary file"));
             DiaryRig rig(injectedCalls());
-            const bool saved = saveWith(kind, failAt, rig);
+            const bool saved = saveWith(kind, failAt, savingThread, rig);
             if (!g_injection.fired) {
                 EXPECT_TRUE(saved);
                 break;
             }
             const std::string diary = rig.diary();
+            const std::string temp = test::readBytes(rig.state.TempPath);
+            EXPECT_TRUE(temp == after || temp == "an older temporary file")
+                << "a temporary file of " << temp.size() << " bytes";
             if (saved) {
-                EXPECT_TRUE(kind == Close && g_injection.firedOnFolder)
-                    << "only a failing close of the folder is of no account";
+                // A failing close of the folder is of no account; a failing temporary file is
+                // told, and the diary is saved all the same.
                 EXPECT_EQ(diary, after);
-                EXPECT_EQ(test::readBytes(rig.state.TempPath), after);
-                EXPECT_TRUE(rig.host.warnings.empty());
+                if (rig.host.warnings.empty()) {
+                    EXPECT_TRUE(kind == Close && g_injection.firedOnFolder);
+                    EXPECT_EQ(temp, after);
+                } else {
+                    ASSERT_EQ(rig.host.warnings.size(), 1u);
+                    EXPECT_NE(rig.host.warnings[0].find("temp.tmp"), std::string::npos);
+                }
             } else {
                 ++failures[kind];
                 ASSERT_EQ(rig.host.warnings.size(), 1u);
@@ -183,7 +194,8 @@ TEST(DiaryFileCrash, EachWriteFlushAndRenameOfASaveFailingInTurn) {
                 }
                 EXPECT_EQ(rig.state.Entries[1].PageText, rig.host.page);
             }
-            EXPECT_FALSE(test::fileExists(rig.files.siblingFor(rig.state.DiaryPath)));
+            EXPECT_TRUE(test::siblingsBeside(rig.state.DiaryPath).empty());
+            EXPECT_TRUE(test::siblingsBeside(rig.state.TempPath).empty());
             if (diary == after) {
                 EXPECT_EQ(test::modeOf(rig.state.DiaryPath), 0600u);
             }
@@ -197,8 +209,8 @@ TEST(DiaryFileCrash, EachWriteFlushAndRenameOfASaveFailingInTurn) {
     for (int kind = 0; kind < CallKinds; ++kind) {
         EXPECT_GT(failures[kind], 0) << "a failing " << CallNames[kind] << " fails the save";
     }
-    EXPECT_GE(failures[Write], 6) << "the temporary file and the diary, each in several writes";
-    EXPECT_GE(failures[Fsync], 3) << "both files and the folder";
+    EXPECT_GE(failures[Write], 3) << "the diary, in several writes";
+    EXPECT_GE(failures[Fsync], 2) << "the diary and the folder";
 }
 
 // --- A saving process killed at any moment --------------------------------------------------
@@ -260,12 +272,12 @@ TEST(DiaryFileCrash, ASaveKilledAtAnyMomentLeavesAWholeDiary) {
         const std::string diary = rig.diary();
         EXPECT_TRUE(diary == initial || diary == withA || diary == withB)
             << "a diary of " << diary.size() << " bytes";
-        const std::string sibling = rig.files.siblingFor(rig.state.DiaryPath);
-        killedMidSave += test::fileExists(sibling) ? 1 : 0;
+        killedMidSave += test::siblingsBeside(rig.state.DiaryPath).empty() ? 0 : 1;
 
         // The next start leaves no stray sibling and reads a whole diary.
         rig.load();
-        EXPECT_FALSE(test::fileExists(sibling));
+        EXPECT_TRUE(test::siblingsBeside(rig.state.DiaryPath).empty());
+        EXPECT_TRUE(test::siblingsBeside(rig.state.TempPath).empty());
         EXPECT_TRUE(rig.host.warnings.empty());
         EXPECT_EQ(rig.state.EntryCount, 2);
     }
@@ -290,10 +302,17 @@ int failedAndSaid(DiaryRig& rig, const std::string& words) {
     if (SaveWork(rig.context, false)) {
         return 1;
     }
-    if (rig.host.warnings.size() != 1) {
+    // The temporary file may have failed too, and been told apart.
+    const auto& warnings = rig.host.warnings;
+    const auto says = [&](const std::string& text) {
+        return std::any_of(warnings.begin(), warnings.end(), [&](const std::string& warning) {
+            return warning.find(text) != std::string::npos;
+        });
+    };
+    if (warnings.size() > 2 || !says("could not save your diary")) {
         return 2;
     }
-    return rig.host.warnings[0].find(words) == std::string::npos ? 3 : 0;
+    return says(words) ? 0 : 3;
 }
 
 TEST(DiaryFileCrash, ASaveTheDiskRefusesLeavesThePreviousDiary) {
@@ -312,7 +331,7 @@ TEST(DiaryFileCrash, ASaveTheDiskRefusesLeavesThePreviousDiary) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(rig.diary(), before);
-    EXPECT_FALSE(test::fileExists(rig.files.siblingFor(rig.state.DiaryPath)));
+    EXPECT_TRUE(test::siblingsBeside(rig.state.DiaryPath).empty());
 }
 
 TEST(DiaryFileCrash, ASaveIntoAFolderWithoutWritePermissionLeavesThePreviousDiary) {
@@ -340,50 +359,17 @@ TEST(DiaryFileCrash, ASaveIntoAFolderWithoutWritePermissionLeavesThePreviousDiar
 
 // --- Two users' runs saving at once ---------------------------------------------------------
 
-ino_t g_tempInode = 0;
-std::vector<std::int64_t> g_tempWrites; // when this process wrote to the temporary file
-
-std::int64_t nowNs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-// Writes slowly and notes when this process wrote the temporary file.
+// Writes slowly, so that the two runs' saves overlap.
 ssize_t slowWrite(int fd, const void* buffer, size_t size) {
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_ino == g_tempInode) {
-        g_tempWrites.push_back(nowNs());
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        const ssize_t wrote = ::write(fd, buffer, std::min<size_t>(size, 8192));
-        g_tempWrites.push_back(nowNs());
-        return wrote;
-    }
-    return ::write(fd, buffer, size);
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    return ::write(fd, buffer, std::min<size_t>(size, 8192));
 }
 
-struct Interval {
-    std::int64_t from;
-    std::int64_t to;
-};
-
-std::vector<Interval> readIntervals(const std::string& path) {
-    std::vector<Interval> intervals;
-    std::istringstream in(test::readBytes(path));
-    for (Interval i{}; in >> i.from >> i.to;) {
-        intervals.push_back(i);
-    }
-    return intervals;
-}
-
-TEST(DiaryFileCrash, TwoUsersNeverWriteTheTemporaryFileAtOnce) {
+// Each run writes a sibling of its own and renames it over the temporary file: whichever
+// lands last, the file holds one user's save, whole, never a mixture.
+TEST(DiaryFileCrash, TwoUsersSavingAtOnceLeaveAWholeTemporaryFile) {
     test::TempFolder folder;
     const std::string tempPath = folder.file("temp.tmp");
-    test::writeBytes(tempPath, "");
-    struct stat info {};
-    ASSERT_EQ(::stat(tempPath.c_str(), &info), 0);
-    g_tempInode = info.st_ino;
-
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
     const std::vector<std::string> users = {"anna", "bob"};
@@ -404,18 +390,13 @@ TEST(DiaryFileCrash, TwoUsersNeverWriteTheTemporaryFileAtOnce) {
             if (::read(go[0], &byte, 1) != 0) {
                 ::_exit(2);
             }
-            std::string log;
             for (int k = 0; k < 3; ++k) {
                 rig.host.page = bigPage(120000, user[0]) + std::to_string(k);
                 rig.host.memo = user;
-                g_tempWrites.clear();
-                if (!SaveWork(rig.context, false) || g_tempWrites.empty()) {
+                if (!SaveWork(rig.context, false) || !rig.host.warnings.empty()) {
                     ::_exit(3);
                 }
-                log += std::to_string(g_tempWrites.front()) + " " +
-                       std::to_string(g_tempWrites.back()) + "\n";
             }
-            test::writeBytes(folder.file(user + ".log"), log);
             ::_exit(0);
         }
         children.push_back(child);
@@ -427,24 +408,13 @@ TEST(DiaryFileCrash, TwoUsersNeverWriteTheTemporaryFileAtOnce) {
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const auto annas = readIntervals(folder.file("anna.log"));
-    const auto bobs = readIntervals(folder.file("bob.log"));
-    ASSERT_EQ(annas.size(), 3u);
-    ASSERT_EQ(bobs.size(), 3u);
-    for (const auto& a : annas) {
-        for (const auto& b : bobs) {
-            EXPECT_TRUE(a.to < b.from || b.to < a.from)
-                << "anna wrote from " << a.from << " to " << a.to << ", bob from " << b.from
-                << " to " << b.to;
-        }
-    }
-    // Each save wrote the temporary file whole: it holds one user's last save, not a mixture.
     const std::string temp = test::readBytes(tempPath);
     const std::string anna = test::readBytes(folder.file("anna.dry"));
     const std::string bob = test::readBytes(folder.file("bob.dry"));
     EXPECT_TRUE(temp == anna || temp == bob) << "a temporary file of " << temp.size() << " bytes";
     EXPECT_NE(anna.find("anna"), std::string::npos);
     EXPECT_NE(bob.find("bob"), std::string::npos);
+    EXPECT_TRUE(test::siblingsBeside(tempPath).empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "storage/DiaryFile.h"
 
+#include "storage/DiaryFormat.h"
 #include "support/DiaryTestHost.h"
 
 #include <filesystem>
@@ -119,6 +120,196 @@ TEST(DiaryFileDamage, EveryDamagedFileKeepsWhatItHoldsAndSaysSo) {
         rig.load();
         EXPECT_TRUE(rig.host.warnings.empty()) << "the saved diary is whole";
         EXPECT_EQ(rig.state.EntryCount, static_cast<std::int32_t>(read + 1));
+    }
+}
+
+// ---- One flipped bit ----
+
+const std::string Saturday = "Saturday, 2 March 2024";
+
+// Three pages. Both forms put the second page on the lines 5 (memo) to 8 (terminator), the
+// lines counted from 0: the enciphered form has its marker first, the plain form two lines on
+// the first page. The capitals M and J lie one bit away from CR and LF.
+std::vector<test::FilePage> threePages() {
+    return {{"m1", Saturday, {"p1a", "p1b"}},
+            {"Memo two", Sunday, {"Jam and tea"}},
+            {"m3", Monday, {"p3"}}};
+}
+std::vector<DiaryEntry> threeEntries() {
+    return {{"p1a\r\np1b\r\n", Saturday, "m1"},
+            {"Jam and tea\r\n", Sunday, "Memo two"},
+            {"p3\r\n", Monday, "m3"}};
+}
+std::string fixture(bool enciphered) {
+    return enciphered ? encipheredFile(threePages()) : plainFile(threePages());
+}
+
+// Where line number line (from 0) starts in bytes.
+std::size_t lineStart(const std::string& bytes, int line) {
+    std::size_t at = 0;
+    for (int i = 0; i < line; ++i) {
+        at = bytes.find("\r\n", at) + 2;
+    }
+    return at;
+}
+std::size_t lineLength(const std::string& bytes, int line) {
+    const std::size_t start = lineStart(bytes, line);
+    return bytes.find("\r\n", start) - start;
+}
+
+// The first character of the line that one flipped bit turns into a control code other than
+// ESC, CR or LF (an enciphered line holds none), as its offset and the bit's mask.
+std::pair<std::size_t, unsigned char> flipToControlCode(const std::string& bytes, int line) {
+    const std::size_t start = lineStart(bytes, line);
+    for (std::size_t i = 0; i < lineLength(bytes, line); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            const auto mask = static_cast<unsigned char>(1u << bit);
+            const auto flipped = static_cast<unsigned char>(bytes[start + i]) ^ mask;
+            if (flipped < 32 && flipped != 27 && flipped != '\r' && flipped != '\n') {
+                return {i, mask};
+            }
+        }
+    }
+    ADD_FAILURE() << "no such character on line " << line;
+    return {0, 1};
+}
+
+// Every line role of both forms, a bit flipped in the second page (or the marker). A flip is
+// told as damage with the file kept as it was, and the pages around it stay apart and whole;
+// where the form gives no way to tell a flip from what a user may write, the page count and
+// every other text stay as they were and only the one character differs.
+TEST(DiaryFileDamage, OneFlippedBitInAnyLineRoleIsToldOrLosesNothingElse) {
+    constexpr std::size_t Cr = 1000; // the line's CR; Cr + 1 its LF
+    struct Case {
+        const char* what;
+        bool enciphered;
+        int line;
+        std::size_t at;     // offset in the line, Cr or Cr + 1
+        unsigned char mask; // 0: a flip to a control code found on the line
+        bool told;
+        int altered; // the page (from 0) whose texts may change, or -1
+    };
+    const Case cases[] = {
+        {"enciphered: marker", true, 0, 3, 0x01, true, -1},
+        {"enciphered: the marker's CR", true, 0, Cr, 0x01, true, -1},
+        {"enciphered: the marker's LF", true, 0, Cr + 1, 0x40, true, 0},
+        // A bit that keeps an enciphered character printable deciphers to another character:
+        // memo, date and page are free text, so nothing tells it.
+        {"enciphered: memo, printable", true, 5, 0, 0x01, false, 1},
+        {"enciphered: memo, a control code", true, 5, 0, 0, true, 1},
+        {"enciphered: date, printable", true, 6, 2, 0x01, false, 1},
+        {"enciphered: date, a control code", true, 6, 0, 0, true, 1},
+        {"enciphered: page, printable", true, 7, 4, 0x01, false, 1},
+        {"enciphered: page, a control code", true, 7, 0, 0, true, 1},
+        {"enciphered: terminator", true, 8, 10, 0x04, true, -1},
+        {"enciphered: terminator, a control code", true, 8, 0, 0, true, -1},
+        {"enciphered: the terminator's CR", true, 8, Cr, 0x40, true, -1},
+        {"enciphered: the terminator's LF", true, 8, Cr + 1, 0x20, true, 2},
+        // The plain form has no marker; its first line is the first page's memo, a memo like
+        // any other. Memo, date and page lines are free text: a flip that leaves no line
+        // break cannot be told from what the user wrote.
+        {"plain: memo", false, 5, 1, 0x01, false, 1},
+        {"plain: memo, M flipped to a CR", false, 5, 0, 0x40, true, 1},
+        {"plain: date", false, 6, 0, 0x01, false, 1},
+        {"plain: date, M flipped to a CR", false, 6, 10, 0x40, true, 1},
+        {"plain: page line", false, 7, 2, 0x02, false, 1},
+        {"plain: page line, J flipped to an LF", false, 7, 0, 0x40, true, 1},
+        {"plain: terminator", false, 8, 0, 0x01, true, -1},
+        {"plain: terminator, a letter's case", false, 8, 1, 0x20, true, -1},
+        {"plain: the terminator's CR", false, 8, Cr, 0x20, true, -1},
+        {"plain: the terminator's LF", false, 8, Cr + 1, 0x01, true, 2},
+    };
+    const std::vector<DiaryEntry> pages = threeEntries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = fixture(c.enciphered);
+        auto [at, mask] = c.mask != 0 ? std::pair{c.at, c.mask} : flipToControlCode(bytes, c.line);
+        const std::size_t length = lineLength(bytes, c.line);
+        const std::size_t offset = lineStart(bytes, c.line) + (at >= Cr ? length + (at - Cr) : at);
+        bytes[offset] = static_cast<char>(static_cast<unsigned char>(bytes[offset]) ^ mask);
+
+        DiaryRig rig;
+        rig.setDiary(bytes);
+        rig.load();
+        const std::string copy = rig.state.DiaryPath + ".damaged";
+        ASSERT_EQ(rig.state.EntryCount, 4) << "three pages and today's: none run together";
+        for (int i = 0; i < 3; ++i) {
+            if (i != c.altered) {
+                EXPECT_EQ(rig.state.Entries[static_cast<std::size_t>(i)],
+                          pages[static_cast<std::size_t>(i)])
+                    << "page " << i + 1;
+            }
+        }
+        if (c.told) {
+            ASSERT_EQ(rig.host.warnings.size(), 1u);
+            EXPECT_NE(rig.host.warnings[0].find("is damaged"), std::string::npos)
+                << rig.host.warnings[0];
+            EXPECT_EQ(test::readBytes(copy), bytes);
+        } else {
+            EXPECT_TRUE(rig.host.warnings.empty()) << rig.host.warnings.front();
+            EXPECT_FALSE(test::fileExists(copy));
+            const DiaryEntry& read = rig.state.Entries[1];
+            const DiaryEntry& was = pages[1];
+            EXPECT_EQ(read.Memo.size() + read.DateText.size() + read.PageText.size(),
+                      was.Memo.size() + was.DateText.size() + was.PageText.size());
+            EXPECT_EQ((read.Memo != was.Memo) + (read.DateText != was.DateText) +
+                          (read.PageText != was.PageText),
+                      1)
+                << "one text differs";
+        }
+
+        // The next save writes the pages apart, as they were read.
+        rig.host.page = "today";
+        rig.host.warnings.clear();
+        rig.state.EncipherOn = c.enciphered;
+        ASSERT_TRUE(SaveWork(rig.context, false));
+        const std::vector<DiaryEntry> saved = rig.book();
+        rig.restart();
+        rig.load();
+        EXPECT_TRUE(rig.host.warnings.empty()) << rig.host.warnings.front();
+        ASSERT_EQ(rig.state.EntryCount, 4) << "today's page is the last now";
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(rig.state.Entries[i].Memo, saved[i].Memo);
+            EXPECT_EQ(rig.state.Entries[i].DateText, saved[i].DateText);
+        }
+        if (c.told) {
+            EXPECT_EQ(test::readBytes(copy), bytes) << "the copy outlives the save";
+        }
+    }
+}
+
+// Every bit of the lines that give the files their shape: the marker and the second page's
+// terminator of the enciphered form, the terminator of the plain form, each with its line end.
+// Every flip is seen, and only the line after a flipped LF (the next page's memo) may change.
+TEST(DiaryFileDamage, EveryFlippedBitInAMarkerTerminatorOrLineEndIsSeen) {
+    struct Line {
+        bool enciphered;
+        int line;
+        std::size_t nextPage; // the page whose memo follows the line
+    };
+    const std::vector<DiaryEntry> pages = threeEntries();
+    for (const Line& l : {Line{true, 0, 0}, Line{true, 8, 2}, Line{false, 8, 2}}) {
+        const std::string whole = fixture(l.enciphered);
+        const std::size_t start = lineStart(whole, l.line);
+        const std::size_t end = start + lineLength(whole, l.line) + 2;
+        for (std::size_t offset = start; offset < end; ++offset) {
+            for (int bit = 0; bit < 8; ++bit) {
+                SCOPED_TRACE((l.enciphered ? "enciphered line " : "plain line ") +
+                             std::to_string(l.line) + ", byte " + std::to_string(offset - start) +
+                             ", bit " + std::to_string(bit));
+                std::string bytes = whole;
+                bytes[offset] = static_cast<char>(bytes[offset] ^ (1 << bit));
+                const DiaryReadResult read = ReadDiary(bytes);
+                EXPECT_TRUE(read.damage.any());
+                EXPECT_EQ(read.enciphered, l.enciphered);
+                ASSERT_EQ(read.entries.size(), 3u);
+                for (std::size_t i = 0; i < 3; ++i) {
+                    if (i != l.nextPage || offset + 1 != end) {
+                        EXPECT_EQ(read.entries[i], pages[i]) << "page " << i + 1;
+                    }
+                }
+            }
+        }
     }
 }
 

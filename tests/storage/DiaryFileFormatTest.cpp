@@ -120,17 +120,22 @@ TEST(DiaryFileForm, APlainDiaryWhoseFirstMemoIsTheMarkerReadsAsPlain) {
 }
 
 TEST(DiaryFileForm, APageThatReadsLikeTheTerminatorKeepsTheEntriesApart) {
+    // One bit away from the terminator: the reader takes such a line for a damaged one.
+    std::string nearly = Terminator;
+    nearly[1] = 'T';
     const std::vector<DiaryEntry> book = {
         {Terminator, "2024-03-01", "the page is the terminator"},
-        {"before\r\n" + Terminator + "\r\nafter", "2024-03-02", "a line is the terminator"},
+        {"before\r\n" + Terminator + "\r\n" + nearly + "\r\nafter", "2024-03-02",
+         "a line is the terminator"},
         {"last", "", Terminator},
     };
     struct Case {
         bool enciphered;
         std::string secondPage; // as it loads back
     };
-    for (const Case& c : {Case{true, "before\r\n" + Terminator + "\r\nafter\r\n"},
-                          Case{false, "before\r\n" + Terminator + " \r\nafter\r\n"}}) {
+    for (const Case& c :
+         {Case{true, "before\r\n" + Terminator + "\r\n" + nearly + "\r\nafter\r\n"},
+          Case{false, "before\r\n" + Terminator + " \r\n" + nearly + " \r\nafter\r\n"}}) {
         SCOPED_TRACE(c.enciphered ? "enciphered" : "plain");
         DiaryRig rig;
         rig.setBook(book);
@@ -157,18 +162,42 @@ TEST(DiaryFileForm, APlainSaveWritesALineBreakInAMemoAsABlank) {
               plainFile({{"two  lines", Monday, {"page"}}, {"memo", Today, {"today"}}}));
 }
 
-TEST(DiaryFileForm, AnEncipheredPageOfSeveralLinesIsReadAsWell) {
+// The writer puts exactly four lines into each enciphered entry. An entry of other lines is
+// read as far as it goes, and told as damage with a copy kept.
+TEST(DiaryFileForm, AnEncipheredEntryOfOtherThanFourLinesIsReadAndToldAsDamage) {
+    const std::string marker = "msvcrt.dll\r\n";
+    auto enc = [](const std::string& text) { return Encipher(true, text) + "\r\n"; };
+    const std::string next = enc("next") + enc(Monday) + enc("p") + enc(Terminator);
+    const DiaryEntry nextEntry{"p\r\n", Monday, "next"};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        DiaryEntry first;
+    };
+    const Case cases[] = {
+        {"a page of two lines",
+         marker + enc("memo") + enc(Monday) + enc("line one") + enc("line two") + enc(Terminator) +
+             next,
+         {"line one\r\nline two\r\n", Monday, "memo"}},
+        {"no page line",
+         marker + enc("memo") + enc(Monday) + enc(Terminator) + next,
+         {"", Monday, "memo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiaryRig rig;
+        rig.setDiary(c.bytes);
+        rig.load();
+        ASSERT_EQ(rig.host.warnings.size(), 1u);
+        EXPECT_NE(rig.host.warnings[0].find("four lines"), std::string::npos)
+            << rig.host.warnings[0];
+        EXPECT_EQ(test::readBytes(rig.state.DiaryPath + ".damaged"), c.bytes);
+        ASSERT_EQ(rig.state.EntryCount, 3);
+        EXPECT_EQ(rig.state.Entries[0], c.first);
+        EXPECT_EQ(rig.state.Entries[1], nextEntry);
+    }
+    // A plain entry with no page line at all is whole: it reads as an empty page.
     DiaryRig rig;
-    const std::string bytes = "msvcrt.dll\r\n" + Encipher(true, "memo") + "\r\n" +
-                              Encipher(true, Monday) + "\r\n" + Encipher(true, "line one") +
-                              "\r\n" + Encipher(true, "line two") + "\r\n" +
-                              Encipher(true, Terminator) + "\r\n";
-    rig.setDiary(bytes);
-    rig.load();
-    EXPECT_TRUE(rig.host.warnings.empty());
-    EXPECT_EQ(rig.state.Entries[0], (DiaryEntry{"line one\r\nline two\r\n", Monday, "memo"}));
-    // An entry with no page line at all reads as an empty page.
-    rig.restart();
     rig.setDiary(plainFile({{"memo", Monday, {}}}));
     rig.load();
     EXPECT_TRUE(rig.host.warnings.empty());

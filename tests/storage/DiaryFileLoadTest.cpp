@@ -179,13 +179,20 @@ TEST(DiaryFileLoad, ADiaryOfMorePagesThanTheTableKeepsThemAll) {
 TEST(DiaryFileLoad, ASiblingThatAnInterruptedSaveLeftIsRemoved) {
     DiaryRig rig;
     rig.setDiary(plainFile(fourPages(Monday)));
-    const std::string sibling = rig.files.siblingFor(rig.state.DiaryPath);
-    const std::string copySibling = rig.files.siblingFor(rig.state.DiaryPath + ".changed");
-    test::writeBytes(sibling, "half a diary");
-    test::writeBytes(copySibling, "half a copy");
+    // Siblings as this version names them, as earlier ones did, of the diary, of a kept copy,
+    // of the preferences file and of the temporary file.
+    const std::string folder = rig.folder.path();
+    const std::vector<std::string> siblings = {
+        folder + "/.anna.dry.saving-a1B2c3", folder + "/.anna.dry.saving",
+        folder + "/.anna.dry.changed.saving-zzzzzz", folder + "/.anna.prf.saving-000000",
+        folder + "/.temp.tmp.saving-Qx7pLm"};
+    for (const auto& sibling : siblings) {
+        test::writeBytes(sibling, "half a file");
+    }
     rig.load();
-    EXPECT_FALSE(test::fileExists(sibling));
-    EXPECT_FALSE(test::fileExists(copySibling));
+    for (const auto& sibling : siblings) {
+        EXPECT_FALSE(test::fileExists(sibling)) << sibling;
+    }
     EXPECT_EQ(rig.state.EntryCount, 5);
     EXPECT_TRUE(rig.host.warnings.empty());
 }

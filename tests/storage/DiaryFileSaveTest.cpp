@@ -137,7 +137,8 @@ TEST(DiaryFileSave, TheDiaryAndTheTemporaryFileArePrivateAndAlike) {
     EXPECT_EQ(test::readBytes(rig.state.TempPath), rig.diary());
     EXPECT_EQ(test::modeOf(rig.state.DiaryPath), 0600u);
     EXPECT_EQ(test::modeOf(rig.state.TempPath), 0600u);
-    EXPECT_FALSE(test::fileExists(rig.files.siblingFor(rig.state.DiaryPath)));
+    EXPECT_TRUE(test::siblingsBeside(rig.state.DiaryPath).empty());
+    EXPECT_TRUE(test::siblingsBeside(rig.state.TempPath).empty());
 }
 
 TEST(DiaryFileSave, AChangedCipherChoiceConvertsTheDiaryAtTheNextSave) {
@@ -216,18 +217,13 @@ TEST(DiaryFileSave, ADiaryThatAppearedAfterTheLoadIsKept) {
 }
 
 TEST(DiaryFileSave, AFailedSaveKeepsTheDiaryAndTheBookAndSaysWhatFailed) {
-    struct Case {
-        const char* what;
-        bool failTemp; // else the diary file's replacement fails
-    };
-    for (const Case c : {Case{"the temporary file", true}, Case{"the diary file", false}}) {
-        SCOPED_TRACE(c.what);
+    {
         DiaryRig rig;
         const std::string before = plainFile({{"m", Monday, {"p"}}});
         rig.setDiary(before);
         rig.load();
         rig.host.page = "precious words";
-        rig.files.failWrite = {c.failTemp ? rig.state.TempPath : rig.state.DiaryPath};
+        rig.files.failWrite = {rig.state.DiaryPath};
         EXPECT_FALSE(SaveWork(rig.context, true));
         ASSERT_EQ(rig.host.warnings.size(), 1u);
         EXPECT_NE(rig.host.warnings[0].find("could not save"), std::string::npos);
@@ -243,6 +239,24 @@ TEST(DiaryFileSave, AFailedSaveKeepsTheDiaryAndTheBookAndSaysWhatFailed) {
         EXPECT_TRUE(rig.host.warnings.empty()) << "a failed save is no change made elsewhere";
         EXPECT_EQ(rig.diary(), plainFile({{"m", Monday, {"p"}}, {"", Today, {"precious words"}}}));
     }
+}
+
+// The temporary file is a copy that every user of the folder shares: when it cannot be
+// written, the diary is saved all the same, and the user hears of it once in the run.
+TEST(DiaryFileSave, ATemporaryFileThatCannotBeWrittenIsToldOnceAndTheDiaryIsSaved) {
+    DiaryRig rig;
+    rig.setDiary(plainFile({{"m", Monday, {"p"}}}));
+    rig.load();
+    rig.files.failWrite = {rig.state.TempPath};
+    for (const char* page : {"first words", "second words"}) {
+        rig.host.page = page;
+        EXPECT_TRUE(SaveWork(rig.context, true)) << page;
+        EXPECT_EQ(rig.diary(), plainFile({{"m", Monday, {"p"}}, {"", Today, {page}}}));
+    }
+    ASSERT_EQ(rig.host.warnings.size(), 1u);
+    EXPECT_NE(rig.host.warnings[0].find(rig.state.TempPath), std::string::npos);
+    EXPECT_NE(rig.host.warnings[0].find("No space left"), std::string::npos);
+    EXPECT_NE(rig.host.warnings[0].find("saved as usual"), std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"
 #include "support/ReferenceCipher.h"
+#include "support/SiblingFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
         state.PrefsPath = dir + "/anna.prf";
+        state.DiaryPath = dir + "/anna.dry";
     }
     void TearDown() override {
         std::error_code ignored;
@@ -343,8 +345,7 @@ TEST_F(PreferencesFileTest, FlagLinesReadTrueWhenTheyHoldTrueInAnyCase) {
 
 TEST_F(PreferencesFileTest, CipherLineIsYesOnlyWhenItIsTheWordTrue) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"True", true},   {"true", true}, {"TRUE", true}, {" true", false}, {"true ", false},
-        {"False", false}, {"Yes", false}, {"", false},    {"-1", false},    {"truer", false},
+        {"True", true}, {"true", true}, {"TRUE", true}, {"False", false}, {"fALSE", false},
     };
     for (const auto& [line, yes] : cases) {
         Lines values = goodValues();
@@ -355,6 +356,66 @@ TEST_F(PreferencesFileTest, CipherLineIsYesOnlyWhenItIsTheWordTrue) {
         // The count line after it is deciphered either way.
         EXPECT_EQ(state.StoredEntryCount, 42) << '"' << line << '"';
         EXPECT_TRUE(host.warnings.empty());
+    }
+}
+
+// A cipher line that is missing (the file cut after its fifth line), cannot be deciphered, or
+// is no truth word cannot say whether the diary is enciphered: the diary file's own form on
+// disk decides, so damage never writes an enciphered diary in the clear, and the user is told
+// what was assumed.
+TEST_F(PreferencesFileTest, ACipherLineThatCannotBeReadLeavesTheDiaryInTheFormItHas) {
+    const Lines values = goodValues();
+    Lines garbled = values;
+    garbled[8] = "Trte";
+    Lines blank = values;
+    blank[8] = " true";
+    std::string undecipherable = encipheredFile(values);
+    undecipherable[undecipherable.find("\r\n",
+                                       undecipherable.find(wrenfold::test::referenceEncipher(
+                                           "9.75", wrenfold::installationKey()))) +
+                   2] = '\x01';
+    const std::vector<std::pair<const char*, std::string>> prefsFiles = {
+        {"cut after the fifth line", encipheredFile(Lines(values.begin(), values.begin() + 4))},
+        {"undecipherable", undecipherable},
+        {"not a truth word", encipheredFile(garbled)},
+        {"a blank before the word", encipheredFile(blank)},
+    };
+    struct Diary {
+        const char* what;
+        std::optional<std::string> bytes;
+        bool enciphered;
+        const char* told;
+    };
+    std::string flippedMarker = "msvcrt.dll\r\nx\r\n";
+    flippedMarker[2] ^= 0x04;
+    const Diary diaries[] = {
+        {"an enciphered diary", "msvcrt.dll\r\nx\r\n", true,
+         "The diary file is enciphered, so it stays enciphered."},
+        {"an enciphered diary with a flipped marker", flippedMarker, true, "stays enciphered"},
+        {"a plain diary", "memo\r\n", false, "is not enciphered, so it stays unenciphered"},
+        {"no diary", std::nullopt, true, "No diary file could tell"},
+    };
+    for (const auto& [what, bytes] : prefsFiles) {
+        for (const Diary& d : diaries) {
+            SCOPED_TRACE(std::string(what) + ", " + d.what);
+            std::filesystem::remove(state.DiaryPath);
+            if (d.bytes) {
+                std::ofstream(state.DiaryPath, std::ios::binary) << *d.bytes;
+            }
+            state.EncipherOn = !d.enciphered;
+            read(bytes);
+            EXPECT_EQ(host.cipherSelections, std::vector<bool>{d.enciphered});
+            EXPECT_EQ(state.EncipherOn, d.enciphered);
+            EXPECT_TRUE(state.PrefsDamaged);
+            ASSERT_EQ(host.warnings.size(), 1u);
+            EXPECT_NE(host.warnings[0].find("is damaged"), std::string::npos) << host.warnings[0];
+            EXPECT_NE(host.warnings[0].find(d.told), std::string::npos) << host.warnings[0];
+
+            // The file is written back with that choice.
+            ASSERT_TRUE(SavePreferences(context));
+            EXPECT_EQ(readBack(fileBytes()).at(9), d.enciphered ? "True" : "False");
+            EXPECT_EQ(state.EncipherOn, d.enciphered);
+        }
     }
 }
 
@@ -455,7 +516,7 @@ TEST_F(PreferencesFileTest, ADamagedFileGivesStartValuesAndOneWarning) {
              EXPECT_EQ(s.AutoSaveMinutes, 0.0f);
              EXPECT_EQ(h.fontName, "Times New Roman");
              EXPECT_EQ(h.fontSize, 12.0f);
-             EXPECT_FALSE(h.cipher);
+             EXPECT_TRUE(h.cipher); // no diary file tells: enciphered
              EXPECT_EQ(s.StoredEntryCount, 0);
          }},
         {"enciphered form cut after the period",
@@ -465,7 +526,7 @@ TEST_F(PreferencesFileTest, ADamagedFileGivesStartValuesAndOneWarning) {
              EXPECT_EQ(s.AutoSaveMinutes, 15.0f);
              EXPECT_EQ(h.fontName, "Times New Roman");
              EXPECT_EQ(h.fontSize, 12.0f);
-             EXPECT_FALSE(h.cipher);
+             EXPECT_TRUE(h.cipher); // no diary file tells: enciphered
              EXPECT_EQ(s.StoredEntryCount, 0);
          }},
         {"enciphered form without the entry count",
@@ -485,7 +546,7 @@ TEST_F(PreferencesFileTest, ADamagedFileGivesStartValuesAndOneWarning) {
          [](const AppState& s, const FakeStorageHost&) { EXPECT_FALSE(s.AutoSaveOn); }},
         {"damaged cipher line", withDamagedLine(8), false,
          [](const AppState& s, const FakeStorageHost& h) {
-             EXPECT_FALSE(h.cipher);
+             EXPECT_TRUE(h.cipher); // no diary file tells: enciphered
              EXPECT_EQ(s.StoredEntryCount, 42);
          }},
         {"period of letters", encipheredWith(5, "ten"), false,
@@ -635,7 +696,7 @@ TEST_F(PreferencesFileTest, AFailedWriteKeepsTheOldFileAndWarns) {
             << host.warnings[0];
         EXPECT_EQ(host.pointerCalls, std::vector<bool>{false});
         EXPECT_FALSE(state.EncipherOn);
-        EXPECT_FALSE(std::filesystem::exists(files.siblingFor(state.PrefsPath)));
+        EXPECT_TRUE(wrenfold::test::siblingsBeside(state.PrefsPath).empty());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "storage/StorageHost.h"
 #include "support/FixedClock.h"
 #include "support/ForwardingFileSystem.h"
+#include "support/SiblingFiles.h"
 
 #include <algorithm>
 #include <atomic>

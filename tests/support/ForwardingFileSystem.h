@@ -29,9 +29,14 @@ public:
                                       const std::function<Status()>& ready) override {
         return real_->replaceFileAtomicallyAfter(path, bytes, ready);
     }
-    std::string siblingFor(const std::string& path) const override {
-        return real_->siblingFor(path);
+    std::vector<std::string> straySiblingsOf(const std::string& path) override {
+        return real_->straySiblingsOf(path);
     }
+    std::size_t siblingNameLength(std::size_t nameLength) const override {
+        return real_->siblingNameLength(nameLength);
+    }
+    std::size_t nameLimit(const std::string& folder) override { return real_->nameLimit(folder); }
+    Status checkIsFile(const std::string& path) override { return real_->checkIsFile(path); }
     Status copyFile(const std::string& source, const std::string& destination) override {
         return real_->copyFile(source, destination);
     }
@@ -43,8 +48,9 @@ public:
         return real_->nameExists(path, includeHidden);
     }
     FileIdentity identify(const std::string& path) override { return real_->identify(path); }
-    std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status) override {
-        return real_->tryLock(path, status);
+    std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status,
+                                      bool& heldElsewhere) override {
+        return real_->tryLock(path, status, heldElsewhere);
     }
     bool isDirectory(const std::string& path) override { return real_->isDirectory(path); }
     Status listFolders(const std::string& path, std::vector<std::string>& names) override {

@@ -60,7 +60,7 @@ public:
         return main != nullptr && main->RightPage != nullptr ? main->RightPage->bytes()
                                                              : std::string();
     }
-    void displaySelectedDate() override { diaryMainForm()->DisplaySelectedDate(); }
+    void displaySelectedDate() override { diaryMainForm()->DisplayLoadedBook(); }
     void setBusyPointer(bool) override {}
     void setMainCaption(const std::string&) override {}
     std::string pageFontName() override { return fontName; }

@@ -192,8 +192,8 @@ TEST_F(GoToDateTest, TakesTodaysPageInAndListsEveryPageWithTodaysMemoAsTyped) {
 }
 
 TEST_F(GoToDateTest, LeavesTheLastEntryAloneWhenOpenedFromAnEarlierPage) {
-    appState().Entries[4] = {"stored", "kept", "stored memo"};
     showPage(2);
+    appState().Entries[4] = {"stored", "kept", "stored memo"};
     typeInto(form->RightMemoText, QStringLiteral("x"));
     ScriptedUser user;
     chooseGoToDate(user);
@@ -319,11 +319,29 @@ TEST_F(GoToDateTest, AfterAClickInOneListADoubleClickInTheOtherOpensTheSameRow) 
     expectShown(4);
 }
 
+// While the dialog's wait ends, a save may run (the timer): the window must already hold the
+// page the book points at, or today's entry would take the texts of an earlier page.
+TEST_F(GoToDateTest, TheChosenPageIsShownAsSoonAsTheBookPointsAtIt) {
+    showPage(3);
+    appState().Entries[4] = {"today's text", TodayLong, "today's memo"};
+    ScriptedUser user;
+    chooseGoToDate(user);
+    user.whenFormShown("DateForm")
+        .run(
+            [this](QWidget* dialog) {
+                doubleClickRow("DateList", 4)(dialog);
+                EXPECT_EQ(appState().CurrentEntry, 5);
+                EXPECT_EQ(form->memoText(), "today's memo");
+                EXPECT_EQ(form->pageText(), "today's text");
+            },
+            "double-click today's date");
+    run(user);
+    expectShown(5);
+    EXPECT_EQ(entry(5).Memo, "today's memo");
+}
+
 TEST_F(GoToDateTest, TheCloseBoxKeepsThePageAndShowsItAgainFromTheBook) {
     showPage(3);
-    typeInto(form->RightMemoText, QStringLiteral(" typed"));
-    typeInto(form->RightPage, QStringLiteral("typed too"));
-    ASSERT_NE(form->memoText(), entry(3).Memo);
     QPointer<DateForm> before;
     ScriptedUser user;
     chooseGoToDate(user);
@@ -332,7 +350,7 @@ TEST_F(GoToDateTest, TheCloseBoxKeepsThePageAndShowsItAgainFromTheBook) {
         .run([&](QWidget*) { before = dateForm().loaded(); }, "note the dialog")
         .clickCloseBox();
     run(user);
-    expectShown(3); // the stored texts: what was typed is gone
+    expectShown(3);
     EXPECT_TRUE(form->isEnabled());
     EXPECT_FALSE(dateForm().isLoaded()) << "the close box unloads the dialog";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -366,8 +384,8 @@ TEST_F(GoToDateTest, TheCloseBoxOnTodaysPageLeavesItStampedAndShown) {
 }
 
 TEST_F(GoToDateTest, ADoubleClickBelowTheRowsWithNoRowSelectedDoesNothing) {
-    appState().Entries[4] = {"stored", "kept", "stored memo"};
     showPage(2);
+    appState().Entries[4] = {"stored", "kept", "stored memo"};
     ScriptedUser user;
     chooseGoToDate(user);
     for (const char* name : {"DateList", "MemoList"}) {

@@ -50,7 +50,7 @@ public:
 
     std::string memoText() override { return form_->memoText(); }
     std::string pageText() override { return form_->pageText(); }
-    void displaySelectedDate() override { form_->DisplaySelectedDate(); }
+    void displaySelectedDate() override { form_->DisplayLoadedBook(); }
     void setBusyPointer(bool busy) override { form_->setBusyPointer(busy); }
     void setMainCaption(const std::string& caption) override { form_->setCaptionText(caption); }
     std::string pageFontName() override { return form_->pageFontName(); }
@@ -133,7 +133,7 @@ protected:
         }
         state.EntryCount = static_cast<std::int32_t>(pages.size());
         state.CurrentEntry = current;
-        form->DisplaySelectedDate();
+        form->DisplayLoadedBook();
     }
 
     // A book of count pages, the last one today's, empty.

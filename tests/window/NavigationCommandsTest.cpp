@@ -89,16 +89,15 @@ TEST_F(NavigationCommandsTest, FirstEntryTakesTodaysPageIntoTheBookAndLastEntryB
 
 TEST_F(NavigationCommandsTest, OnlyLeavingTodaysPageStamps) {
     // First Entry from an earlier page leaves the last entry alone.
-    appState().Entries[4] = {"stored page", "kept", "stored memo"};
     showPage(3);
+    appState().Entries[4] = {"stored page", "kept", "stored memo"};
     typeInto(form->RightMemoText, QStringLiteral("x"));
     choose("MnuFirstEntry");
     EXPECT_EQ(entry(5).DateText, "kept");
     EXPECT_EQ(entry(5).Memo, "stored memo");
-    EXPECT_EQ(entry(3).Memo, "memo 3") << "typing on an earlier page is never taken in";
+    EXPECT_EQ(entry(3).Memo, "memo 3") << "an earlier page takes no typing";
 
-    // Last Entry never stamps: what was typed on the page it leaves is dropped, and today's
-    // page shows as the book holds it.
+    // Last Entry from an earlier page does not stamp: today's page shows as the book holds it.
     typeInto(form->RightMemoText, QStringLiteral("typed on page one"));
     typeInto(form->RightPage, QStringLiteral("more"));
     choose("MnuLastEntry");

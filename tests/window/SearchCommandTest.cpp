@@ -457,8 +457,8 @@ TEST_F(SearchCommandTest, ADoubleClickInEitherListOpensThatHit) {
         ASSERT_TRUE(searchForm().isLoaded()) << "hidden, not discarded";
         EXPECT_FALSE(searchForm()->isVisible());
         EXPECT_EQ(searchForm()->DateList->count(), 3) << "its rows stay until the next search";
-        EXPECT_EQ(entry(6).PageText, "today") << "today's page is not taken in";
-        EXPECT_EQ(entry(6).DateText, "Day 6");
+        EXPECT_EQ(entry(6).PageText, "today") << "today's page, taken in when it was left";
+        EXPECT_EQ(entry(6).DateText, TodayLong);
     }
     EXPECT_EQ(resultsFor(QStringLiteral("second")).dates, days({3}))
         << "the next search empties the lists first";

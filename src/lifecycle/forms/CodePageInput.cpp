@@ -15,6 +15,7 @@ bool typesUnholdable(const QKeyEvent& event) {
 
 QValidator::State CodePageValidator::validate(QString& input, int& pos) const {
     if (!codec::canHold(input)) {
+        emit replaced(codec::unholdable(input));
         input = codec::keepHoldable(input);
         pos = std::min(pos, static_cast<int>(input.size()));
     }

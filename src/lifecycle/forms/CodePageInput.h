@@ -19,6 +19,10 @@ class CodePageValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
+
+signals:
+    // The characters replaced, each once (see codec::unholdable).
+    void replaced(const QString& characters) const;
 };
 
 // Guards a plain line edit: typed characters the code page cannot hold are refused, pasted

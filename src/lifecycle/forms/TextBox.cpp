@@ -6,16 +6,21 @@
 #include "lifecycle/forms/Controls.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleHintReturn>
+#include <QTextDocumentFragment>
 
+#include <functional>
 #include <limits>
+#include <utility>
 
 namespace wrenfold::forms {
 
@@ -48,30 +53,77 @@ QStyle* passwordStyle() {
 // The many-line editor: pasted, dropped and composed text keeps to the code page.
 class PageEdit : public QPlainTextEdit {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    PageEdit(QWidget* parent, std::function<void(const QString&)> replaced)
+        : QPlainTextEdit(parent), replaced_(std::move(replaced)) {}
 
 protected:
+    // Works around a Qt 6.4 fault: QPlainTextEdit's own insertFromMimeData asks the data for
+    // its formats again and takes the first one unchecked. The clipboard's data from an owner
+    // that served once and went away has no formats left (and may be replaced meanwhile), so a
+    // paste through the box's menu or the keys ended the program with a segmentation fault.
+    // Here the text is read from the data once, and the data is not touched again.
     void insertFromMimeData(const QMimeData* source) override {
-        if (source->hasText() && !codec::canHold(source->text())) {
-            QMimeData holdable;
-            holdable.setText(codec::keepHoldable(source->text()));
-            QPlainTextEdit::insertFromMimeData(&holdable);
+        if (source == nullptr) {
             return;
         }
-        QPlainTextEdit::insertFromMimeData(source);
+        const QString text = source->text();
+        if (text.isEmpty()) {
+            return;
+        }
+        QTextCursor cursor = textCursor();
+        cursor.insertFragment(QTextDocumentFragment::fromPlainText(holdable(text)));
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return source != nullptr && source->hasText();
     }
 
     void inputMethodEvent(QInputMethodEvent* event) override {
         if (!codec::canHold(event->commitString())) {
-            QInputMethodEvent holdable(event->preeditString(), event->attributes());
-            holdable.setCommitString(codec::keepHoldable(event->commitString()),
-                                     event->replacementStart(), event->replacementLength());
-            QPlainTextEdit::inputMethodEvent(&holdable);
+            QInputMethodEvent held(event->preeditString(), event->attributes());
+            held.setCommitString(holdable(event->commitString()), event->replacementStart(),
+                                 event->replacementLength());
+            QPlainTextEdit::inputMethodEvent(&held);
             return;
         }
         QPlainTextEdit::inputMethodEvent(event);
     }
+
+private:
+    QString holdable(const QString& text) const {
+        if (codec::canHold(text)) {
+            return text;
+        }
+        replaced_(codec::unholdable(text));
+        return codec::keepHoldable(text);
+    }
+
+    std::function<void(const QString&)> replaced_;
 };
+
+// The one-line editor's own menu, its items named as those of the many-line editor are, so
+// that each can be told apart whatever the language of their captions.
+void popUpLineMenu(QLineEdit& edit, const QPoint& globalPosition) {
+    QMenu* menu = edit.createStandardContextMenu();
+    const struct {
+        const char* caption;
+        const char* name;
+    } items[] = {{"&Undo", "edit-undo"},      {"&Redo", "edit-redo"},   {"Cu&t", "edit-cut"},
+                 {"&Copy", "edit-copy"},      {"&Paste", "edit-paste"}, {"Delete", "edit-delete"},
+                 {"Select All", "select-all"}};
+    for (QAction* action : menu->actions()) {
+        const QString caption = action->text().section(QLatin1Char('\t'), 0, 0);
+        for (const auto& item : items) {
+            if (caption == QCoreApplication::translate("QLineEdit", item.caption)) {
+                action->setObjectName(QString::fromLatin1(item.name));
+            }
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
+}
 
 // The plain text of a document as it is: QTextDocument::toPlainText would turn no-break
 // spaces into spaces, which would change the stored text.
@@ -92,7 +144,8 @@ TextBox::TextBox(QWidget* container, const QString& name, Bounds bounds, Kind ki
     setObjectName(name);
     QWidget* inner = nullptr;
     if (kind == Kind::ManyLines) {
-        page_ = new PageEdit(this);
+        page_ =
+            new PageEdit(this, [this](const QString& characters) { emit replaced(characters); });
         page_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         page_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -104,7 +157,9 @@ TextBox::TextBox(QWidget* container, const QString& name, Bounds bounds, Kind ki
     } else {
         line_ = new QLineEdit(this);
         line_->setMaxLength(std::numeric_limits<int>::max());
-        line_->setValidator(new CodePageValidator(line_));
+        auto* validator = new CodePageValidator(line_);
+        connect(validator, &CodePageValidator::replaced, this, &TextBox::replaced);
+        line_->setValidator(validator);
         if (kind == Kind::Password) {
             line_->setStyle(passwordStyle());
             line_->setEchoMode(QLineEdit::Password);
@@ -215,6 +270,21 @@ void TextBox::setBorder(bool border) {
     }
 }
 
+void TextBox::setReadOnly(bool readOnly) {
+    if (page_ != nullptr) {
+        page_->setReadOnly(readOnly);
+        page_->setTextInteractionFlags(readOnly ? Qt::TextSelectableByMouse |
+                                                      Qt::TextSelectableByKeyboard
+                                                : Qt::TextEditorInteraction);
+    } else {
+        line_->setReadOnly(readOnly);
+    }
+}
+
+bool TextBox::isReadOnly() const {
+    return page_ != nullptr ? page_->isReadOnly() : line_->isReadOnly();
+}
+
 void TextBox::pageTextChanged() {
     QString now = rawText(*page_);
     if (now != pageText_) {
@@ -229,8 +299,14 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
         emit keyDown(key->key(), key->modifiers());
         if (typesUnholdable(*key)) {
             QApplication::beep();
+            if (!isReadOnly()) {
+                emit refused(codec::unholdable(key->text()));
+            }
             return true;
         }
+    } else if (watched == line_ && event->type() == QEvent::ContextMenu) {
+        popUpLineMenu(*line_, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
     } else if (event->type() == QEvent::MouseButtonDblClick) {
         emit doubleClicked();
     }

@@ -18,7 +18,8 @@ namespace wrenfold::forms {
 //
 // The text is Unicode in text()/setText() (lines joined by "\n") and the files' 8-bit code
 // page in bytes()/setBytes() (lines joined by CR LF). A character the code page cannot hold
-// never gets in: typed, it is refused; pasted or written from code, it becomes '?'.
+// never gets in: typed, it is refused (refused()); pasted, dropped or composed, it becomes '?'
+// (replaced()); written from code, it becomes '?' without a word.
 //
 // Events: changed() whenever the text changes, by typing or from code alike; keyDown() for
 // every key pressed in the box, also one that types nothing, before the key takes effect;
@@ -54,6 +55,10 @@ public:
     void setForeColor(const QColor& color);
     // With false the box has no border.
     void setBorder(bool border);
+    // A read-only box takes no text, but its text can still be selected and copied, with the
+    // mouse and with the keys.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
 
     // The Qt editor inside: a QLineEdit (one line, password) or a QPlainTextEdit (many lines).
     // It has the focus when the box has it.
@@ -66,6 +71,11 @@ signals:
     // key is a Qt::Key; runs before the key takes effect (the text is still the old one).
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
     void doubleClicked();
+    // characters: each character the code page cannot hold, once, in the order met.
+    // A key that would have typed them was refused.
+    void refused(const QString& characters);
+    // Pasted, dropped or composed text had them; each became '?'.
+    void replaced(const QString& characters);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

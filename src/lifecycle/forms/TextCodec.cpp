@@ -72,18 +72,20 @@ bool isOneCodePoint(QStringView text) {
            (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate());
 }
 
-// Appends text to result with every character the code page cannot hold as one '?'. Halving
-// the text keeps the work to a few conversions for each such character, whatever the length.
-void appendHoldable(QStringView text, QString& result) {
+// Splits text into runs that the code page holds and single characters that it does not, in
+// order. Halving the text keeps the work to a few conversions for each such character, whatever
+// the length.
+template <typename Held, typename NotHeld>
+void splitHoldable(QStringView text, const Held& held, const NotHeld& notHeld) {
     if (text.isEmpty()) {
         return;
     }
     if (encodesCleanly(text)) {
-        result += text;
+        held(text);
         return;
     }
     if (isOneCodePoint(text)) {
-        result += QLatin1Char('?');
+        notHeld(text);
         return;
     }
     qsizetype middle = text.size() / 2;
@@ -93,8 +95,8 @@ void appendHoldable(QStringView text, QString& result) {
             middle = 2;
         }
     }
-    appendHoldable(text.first(middle), result);
-    appendHoldable(text.sliced(middle), result);
+    splitHoldable(text.first(middle), held, notHeld);
+    splitHoldable(text.sliced(middle), held, notHeld);
 }
 
 std::string encodeAll(const QString& text, bool& clean) {
@@ -134,8 +136,22 @@ bool canHold(const QString& text) {
 QString keepHoldable(const QString& text) {
     QString result;
     result.reserve(text.size());
-    appendHoldable(text, result);
+    splitHoldable(
+        text, [&](QStringView held) { result += held; },
+        [&](QStringView) { result += QLatin1Char('?'); });
     return result;
+}
+
+QString unholdable(const QString& text) {
+    QString found;
+    splitHoldable(
+        text, [](QStringView) {},
+        [&](QStringView character) {
+            if (!found.contains(character)) {
+                found += character;
+            }
+        });
+    return found;
 }
 
 } // namespace wrenfold::codec

@@ -15,5 +15,7 @@ std::string fromUnicode(const QString& text);
 bool canHold(const QString& text);
 // text with every character the code page cannot hold replaced by '?'.
 QString keepHoldable(const QString& text);
+// The characters of text that the code page cannot hold, each once, in the order met.
+QString unholdable(const QString& text);
 
 } // namespace wrenfold::codec

@@ -86,12 +86,16 @@ public:
     // The whole content of a file.
     virtual Status readFile(const std::string& path, std::string& bytes) = 0;
 
-    // Writes the file in place (created or emptied), all of it, and flushes it to the disk;
-    // holds an exclusive lock on the file while it writes, waiting for another writer first.
-    // The file is private to the user.
+    // Writes the file whole and flushes it to the disk without ever writing through what
+    // stands at path: a flushed sibling is renamed over the name, so a link there, or a file
+    // that is also linked from elsewhere, is replaced and never written, and any failure leaves
+    // the name as it was. For a copy that every user of the folder shares. Private to the user.
     virtual Status writeFileDurably(const std::string& path, std::string_view bytes) = 0;
     // Replaces the file with these bytes atomically: a sibling is written and flushed, renamed
-    // over the file, and the folder is flushed. Any failure leaves the file as it was.
+    // over the file, and the folder is flushed. Any failure leaves the file as it was. A path
+    // that is a symbolic link of the user's own is followed: the file it leads to is replaced,
+    // in that file's folder, and the link stays. What is not a file (a folder, a named pipe, a
+    // device) is refused.
     virtual Status replaceFileAtomically(const std::string& path, std::string_view bytes) = 0;
     // The same, with ready run after the sibling is flushed and before the rename: a failure
     // it gives stops the replacement (the sibling is removed) and is given back. What ready
@@ -104,8 +108,17 @@ public:
         }
         return replaceFileAtomically(path, bytes);
     }
-    // The sibling replaceFileAtomically writes for path; a crash may leave it behind.
-    virtual std::string siblingFor(const std::string& path) const = 0;
+    // The siblings that replacements of path cut short by a crash left behind, and that no
+    // replacement running now is writing. Each sibling has a name of its own, so nothing
+    // planted beside the file can stand in a replacement's way.
+    virtual std::vector<std::string> straySiblingsOf(const std::string& path) = 0;
+    // How long the name of a sibling is for a file name of nameLength characters.
+    virtual std::size_t siblingNameLength(std::size_t nameLength) const = 0;
+    // The longest file name the folder can hold.
+    virtual std::size_t nameLimit(const std::string& folder) = 0;
+    // Ok when path names a file, or nothing at all; otherwise a failure that says what stands
+    // there ("... is a named pipe, not a file.").
+    virtual Status checkIsFile(const std::string& path) = 0;
 
     // Copies source onto destination (atomically replacing an existing one, hidden or not).
     virtual Status copyFile(const std::string& source, const std::string& destination) = 0;
@@ -118,8 +131,11 @@ public:
     virtual FileIdentity identify(const std::string& path) = 0;
 
     // Takes an exclusive lock tied to path (a lock file of that name, private to the user),
-    // without waiting; nullptr with a message when another process holds it.
-    virtual std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status) = 0;
+    // without waiting; nullptr with a message when it cannot be had, with heldElsewhere true
+    // when that is because another process holds it. A lock file that is a link, not a file,
+    // or another user's is refused.
+    virtual std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status,
+                                              bool& heldElsewhere) = 0;
 
     // Folders, for picking the folder of an earlier installation.
     virtual bool isDirectory(const std::string& path) = 0;

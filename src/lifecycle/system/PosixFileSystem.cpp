@@ -3,14 +3,14 @@
 #include "lifecycle/system/PosixFileSystem.h"
 
 #include <cerrno>
-#include <chrono>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <libgen.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace wrenfold {
@@ -38,6 +38,163 @@ std::string folderOf(const std::string& path) {
 std::string nameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What stands at a path when it is not a file, in words.
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISLNK(mode)) {
+        return "a symbolic link";
+    }
+    return "something other than a file";
+}
+
+Status notAFile(const std::string& path, mode_t mode) {
+    return Status::failure("\"" + path + "\" is " + kindOf(mode) + ", not a file.");
+}
+
+// Refuses what stands at path unless it is a file or nothing (links followed unless
+// noFollow). Looked at before opening, so that no device or pipe is ever opened.
+Status refuseOddEntry(const std::string& path, bool noFollow) {
+    struct stat info {};
+    const int got = noFollow ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info);
+    if (got == 0 && !S_ISREG(info.st_mode)) {
+        return notAFile(path, info.st_mode);
+    }
+    return {};
+}
+
+// Opens path without blocking (a named pipe would wait for a writer for ever) and makes sure
+// that what was opened is a file; the descriptor then blocks as usual. -1 with a message
+// otherwise.
+int openFile(int (*openFn)(const char*, int, mode_t), int (*closeFn)(int), const std::string& path,
+             int flags, mode_t mode, const char* what, Status& status) {
+    const bool noFollow = (flags & O_NOFOLLOW) != 0;
+    status = refuseOddEntry(path, noFollow);
+    if (!status) {
+        return -1;
+    }
+    const int fd = openFn(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) {
+        const int error = errno;
+        // Put there since it was looked at, or a link that O_NOFOLLOW refused.
+        status = refuseOddEntry(path, noFollow);
+        if (status) {
+            status = Status::failure(describe(what, path, error));
+        }
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        status = Status::failure(describe("Could not examine", path, errno));
+        closeFn(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        status = notAFile(path, info.st_mode);
+        closeFn(fd);
+        return -1;
+    }
+    const int fileFlags = ::fcntl(fd, F_GETFL);
+    if (fileFlags >= 0) {
+        ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
+    }
+    status = {};
+    return fd;
+}
+
+int plainClose(int fd) {
+    return ::close(fd);
+}
+
+// Follows path while it is a symbolic link of the user's own; target gets the name of what it
+// leads to (which need not exist yet). A link that another user made is not followed: it could
+// lead the diary anywhere.
+Status followOwnLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return {};
+        }
+        if (info.st_uid != ::geteuid()) {
+            return Status::failure("\"" + target +
+                                   "\" is a link that belongs to another user of this machine.");
+        }
+        std::string to(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(target.c_str(), to.data(), to.size());
+        if (length < 0) {
+            return Status::failure(describe("Could not follow the link", target, errno));
+        }
+        to.resize(static_cast<std::size_t>(length));
+        if (to.empty() || to.front() != '/') {
+            to = folderOf(target) + "/" + to;
+        }
+        target = to;
+    }
+    return Status::failure(describe("Could not follow the link", path, ELOOP));
+}
+
+// The beginning of every sibling's name for a file name; a sibling adds a dash and
+// SiblingTagLength random characters. Older runs used the bare prefix.
+constexpr std::size_t SiblingTagLength = 6;
+
+std::string siblingPrefix(const std::string& name) {
+    return "." + name + ".saving";
+}
+
+std::string randomTag() {
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random(std::random_device{}() ^
+                                        (static_cast<std::uint64_t>(::getpid()) << 32));
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
+    std::string tag;
+    for (std::size_t i = 0; i < SiblingTagLength; ++i) {
+        tag += Letters[pick(random)];
+    }
+    return tag;
+}
+
+bool isSiblingName(const std::string& entry, const std::string& prefix) {
+    if (entry.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    const std::size_t rest = entry.size() - prefix.size();
+    return rest == 0 || (rest == SiblingTagLength + 1 && entry[prefix.size()] == '-');
+}
+
+// A sibling is stray when it is the user's and no replacement holds it: a running one keeps
+// its sibling locked until it is renamed. Links are stray whatever they lead to.
+bool isStray(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || info.st_uid != ::geteuid()) {
+        return false;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return true;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
 }
 
 class Fd {
@@ -108,7 +265,7 @@ Status makePrivate(int fd, const std::string& path) {
 } // namespace
 
 PosixCalls PosixCalls::system() {
-    return PosixCalls{&sysOpen, &::write, &::fsync, &::close, &::rename, &::ftruncate};
+    return PosixCalls{&sysOpen, &::write, &::fsync, &::close, &::rename, &::unlink};
 }
 
 std::string PosixFileSystem::workingDirectory() const {
@@ -124,7 +281,8 @@ std::string PosixFileSystem::workingDirectory() const {
 }
 
 bool PosixFileSystem::probeReadable(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    Status status;
+    const int fd = openFile(&sysOpen, &plainClose, path, O_RDONLY, 0, "Could not open", status);
     if (fd < 0) {
         return false;
     }
@@ -136,9 +294,10 @@ bool PosixFileSystem::probeReadable(const std::string& path) {
 
 Status PosixFileSystem::readFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    Status status;
+    const int fd = openFile(&sysOpen, &plainClose, path, O_RDONLY, 0, "Could not open", status);
     if (fd < 0) {
-        return Status::failure(describe("Could not open", path, errno));
+        return status;
     }
     Fd file(fd, &::close);
     struct stat info {};
@@ -183,47 +342,47 @@ Status PosixFileSystem::writeAll(int fd, std::string_view bytes, const std::stri
 }
 
 Status PosixFileSystem::writeFileDurably(const std::string& path, std::string_view bytes) {
-    // Never through a link: the file is shared by every user of the folder.
-    const int fd =
-        calls_.open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, PrivateMode);
-    if (fd < 0) {
-        return Status::failure(describe("Could not open for writing", path, errno));
+    // The name is replaced, never followed: the file is shared by every user of the folder.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return notAFile(path, info.st_mode);
     }
-    Fd file(fd, calls_.close);
-    // Another run (of this or another user) may be writing the same file: wait for it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            return Status::failure(describe("Could not lock", path, errno));
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return Status::failure("Another run of Wrenfold is still writing \"" + path + "\".");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (Status status = makePrivate(fd, path); !status) {
-        return status;
-    }
-    if (calls_.ftruncate(fd, 0) != 0) {
-        return Status::failure(describe("Could not empty", path, errno));
-    }
-    if (Status status = writeAll(fd, bytes, path); !status) {
-        return status;
-    }
-    if (calls_.fsync(fd) != 0) {
-        return Status::failure(describe("Could not flush", path, errno));
-    }
-    if (file.close() != 0) {
-        return Status::failure(describe("Could not close", path, errno));
-    }
-    return {};
+    return replaceName(path, bytes, [] { return Status(); });
 }
 
-std::string PosixFileSystem::siblingFor(const std::string& path) const {
-    std::string name = ".";
-    name += nameOf(path);
-    name += ".saving";
-    return join(folderOf(path), name);
+std::vector<std::string> PosixFileSystem::straySiblingsOf(const std::string& path) {
+    std::string target;
+    if (!followOwnLinks(path, target)) {
+        target = path;
+    }
+    const std::string folder = folderOf(target);
+    const std::string prefix = siblingPrefix(nameOf(target));
+    std::vector<std::string> stray;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return stray;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (isSiblingName(name, prefix) && isStray(join(folder, name))) {
+            stray.push_back(join(folder, name));
+        }
+    }
+    ::closedir(dir);
+    return stray;
+}
+
+std::size_t PosixFileSystem::siblingNameLength(std::size_t nameLength) const {
+    return siblingPrefix(std::string(nameLength, 'x')).size() + 1 + SiblingTagLength;
+}
+
+std::size_t PosixFileSystem::nameLimit(const std::string& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
+Status PosixFileSystem::checkIsFile(const std::string& path) {
+    return refuseOddEntry(path, false);
 }
 
 Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes) {
@@ -232,14 +391,43 @@ Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::stri
 
 Status PosixFileSystem::replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,
                                                    const std::function<Status()>& ready) {
-    const std::string sibling = siblingFor(path);
-    const int fd = calls_.open(sibling.c_str(),
-                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, PrivateMode);
-    if (fd < 0) {
-        return Status::failure(describe("Could not create", sibling, errno));
+    std::string target;
+    if (Status status = followOwnLinks(path, target); !status) {
+        return status;
     }
+    if (Status status = refuseOddEntry(target, true); !status) {
+        return status;
+    }
+    return replaceName(target, bytes, ready);
+}
+
+Status PosixFileSystem::replaceName(const std::string& target, std::string_view bytes,
+                                    const std::function<Status()>& ready) {
+    // A name of its own, made with O_EXCL: nothing that stands beside the file (a planted
+    // folder, a link, another run's sibling) is ever opened or written.
+    const std::string prefix = join(folderOf(target), siblingPrefix(nameOf(target))) + "-";
+    std::string sibling;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        sibling = prefix + randomTag();
+        fd = calls_.open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                         PrivateMode);
+        if (fd < 0 && errno != EEXIST) {
+            return Status::failure(describe("Could not create", sibling, errno));
+        }
+    }
+    if (fd < 0) {
+        return Status::failure(describe("Could not create", sibling, EEXIST));
+    }
+    // Locked until it is renamed (through a second descriptor, which outlives the close whose
+    // result counts): the clean-up at start-up leaves a sibling alone while it is written.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    const int keeper = ::dup(fd);
     auto fail = [&](Status status) {
-        ::unlink(sibling.c_str());
+        calls_.unlink(sibling.c_str());
+        if (keeper >= 0) {
+            ::close(keeper);
+        }
         return status;
     };
     {
@@ -260,11 +448,14 @@ Status PosixFileSystem::replaceFileAtomicallyAfter(const std::string& path, std:
     if (Status status = ready(); !status) {
         return fail(status);
     }
-    if (calls_.rename(sibling.c_str(), path.c_str()) != 0) {
-        return fail(Status::failure(describe("Could not replace", path, errno)));
+    if (calls_.rename(sibling.c_str(), target.c_str()) != 0) {
+        return fail(Status::failure(describe("Could not replace", target, errno)));
+    }
+    if (keeper >= 0) {
+        ::close(keeper);
     }
     // The new file is in place; flushing the folder makes the rename itself durable.
-    return flushFolder(folderOf(path), calls_);
+    return flushFolder(folderOf(target), calls_);
 }
 
 Status PosixFileSystem::copyFile(const std::string& source, const std::string& destination) {
@@ -316,17 +507,27 @@ FileIdentity PosixFileSystem::identify(const std::string& path) {
     return id;
 }
 
-std::unique_ptr<FileLock> PosixFileSystem::tryLock(const std::string& path, Status& status) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, PrivateMode);
+std::unique_ptr<FileLock> PosixFileSystem::tryLock(const std::string& path, Status& status,
+                                                   bool& heldElsewhere) {
+    heldElsewhere = false;
+    // Never through a link: a lock that follows one creates a file wherever it leads.
+    const int fd = openFile(&sysOpen, &plainClose, path, O_RDWR | O_CREAT | O_NOFOLLOW, PrivateMode,
+                            "Could not open the lock file", status);
     if (fd < 0) {
-        status = Status::failure(describe("Could not open the lock file", path, errno));
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_uid != ::geteuid()) {
+        ::close(fd);
+        status = Status::failure("\"" + path + "\" belongs to another user of this machine.");
         return nullptr;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        status = error == EWOULDBLOCK ? Status::failure("\"" + path + "\" is held by another run.")
-                                      : Status::failure(describe("Could not lock", path, error));
+        heldElsewhere = error == EWOULDBLOCK;
+        status = heldElsewhere ? Status::failure("\"" + path + "\" is held by another run.")
+                               : Status::failure(describe("Could not lock", path, error));
         return nullptr;
     }
     status = {};

@@ -232,13 +232,17 @@ public:
     Status readFile(const std::string& path, std::string& bytes) override;
     Status writeFileDurably(const std::string& path, std::string_view bytes) override;
     Status replaceFileAtomically(const std::string& path, std::string_view bytes) override;
-    std::string siblingFor(const std::string& path) const override;
+    std::vector<std::string> straySiblingsOf(const std::string& path) override;
+    std::size_t siblingNameLength(std::size_t nameLength) const override;
+    std::size_t nameLimit(const std::string& folder) override;
+    Status checkIsFile(const std::string& path) override;
     Status copyFile(const std::string& source, const std::string& destination) override;
     Status removeFile(const std::string& path) override;
     Status setHidden(const std::string& path, bool hidden) override;
     bool nameExists(const std::string& path, bool includeHidden) override;
     FileIdentity identify(const std::string& path) override;
-    std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status) override;
+    std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status,
+                                      bool& heldElsewhere) override;
     bool isDirectory(const std::string& path) override;
     Status listFolders(const std::string& path, std::vector<std::string>& names) override;
     std::vector<std::string> drives() override;
@@ -370,11 +374,44 @@ Status WindowsFileSystem::writeFileDurably(const std::string& path, std::string_
     return {};
 }
 
-std::string WindowsFileSystem::siblingFor(const std::string& path) const {
+namespace {
+
+std::string siblingFor(const std::string& path) {
     std::string name = ".";
     name += nameOf(path);
     name += ".saving";
-    return join(folderOf(path), name);
+    std::string folder = folderOf(path);
+    if (folder.back() != '\\') {
+        folder += '\\';
+    }
+    return folder + name;
+}
+
+} // namespace
+
+std::vector<std::string> WindowsFileSystem::straySiblingsOf(const std::string& path) {
+    // A running replacement holds its sibling open without sharing: it cannot be deleted.
+    const std::string sibling = siblingFor(path);
+    if (::GetFileAttributesW(wide(sibling).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return {};
+    }
+    return {sibling};
+}
+
+std::size_t WindowsFileSystem::siblingNameLength(std::size_t nameLength) const {
+    return nameLength + 8;
+}
+
+std::size_t WindowsFileSystem::nameLimit(const std::string& /*folder*/) {
+    return 255; // as NTFS and FAT long names allow
+}
+
+Status WindowsFileSystem::checkIsFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return Status::failure("\"" + path + "\" is a folder, not a file.");
+    }
+    return {};
 }
 
 Status WindowsFileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes) {
@@ -505,14 +542,17 @@ FileIdentity WindowsFileSystem::identify(const std::string& path) {
     return id;
 }
 
-std::unique_ptr<FileLock> WindowsFileSystem::tryLock(const std::string& path, Status& status) {
+std::unique_ptr<FileLock> WindowsFileSystem::tryLock(const std::string& path, Status& status,
+                                                     bool& heldElsewhere) {
+    heldElsewhere = false;
     const std::string held = "\"" + path + "\" is held by another run.";
     Handle file(::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD error = ::GetLastError();
-        status = error == ERROR_SHARING_VIOLATION
+        heldElsewhere = error == ERROR_SHARING_VIOLATION;
+        status = heldElsewhere
                      ? Status::failure(held)
                      : Status::failure(describe("Could not open the lock file", path, error));
         return nullptr;
@@ -521,9 +561,9 @@ std::unique_ptr<FileLock> WindowsFileSystem::tryLock(const std::string& path, St
     if (::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                      &at) == FALSE) {
         const DWORD error = ::GetLastError();
-        status = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING
-                     ? Status::failure(held)
-                     : Status::failure(describe("Could not lock", path, error));
+        heldElsewhere = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
+        status = heldElsewhere ? Status::failure(held)
+                               : Status::failure(describe("Could not lock", path, error));
         return nullptr;
     }
     status = {};

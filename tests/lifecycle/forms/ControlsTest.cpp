@@ -2,11 +2,13 @@
 #include "SampleForms.h"
 
 #include "lifecycle/forms/Controls.h"
+#include "support/ScriptedUser.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -250,6 +252,85 @@ TEST_F(ControlsTest, CharactersTheCodePageCannotHoldNeverGetIn) {
         box->setText(polish + "z");
         EXPECT_EQ(box->text(), "?z") << name;
         EXPECT_EQ(box->bytes(), "?z") << name;
+    }
+}
+
+// The clipboard's data as an owner that served once and went away leaves it: no formats left.
+// Qt 6.4's own many-line editor crashes on a paste of it.
+TEST_F(ControlsTest, APasteFromAClipboardWhoseOwnerHasGoneEndsNothing) {
+    BoxForm form;
+    test::showExposed(form);
+    for (TextBox* box : {form.boxes[0], form.boxes[1]}) {
+        const std::string name = box->objectName().toStdString();
+        box->setText("kept");
+        box->setFocus();
+        QApplication::clipboard()->setMimeData(new QMimeData);
+        QTest::keyClick(form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), "kept") << name << ": the keys";
+
+        // The menu is opened while the owner still serves; it is gone by the time Paste is
+        // chosen.
+        QApplication::clipboard()->setText("served");
+        test::ScriptedUser user;
+        user.whenFormShown("BoxForm").click(box->objectName(), Qt::RightButton);
+        user.whenPopupMenu()
+            .run([](QWidget*) { QApplication::clipboard()->setMimeData(new QMimeData); },
+                 "the owner goes away")
+            .choose("edit-paste");
+        ASSERT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+        EXPECT_EQ(box->text(), "kept") << name << ": the menu";
+    }
+}
+
+// Data that the clipboard replaces (and so deletes) as soon as it is asked for its formats,
+// as when the owner changes during the paste: the paste reads its text once and no more.
+class VanishingData : public QMimeData {
+public:
+    QStringList formats() const override {
+        const QStringList list = QMimeData::formats();
+        QApplication::clipboard()->setText("replaced"); // deletes this object
+        return list;
+    }
+};
+
+TEST_F(ControlsTest, APasteSurvivesClipboardDataThatVanishesWhileItIsRead) {
+    BoxForm form;
+    test::showExposed(form);
+    TextBox* page = form.boxes[1];
+    page->setFocus();
+    auto* data = new VanishingData;
+    data->setText("pasted");
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page->text(), "pasted");
+}
+
+TEST_F(ControlsTest, AReadOnlyBoxTakesNoTextButItsTextCanBeSelectedAndCopied) {
+    BoxForm form;
+    test::showExposed(form);
+    for (TextBox* box : {form.boxes[0], form.boxes[1]}) {
+        const std::string name = box->objectName().toStdString();
+        box->setText("first line");
+        box->setReadOnly(true);
+        EXPECT_TRUE(box->isReadOnly()) << name;
+        box->setFocus();
+        QApplication::clipboard()->setText("pasted");
+        QTest::keyClick(form.windowHandle(), Qt::Key_X);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Backspace);
+        QTest::keyClick(form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), "first line") << name;
+
+        // The keys move and select; the selection is copied.
+        QTest::keyClick(form.windowHandle(), Qt::Key_Home);
+        QTest::keyClick(form.windowHandle(), Qt::Key_Right);
+        QTest::keyClick(form.windowHandle(), Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(form.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), "irst line") << name;
+
+        box->setReadOnly(false);
+        QTest::keyClick(form.windowHandle(), Qt::Key_End);
+        QTest::keyClick(form.windowHandle(), Qt::Key_X);
+        EXPECT_EQ(box->text(), "first linex") << name << ": editable again";
     }
 }
 

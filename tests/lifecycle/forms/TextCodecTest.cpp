@@ -61,33 +61,39 @@ TEST(TextCodec, TypographicCharactersHaveTheirOwnBytes) {
 }
 
 // Each character the code page lacks becomes one '?', a surrogate pair included; what stands
-// beside it stays.
+// beside it stays. The characters replaced are named each once, in the order met.
 TEST(TextCodec, CharactersOutsideTheCodePageBecomeOneQuestionMarkEach) {
     struct Case {
         QString text;
         QString holdable;
         std::string bytes;
+        QString unholdable;
     };
     const QString loneHigh(QChar(0xD83D));
     const QString loneLow(QChar(0xDE00));
+    const QString emoji = fromUtf16(u"\U0001F600");
     const std::vector<Case> cases = {
-        {fromUtf16(u"\u0142"), "?", "?"},
-        {fromUtf16(u"\u4E2D\u6587"), "??", "??"},
-        {fromUtf16(u"\U0001F600"), "?", "?"},
-        {fromUtf16(u"a\U0001F600b\U0001F600\U0001F600"), "a?b??", "a?b??"},
-        {fromUtf16(u"\u20AC\u0142 caf\u00E9"), fromUtf16(u"\u20AC? caf\u00E9"), "\x80? caf\xE9"},
-        {"x" + loneHigh + "y", "x?y", "x?y"},
-        {"x" + loneLow + "y", "x?y", "x?y"},
-        {loneHigh, "?", "?"},
-        {"ab" + loneHigh, "ab?", "ab?"},
+        {fromUtf16(u"\u0142"), "?", "?", fromUtf16(u"\u0142")},
+        {fromUtf16(u"\u4E2D\u6587"), "??", "??", fromUtf16(u"\u4E2D\u6587")},
+        {emoji, "?", "?", emoji},
+        {fromUtf16(u"a\U0001F600b\U0001F600\U0001F600"), "a?b??", "a?b??", emoji},
+        {fromUtf16(u"\u20AC\u0142 caf\u00E9"), fromUtf16(u"\u20AC? caf\u00E9"), "\x80? caf\xE9",
+         fromUtf16(u"\u0142")},
+        {fromUtf16(u"\u0416\U0001F600\u0416"), "???", "???", fromUtf16(u"\u0416\U0001F600")},
+        {"x" + loneHigh + "y", "x?y", "x?y", loneHigh},
+        {"x" + loneLow + "y", "x?y", "x?y", loneLow},
+        {loneHigh, "?", "?", loneHigh},
+        {"ab" + loneHigh, "ab?", "ab?", loneHigh},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(codec::canHold(c.text)) << c.text.toStdString();
         EXPECT_EQ(codec::keepHoldable(c.text), c.holdable) << c.text.toStdString();
         EXPECT_EQ(codec::fromUnicode(c.text), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(codec::unholdable(c.text), c.unholdable) << c.text.toStdString();
     }
     EXPECT_TRUE(codec::canHold(QString()));
     EXPECT_EQ(codec::fromUnicode(QString()), "");
+    EXPECT_EQ(codec::unholdable(fromUtf16(u"caf\u00E9 \u20AC")), QString());
 }
 
 // Wherever the character falls in a long text, it alone is replaced.

@@ -82,16 +82,16 @@ int fakeRename(const char* from, const char* to) {
     }
     return ::rename(from, to);
 }
-int fakeFtruncate(int fd, off_t length) {
-    if (failsNow("ftruncate")) {
+int fakeUnlink(const char* path) {
+    if (failsNow("unlink")) {
         errno = EIO;
         return -1;
     }
-    return ::ftruncate(fd, length);
+    return ::unlink(path);
 }
 
 PosixCalls fakeCalls() {
-    return PosixCalls{&fakeOpen, &fakeWrite, &fakeFsync, &fakeClose, &fakeRename, &fakeFtruncate};
+    return PosixCalls{&fakeOpen, &fakeWrite, &fakeFsync, &fakeClose, &fakeRename, &fakeUnlink};
 }
 
 std::string everyByte() {
@@ -235,26 +235,18 @@ TEST_F(PosixFileSystemTest, WriteFileDurablyCreatesAndReplacesAPrivateFile) {
     EXPECT_FALSE(status.ok());
 }
 
-// Without waiting, this write would land first and the other process's write after it.
-TEST_F(PosixFileSystemTest, WriteFileDurablyWaitsForAnotherProcessThatHoldsTheFile) {
-    const std::string file = path("diary");
-    put(file, "old");
-    const pid_t child = holdLockInChild(file, 300, "child");
-    ASSERT_GT(child, 0);
-    ASSERT_TRUE(files_.writeFileDurably(file, "parent"));
-    EXPECT_EQ(waitFor(child), 0);
-    EXPECT_EQ(contentOf(file), "parent");
-}
-
-TEST_F(PosixFileSystemTest, WriteFileDurablyReportsEachFailingCall) {
-    const std::vector<std::string> calls = {"open", "ftruncate", "write", "fsync", "close"};
+// The file is replaced, never written in place: whatever fails, it stays whole and as it was.
+TEST_F(PosixFileSystemTest, WriteFileDurablyReportsEachFailingCallAndLeavesTheOldFile) {
+    const std::vector<std::string> calls = {"open", "write", "fsync", "close", "rename"};
     for (const std::string& call : calls) {
-        put(path("diary"), "old");
+        put(path("temp.tmp"), "old");
         injected = {call, 1, 0, 0};
         PosixFileSystem failing(fakeCalls());
-        const Status status = failing.writeFileDurably(path("diary"), "new content");
+        const Status status = failing.writeFileDurably(path("temp.tmp"), "new content");
         EXPECT_FALSE(status.ok()) << call;
         EXPECT_FALSE(status.message().empty()) << call;
+        EXPECT_EQ(contentOf(path("temp.tmp")), "old") << call;
+        EXPECT_EQ(namesInDir(), std::vector<std::string>{"temp.tmp"}) << call;
     }
 }
 
@@ -310,10 +302,28 @@ TEST_F(PosixFileSystemTest, ReplaceFileAtomicallyReportsAFolderThatCannotBeFlush
     }
 }
 
-TEST_F(PosixFileSystemTest, SiblingLiesBesideTheFile) {
-    EXPECT_EQ(files_.siblingFor("/home/anna/anna.dia"), "/home/anna/.anna.dia.saving");
-    EXPECT_EQ(files_.siblingFor("/anna.dia"), "/.anna.dia.saving");
-    EXPECT_EQ(files_.siblingFor("anna.dia"), "./.anna.dia.saving");
+// Siblings that crashes left (named as now, or as earlier versions named them) are stray; one
+// that a running replacement holds, a folder, and names that merely look alike are not.
+TEST_F(PosixFileSystemTest, StraySiblingsAreTheLeftOverOnesOfThatFileOnly) {
+    put(path("anna.dia"), "diary");
+    for (const char* name :
+         {".anna.dia.saving", ".anna.dia.saving-Ab3xY9", ".anna.dia.saving-held00",
+          ".anna.dia.saving-toolong", ".anna.dia.savings", ".bob.dia.saving"}) {
+        put(path(name), "half");
+    }
+    fs::create_directory(path(".anna.dia.saving-folder"));
+    fs::create_symlink("/nowhere", path(".anna.dia.saving-link00"));
+    const pid_t child = holdLockInChild(path(".anna.dia.saving-held00"), 300);
+    ASSERT_GT(child, 0);
+    auto stray = files_.straySiblingsOf(path("anna.dia"));
+    EXPECT_EQ(waitFor(child), 0);
+    std::sort(stray.begin(), stray.end());
+    EXPECT_EQ(stray,
+              (std::vector<std::string>{path(".anna.dia.saving"), path(".anna.dia.saving-Ab3xY9"),
+                                        path(".anna.dia.saving-link00")}));
+    // The sibling's name stays within the lengths the name check allows for.
+    EXPECT_EQ(files_.siblingNameLength(8), std::string(".anna.dia.saving-Ab3xY9").size());
+    EXPECT_EQ(files_.nameLimit(dir_), 255u);
 }
 
 TEST_F(PosixFileSystemTest, CopyFileOverwritesTheDestination) {
@@ -377,11 +387,11 @@ TEST_F(PosixFileSystemTest, IdentityChangesWhenTheFileIsRewritten) {
     ASSERT_TRUE(files_.replaceFileAtomically(file, "other"));
     const FileIdentity replaced = files_.identify(file);
     EXPECT_NE(replaced, first);
-    // Written in place with another length.
+    // Written again with another length.
     ASSERT_TRUE(files_.writeFileDurably(file, "longer"));
     const FileIdentity longer = files_.identify(file);
     EXPECT_NE(longer, replaced);
-    // Written in place, same length, some time after it was last written.
+    // Written again, same length, some time after it was last written.
     const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), past, 0), 0);
     const FileIdentity old = files_.identify(file);
@@ -394,22 +404,26 @@ TEST_F(PosixFileSystemTest, TryLockFailsWhileAnotherProcessHoldsTheLock) {
     const pid_t child = holdLockInChild(lockFile, 400);
     ASSERT_GT(child, 0);
     Status status;
-    EXPECT_EQ(files_.tryLock(lockFile, status), nullptr);
+    bool held = false;
+    EXPECT_EQ(files_.tryLock(lockFile, status, held), nullptr);
     EXPECT_FALSE(status.ok());
+    EXPECT_TRUE(held);
     EXPECT_NE(status.message().find(lockFile), std::string::npos);
     EXPECT_EQ(waitFor(child), 0);
 
-    auto lock = files_.tryLock(lockFile, status);
+    auto lock = files_.tryLock(lockFile, status, held);
     ASSERT_NE(lock, nullptr);
     EXPECT_TRUE(status.ok());
     EXPECT_EQ(modeOf(lockFile), 0600u);
     // Held here: another take fails, also from this process, until the lock is let go.
-    EXPECT_EQ(files_.tryLock(lockFile, status), nullptr);
+    EXPECT_EQ(files_.tryLock(lockFile, status, held), nullptr);
+    EXPECT_TRUE(held);
     lock.reset();
-    EXPECT_NE(files_.tryLock(lockFile, status), nullptr);
+    EXPECT_NE(files_.tryLock(lockFile, status, held), nullptr);
 
-    EXPECT_EQ(files_.tryLock(path("no/such/folder.lock"), status), nullptr);
+    EXPECT_EQ(files_.tryLock(path("no/such/folder.lock"), status, held), nullptr);
     EXPECT_FALSE(status.ok());
+    EXPECT_FALSE(held);
 }
 
 TEST_F(PosixFileSystemTest, ListFoldersGivesTheFoldersOnly) {
