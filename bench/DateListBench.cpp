@@ -8,10 +8,10 @@
 //   (Arg 0 DateList, Arg 1 MemoList).
 // BM_Repaint: a full repaint of both lists with 100 and with 10,001 rows; it should not grow
 //   with the rows (nothing is rebuilt per paint).
-#include "storage/AppState.h"
-#include "storage/Run.h"
 #include "lifecycle/forms/ListBox.h"
 #include "lifecycle/forms/QtClock.h"
+#include "storage/AppState.h"
+#include "storage/Run.h"
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 #include "window/DateForm.h"

@@ -8,10 +8,10 @@
 //   book_per_file_byte the heap the loaded book holds, over the file's size
 //   max_pump_gap_ms    the longest time between two runs of the event handler during a load
 // BM_BuildBytes shows how much of a save is the building of the file's bytes.
-#include "storage/AppState.h"
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/DiaryFormat.h"
 #include "storage/SilentStorageHost.h"
@@ -317,4 +317,3 @@ BENCHMARK(BM_BuildBytes)->Apply(sizes);
 
 } // namespace
 } // namespace wrenfold
-

@@ -108,4 +108,3 @@ BENCHMARK(BM_DecipherWithQuotes);
 BENCHMARK(BM_DecipherWithQuotesWithoutPumps);
 
 } // namespace
-

@@ -113,4 +113,3 @@ void BM_LongDateToday(benchmark::State& state) {
 BENCHMARK(BM_LongDateToday);
 
 } // namespace
-

@@ -13,8 +13,8 @@
 // BM_SearchEndToEnd: the real main window and result list on Qt's offscreen platform, a book of
 // 10,000 pages with "lighthouse" on 100 of them: from Enter in the input box to the result list
 // painted with its 100 rows.
-#include "storage/AppState.h"
 #include "lifecycle/forms/ListBox.h"
+#include "storage/AppState.h"
 #include "storage/PageSearch.h"
 #include "window/DiaryMainForm.h"
 #include "window/SearchCase.h"

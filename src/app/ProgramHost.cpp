@@ -1,10 +1,10 @@
 #include "app/ProgramHost.h"
 
-#include "storage/AppState.h"
+#include "lifecycle/EncryptionForm.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/TextCodec.h"
 #include "settings/PrefForm.h"
-#include "lifecycle/EncryptionForm.h"
+#include "storage/AppState.h"
 #include "window/DiaryMainForm.h"
 
 namespace wrenfold {

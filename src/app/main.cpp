@@ -1,11 +1,11 @@
 #include "BuildSettings.h"
-#include "storage/Run.h"
 #include "app/ProgramHost.h"
-#include "window/Resources.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/QtClock.h"
+#include "storage/Run.h"
 #include "window/DiaryMainForm.h"
+#include "window/Resources.h"
 
 #include <QApplication>
 #include <QIcon>

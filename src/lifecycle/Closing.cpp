@@ -2,14 +2,14 @@
 // timer's tick.
 #include "lifecycle/Closing.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
 #include "lifecycle/AutosavePeriod.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/TextBox.h"
 #include "settings/PrefForm.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFile.h"
+#include "storage/Run.h"
 #include "window/DiaryMainForm.h"
 
 #include <QPointer>

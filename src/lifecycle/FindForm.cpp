@@ -1,16 +1,16 @@
 #include "lifecycle/FindForm.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
 #include "lifecycle/Import.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/forms/CommandButton.h"
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/DriveList.h"
-#include "lifecycle/system/FileSystem.h"
 #include "lifecycle/forms/FolderList.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/system/FileSystem.h"
+#include "storage/AppState.h"
+#include "storage/Run.h"
 
 #include <QColor>
 #include <QSignalBlocker>

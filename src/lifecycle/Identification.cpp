@@ -1,12 +1,9 @@
 #include "lifecycle/Identification.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/UserName.h"
 #include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/system/FileSystem.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
@@ -14,7 +11,10 @@
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/system/FileSystem.h"
+#include "storage/AppState.h"
 #include "storage/PreferencesFile.h"
+#include "storage/Run.h"
 
 namespace wrenfold {
 

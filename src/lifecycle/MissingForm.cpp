@@ -1,7 +1,5 @@
 #include "lifecycle/MissingForm.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
 #include "lifecycle/FindForm.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/forms/CommandButton.h"
@@ -13,6 +11,8 @@
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
 #include "settings/PrefForm.h"
+#include "storage/AppState.h"
+#include "storage/Run.h"
 
 namespace wrenfold {
 

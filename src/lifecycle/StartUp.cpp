@@ -1,21 +1,20 @@
 #include "lifecycle/StartUp.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
 #include "lifecycle/Identification.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/UserName.h"
-#include "lifecycle/system/Clock.h"
-#include "lifecycle/system/EventPump.h"
-#include "lifecycle/system/FileSystem.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/system/Clock.h"
+#include "lifecycle/system/EventPump.h"
+#include "lifecycle/system/FileSystem.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFile.h"
-#include "window/DiaryMainForm.h"
+#include "storage/Run.h"
 
 #include <memory>
 
@@ -55,7 +54,7 @@ void lockTheDiary() {
 
 } // namespace
 
-void runStartUp(DiaryMainForm& main) {
+void runStartUp() {
     pump::pumpNow();
 
     int attempts = 1;
@@ -73,12 +72,6 @@ void runStartUp(DiaryMainForm& main) {
     pump::pumpNow();
     AppState& state = appState();
     LoadDiaryFile(storage(), ExistFile(state.DiaryPath), state.CurrentEntry);
-
-    main.DateLabel->setCaption(codec::toUnicode(clock().longDateToday()));
-    main.setMinimised(true);
-    forms::CenterForm(main);
-    main.show();
-    main.ModifyMenu();
 }
 
 } // namespace wrenfold

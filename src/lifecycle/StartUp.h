@@ -2,11 +2,9 @@
 
 namespace wrenfold {
 
-class DiaryMainForm;
-
-// The start-up sequence, run by the main window's Load: identifies the user (at most three
-// attempts), loads the diary and shows the main window minimised. Ends the program when the
-// user cancels or fails three times.
-void runStartUp(DiaryMainForm& main);
+// The start-up sequence, run by the main window's Load before the window shows itself:
+// identifies the user (at most three attempts), locks and loads the diary. Ends the program
+// when the user cancels or fails three times.
+void runStartUp();
 
 } // namespace wrenfold

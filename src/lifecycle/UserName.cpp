@@ -1,9 +1,9 @@
 #include "lifecycle/UserName.h"
 
-#include "storage/Run.h"
-#include "lifecycle/system/FileSystem.h"
 #include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/system/FileSystem.h"
 #include "storage/KeptCopy.h"
+#include "storage/Run.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 #include "settings/PassChangeForm.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
-#include "settings/Password.h"
 #include "lifecycle/forms/CommandButton.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
 #include "lifecycle/forms/TextBox.h"
+#include "settings/Password.h"
+#include "storage/AppState.h"
 #include "storage/PreferencesFile.h"
+#include "storage/Run.h"
 
 #include <string>
 

@@ -1,7 +1,5 @@
 #include "settings/PrefForm.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
 #include "lifecycle/forms/CommandButton.h"
 #include "lifecycle/forms/Frame.h"
 #include "lifecycle/forms/Label.h"
@@ -11,8 +9,10 @@
 #include "lifecycle/forms/TextCodec.h"
 #include "lifecycle/forms/Timer.h"
 #include "settings/PassChangeForm.h"
+#include "storage/AppState.h"
 #include "storage/PreferenceText.h"
 #include "storage/PreferencesFile.h"
+#include "storage/Run.h"
 #include "window/DiaryMainForm.h"
 
 #include <cmath>

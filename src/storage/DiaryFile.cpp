@@ -1,9 +1,9 @@
 #include "storage/DiaryFile.h"
 
-#include "storage/AppState.h"
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/FileSystem.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFormat.h"
 #include "storage/EntryBook.h"
 #include "storage/KeptCopy.h"

@@ -1,8 +1,8 @@
 #include "storage/PreferencesFile.h"
 
-#include "storage/AppState.h"
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/FileSystem.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFormat.h"
 #include "storage/LineCipher.h"
 #include "storage/PreferenceText.h"

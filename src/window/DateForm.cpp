@@ -1,8 +1,8 @@
 #include "window/DateForm.h"
 
-#include "storage/AppState.h"
 #include "lifecycle/forms/ListBox.h"
 #include "lifecycle/forms/Twips.h"
+#include "storage/AppState.h"
 #include "window/DiaryMainForm.h"
 
 #include <QPalette>

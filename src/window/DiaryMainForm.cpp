@@ -2,19 +2,20 @@
 
 #include "BuildSettings.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
-#include "window/Resources.h"
 #include "lifecycle/StartUp.h"
 #include "lifecycle/forms/Controls.h"
-#include "lifecycle/system/EventPump.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/ModalWait.h"
 #include "lifecycle/forms/PopupMenu.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
 #include "lifecycle/forms/Timer.h"
+#include "lifecycle/system/EventPump.h"
+#include "storage/AppState.h"
 #include "storage/EntryBook.h"
+#include "storage/Run.h"
+#include "window/Resources.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -190,7 +191,13 @@ void DiaryMainForm::createMenu() {
 }
 
 void DiaryMainForm::Load() {
-    runStartUp(*this);
+    runStartUp();
+    // The day begins minimised, on the page the loader chose.
+    DateLabel->setCaption(codec::toUnicode(clock().longDateToday()));
+    setMinimised(true);
+    forms::CenterForm(*this);
+    show();
+    ModifyMenu();
 }
 
 void DiaryMainForm::DisplaySelectedDate() {

@@ -1,13 +1,13 @@
 // Moving through the diary: the first, previous, next and last page, and the date list.
 #include "window/DiaryMainForm.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
 #include "lifecycle/forms/ListBox.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
 #include "lifecycle/forms/TextCodec.h"
+#include "storage/AppState.h"
 #include "storage/EntryBook.h"
+#include "storage/Run.h"
 #include "window/DateForm.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 // The Search command: every page that holds a word, listed by date and memo.
-#include "storage/AppState.h"
 #include "lifecycle/forms/InputBox.h"
 #include "lifecycle/forms/ListBox.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
 #include "lifecycle/forms/TextCodec.h"
+#include "storage/AppState.h"
 #include "storage/PageSearch.h"
 #include "window/DiaryMainForm.h"
 #include "window/SearchCase.h"

@@ -6,8 +6,8 @@
 #include "lifecycle/forms/MessageBox.h"
 #include "settings/PrefForm.h"
 
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 using namespace wrenfold;
 using test::checkInChild;

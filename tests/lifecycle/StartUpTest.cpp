@@ -5,8 +5,8 @@
 #include "ClosingFixture.h"
 #include "lifecycle/Identification.h"
 #include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/system/FileSystem.h"
 #include "lifecycle/forms/OptionButton.h"
+#include "lifecycle/system/FileSystem.h"
 #include "support/StartUpFixture.h"
 
 #include "BuildSettings.h"

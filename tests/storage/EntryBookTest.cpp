@@ -1,7 +1,7 @@
 #include "storage/EntryBook.h"
 
-#include "storage/AppState.h"
 #include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
 #include "support/DiaryTestHost.h"
 #include "support/FixedClock.h"
 

@@ -1,6 +1,6 @@
 #include "storage/PreferencesFile.h"
-#include "storage/AppState.h"
 #include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
 #include "storage/LineCipher.h"
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"

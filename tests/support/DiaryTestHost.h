@@ -1,8 +1,8 @@
 #pragma once
 
-#include "storage/AppState.h"
 #include "lifecycle/system/FileSystem.h"
 #include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/LineCipher.h"
 #include "storage/StorageHost.h"

@@ -4,9 +4,6 @@
 // and state for each test, a storage host on the program's forms, the user's files written by
 // an encoder of their own, and the start-up sequence run as the program runs it.
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
-#include "window/Resources.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/StartUp.h"
@@ -17,9 +14,12 @@
 #include "lifecycle/forms/TextCodec.h"
 #include "lifecycle/forms/Timer.h"
 #include "settings/PrefForm.h"
+#include "storage/AppState.h"
+#include "storage/Run.h"
 #include "storage/StorageHost.h"
 #include "support/ScriptedUser.h"
 #include "window/DiaryMainForm.h"
+#include "window/Resources.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -339,7 +339,7 @@ protected:
             if (main.SaveCurrentTimer == nullptr) {
                 main.SaveCurrentTimer = new forms::Timer(&main);
             }
-            runStartUp(main);
+            main.Load();
         }
         return main;
     }

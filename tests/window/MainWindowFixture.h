@@ -4,12 +4,12 @@
 // sequence of its Load), with a small book in the entry table, shown normal on the offscreen
 // screen and driven through its QWindow as a person drives it.
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/PopupMenu.h"
 #include "lifecycle/forms/TextBox.h"
+#include "storage/AppState.h"
+#include "storage/Run.h"
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 #include "support/FixedClock.h"

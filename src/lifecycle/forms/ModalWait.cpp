@@ -1,7 +1,7 @@
 #include "lifecycle/forms/ModalWait.h"
 
-#include "lifecycle/system/EventPump.h"
 #include "lifecycle/forms/Form.h"
+#include "lifecycle/system/EventPump.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

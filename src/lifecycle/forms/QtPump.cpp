@@ -1,6 +1,6 @@
 // The event pump's handler on Qt: lets every pending event run to its end.
-#include "lifecycle/system/EventPump.h"
 #include "lifecycle/forms/Program.h"
+#include "lifecycle/system/EventPump.h"
 
 #include <QCoreApplication>
 

@@ -29,9 +29,13 @@ void slowPath() {
 }
 } // namespace detail
 
-void setHandler(Handler handler) { g_handler = handler; }
+void setHandler(Handler handler) {
+    g_handler = handler;
+}
 
-std::uint64_t count() { return detail::counter; }
+std::uint64_t count() {
+    return detail::counter;
+}
 
 void pumpNow() {
     ++detail::counter;

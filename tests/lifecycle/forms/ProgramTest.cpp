@@ -1,9 +1,9 @@
 // Starting the windows (the pump handler) and ending the program at once.
 #include "SampleForms.h"
 
-#include "lifecycle/system/EventPump.h"
 #include "lifecycle/forms/FormSlot.h"
 #include "lifecycle/forms/Program.h"
+#include "lifecycle/system/EventPump.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
