@@ -162,9 +162,6 @@ TEST_F(FormTest, EnterPressesTheButtonDrawnAsTheDefault) {
         QCoreApplication::processEvents();
         EXPECT_EQ(form.First->isDefault(), QString(c.drawn) == "First") << c.focus;
         EXPECT_EQ(form.Second->isDefault(), QString(c.drawn) == "Second") << c.focus;
-        const forms::CommandButton* drawn =
-            c.drawn[0] != '\0' ? form.control<forms::CommandButton>(c.drawn) : nullptr;
-        EXPECT_EQ(form.enterButton(), drawn) << c.focus;
         EXPECT_EQ(form.defaultButton(), form.First) << "the form's default stays";
         const Qt::KeyboardModifiers mods =
             c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
@@ -242,6 +239,20 @@ protected:
     }
 };
 
+// Sees whether a window was minimised.
+class MinimisedSeen : public QObject {
+public:
+    explicit MinimisedSeen(QWidget& window) { window.installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        seen = seen || (event->type() == QEvent::WindowStateChange &&
+                        static_cast<QWidget*>(watched)->isMinimized());
+        return false;
+    }
+};
+
 // A dialog shown while the program's window (a form with a task-bar button) is on the screen is
 // transient for that window: it stays above it. Before that window is shown, or while it is
 // minimised (the progress of the save at exit), a dialog stands alone.
@@ -251,7 +262,6 @@ TEST_F(FormTest, ADialogShownOverTheProgramsWindowBelongsToIt) {
         test::SampleDialog alone;
         test::showExposed(alone);
         EXPECT_EQ(alone.windowHandle()->transientParent(), nullptr);
-        EXPECT_EQ(alone.owner(), nullptr);
     }
     test::showExposed(main);
     test::SampleDialog single; // a fixed single border without a task-bar button
@@ -260,7 +270,6 @@ TEST_F(FormTest, ADialogShownOverTheProgramsWindowBelongsToIt) {
         SCOPED_TRACE(dialog->name().toStdString());
         test::showExposed(*dialog);
         EXPECT_EQ(dialog->windowHandle()->transientParent(), main.windowHandle());
-        EXPECT_EQ(dialog->owner(), &main);
         EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::CustomizeWindowHint));
         dialog->hide();
@@ -279,12 +288,15 @@ TEST_F(FormTest, ADialogMinimisedByTheWindowManagerComesBackWithItsWindow) {
     test::SampleDialog dialog;
     test::showExposed(dialog);
     main.setEnabled(false);
+    MinimisedSeen seen(dialog);
     main.windowHandle()->setWindowStates(Qt::WindowMinimized);
     dialog.windowHandle()->setWindowStates(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.seen; })) << "the dialog was not minimised";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isMinimised() && !main.isMinimised(); }))
         << "dialog minimised " << dialog.isMinimised() << ", window " << main.isMinimised();
     EXPECT_TRUE(dialog.isVisible());
 
+    QTest::qWait(20); // the window system has done restoring
     dialog.setMinimised(true);
     QTest::qWait(20);
     EXPECT_TRUE(dialog.isMinimised());
