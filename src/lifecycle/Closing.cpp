@@ -84,8 +84,11 @@ void DiaryMainForm::Unload() {
         // Whatever is typed from now on would end with the run unsaved: the window takes no
         // input while its last save writes (a running tick's save is overtaken by this one).
         setEnabled(false);
-        // A book without a page (never so after start-up) has nothing to lose.
-        const bool saved = runSave(true) || appState().EntryCount <= 0;
+        // A book without a page (never so after start-up) has nothing to lose. Pages that
+        // could not go into the diary file but are whole in the file beside it, of which the
+        // user has just been told, are not lost either: the run may end.
+        const bool saved =
+            runSave(true) || appState().LastSaveKeptAside || appState().EntryCount <= 0;
         if (!saved) {
             setEnabled(wasEnabled);
             if (userStays()) {

@@ -53,6 +53,10 @@ struct AppState {
     std::uint64_t SavesBegun = 0;  // a save that sees this change was overtaken by a newer one
     bool LastSaveSucceeded = false;
     bool TempCopyFailureTold = false; // the user knows the shared temporary file failed
+    // The diary file could not be written (it was unreadable at start-up), but the last save
+    // put every page, whole, into UnsavedPath beside it and told the user where.
+    bool LastSaveKeptAside = false;
+    std::string UnsavedPath; // this run's file of pages kept aside; chosen by its first save
 
     AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
 };

@@ -210,8 +210,20 @@ bool writeBook(StorageContext& context, const std::string& bytes,
     FileSystem& files = context.files;
 
     if (state.DiaryUnreadable) {
-        const std::string unsavedPath = state.DiaryPath + std::string(UnsavedCopySuffix);
-        const Status status = files.replaceFileAtomically(unsavedPath, bytes);
+        // The first save of the run takes a name that no earlier run's pages hold; the later
+        // ones write over it.
+        std::string unsavedPath = state.UnsavedPath;
+        const Status status =
+            unsavedPath.empty()
+                ? KeepCopyBeside(files, state.DiaryPath, UnsavedCopySuffix, bytes, unsavedPath)
+                : files.replaceFileAtomically(unsavedPath, bytes);
+        if (status) {
+            state.UnsavedPath = unsavedPath;
+        }
+        if (unsavedPath.empty()) {
+            unsavedPath = state.DiaryPath + std::string(UnsavedCopySuffix);
+        }
+        state.LastSaveKeptAside = status.ok();
         std::string message = "Wrenfold could not read your diary file " + quoted(state.DiaryPath) +
                               " when it started, so it does not save over it. ";
         message += status ? "This run's pages are saved in " + quoted(unsavedPath) + " instead."
@@ -280,6 +292,7 @@ void LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
     }
     state.DiaryUnreadable = false;
     state.DiaryCopyPending = false;
+    state.UnsavedPath.clear();
     // Taken before reading: a version written after this point is kept at the next save.
     state.DiaryIdentity = context.files.identify(state.DiaryPath);
 
@@ -328,6 +341,7 @@ bool SaveWork(StorageContext& context, bool TellThem) {
     // A save started while this one lets events run (a tick, the exit) overtakes it: it
     // writes the newer book and this one stops without writing.
     const std::uint64_t serial = ++state.SavesBegun;
+    state.LastSaveKeptAside = false;
     auto overtaken = [&] { return state.SavesBegun != serial; };
 
     host.setBusyPointer(true);

@@ -211,6 +211,52 @@ TEST_F(Closing, AFailedSaveAtExitEndsTheRunWhenTheUserQuitsKnowingly) {
     EXPECT_EQ(fileState(diaryPath()), before) << "the diary is as it was";
 }
 
+// A diary file that could not be read at start-up is never saved over: the pages go into a
+// file beside it, under a name that no earlier run's pages hold, and the user is told where.
+// They are safe there, so Exit ends the run; it does not ask to stay.
+TEST_F(Closing, AfterAnUnreadableDiaryExitKeepsThePagesBesideItTellsWhereAndEnds) {
+    const std::string earlier = "an earlier run's pages\r\n";
+    if (!inDeathTestChild()) {
+        ASSERT_TRUE(std::filesystem::create_directory(diaryPath()));
+        test::writeBytes(diaryPath() + ".unsaved", earlier);
+    }
+    EXPECT_EXIT(
+        {
+            ChildWatch watch(/*forbidMessages=*/false);
+            test::writeEncipheredPrefs(inWork("anna.prf"), prefs());
+            ScriptedUser user;
+            user.whenFormShown("PassWordForm")
+                .typeInto("UserNameText", "anna")
+                .typeInto("PasswordText", "secret")
+                .click("OKButton");
+            user.whenMessageBox().answer(forms::msg::Ok); // the diary could not be read
+            startUp();
+            checkInChild(user.runUntilFinished(), "the start-up script did not finish");
+            typeIntoToday("Dear diary");
+            ScriptedUser exit;
+            chooseExit(exit, forms::msg::Yes);
+            const std::string keptIn = diaryPath() + ".unsaved-2";
+            exit.whenMessageBox("This run's pages are saved in")
+                .run([keptIn](QWidget* window) {
+                    const QString text = qobject_cast<QMessageBox*>(window)->text();
+                    checkInChild(text.contains(QString::fromStdString(keptIn)),
+                                 "the message does not say where the pages are");
+                    markInChild("told where");
+                })
+                .answer(forms::msg::Ok);
+            exit.whenMessageBox(ExitSaveFailedQuestion).run([](QWidget*) {
+                test::failInChild("asked to stay though the pages are kept");
+            });
+            exit.runUntilFinished();
+            test::failInChild("the program went on");
+        },
+        ::testing::ExitedWithCode(0), "MARK told where");
+    EXPECT_TRUE(std::filesystem::is_directory(diaryPath())) << "the diary file was not touched";
+    EXPECT_EQ(test::readBytes(diaryPath() + ".unsaved"), earlier);
+    EXPECT_EQ(test::readDiary(test::readBytes(diaryPath() + ".unsaved-2")),
+              withToday({}, "Dear diary"));
+}
+
 // ---- Exit while a save is writing ----
 
 // The user types on and chooses Exit while a tick's save enciphers: the exit's save takes over

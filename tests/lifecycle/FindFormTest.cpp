@@ -262,4 +262,39 @@ TEST_F(FindFormTest, TheWorkingDirectoryItselfIsNeverImported) {
     }
 }
 
+// The button drawn as the default is the one Enter presses. "File found" makes OK the default,
+// and Enter in the folder list, on the folder just opened, imports; on another folder it opens
+// that one, with no button drawn as the default meanwhile.
+TEST_F(FindFormTest, EnterPressesTheButtonDrawnAsTheDefault) {
+    const std::string old = folderInWork("old");
+    writeOldFiles(old, "anna");
+    auto drawn = [](bool ok, bool cancel, const char* where) {
+        return [=](QWidget* window) {
+            SCOPED_TRACE(where);
+            EXPECT_EQ(window->focusWidget(), findForm()->Dir1);
+            EXPECT_EQ(findForm()->Command1->isDefault(), ok);
+            EXPECT_EQ(findForm()->Command2->isDefault(), cancel);
+        };
+    };
+    ScriptedUser user;
+    auto& step = user.whenFormShown("FindForm");
+    open(step, fileSystem().workingDirectory()).run(drawn(false, true, "File not found"));
+    step.press(Qt::Key_Down).run(drawn(false, false, "another folder selected"));
+    step.pressEnter().run([old](QWidget*) {
+        EXPECT_EQ(findForm()->Dir1->path(), old);
+        expectFound(true);
+    });
+    step.run(drawn(true, false, "File found")).pressEnter();
+    FindForm& finder = *findForm();
+    forms::CenterForm(finder);
+    finder.show();
+    EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+    EXPECT_FALSE(finder.isVisible()) << "Enter did not press OK";
+    finder.hide();
+    EXPECT_TRUE(user.messagesSeen().isEmpty()) << user.messagesSeen().join("|").toStdString();
+    EXPECT_EQ(missingForm()->SelectionLabel->caption(), "Found");
+    EXPECT_EQ(test::readBytes(inWork("anna.dry")), test::OldDiary);
+    EXPECT_FALSE(exists(fileSystem().join(old, "anna.dry")));
+}
+
 } // namespace

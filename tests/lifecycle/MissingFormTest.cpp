@@ -1,6 +1,7 @@
 // The missing-file dialog: what it shows, and its answers within an identification attempt.
 #include "lifecycle/MissingForm.h"
 
+#include "lifecycle/FindForm.h"
 #include "lifecycle/forms/CommandButton.h"
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Label.h"
@@ -262,6 +263,38 @@ TEST_F(MissingFormTest, OopsAtTheThirdAttemptEndsTheProgram) {
             test::failInChild("the program went on");
         },
         ::testing::ExitedWithCode(0), "MARK missing 3");
+}
+
+// The button drawn as the default is the one Enter presses. Upgrade, clicked, keeps the focus
+// when the finder is cancelled: it is drawn as the default then, not New, and Enter runs it.
+TEST_F(MissingFormTest, EnterPressesTheButtonDrawnAsTheDefault) {
+    test::writeEncipheredPrefs(inWork("anna.prf"), {});
+    ShowCounter shows;
+    ScriptedUser user;
+    attempt(user, "ghost", "secret");
+    user.whenFormShown("MissingForm")
+        .run([](QWidget*) {
+            EXPECT_TRUE(missingForm()->Button[0]->isDefault());
+            EXPECT_FALSE(missingForm()->Button[1]->isDefault());
+        })
+        .click("Button(1)");
+    user.whenFormShown("FindForm").click("Command2");
+    user.whenFormShown("MissingForm")
+        .run([](QWidget*) {
+            EXPECT_EQ(missingForm()->defaultButton(), missingForm()->Button[0]);
+            EXPECT_FALSE(missingForm()->Button[0]->isDefault()) << "New is drawn as the default";
+            EXPECT_TRUE(missingForm()->Button[1]->isDefault());
+            EXPECT_FALSE(missingForm()->Button[2]->isDefault());
+        })
+        .pressEnter();
+    user.whenFormShown("FindForm").click("Command2");
+    user.whenFormShown("MissingForm").click("Button(2)");
+    attempt(user, "anna", "secret");
+    startUp();
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    EXPECT_EQ(shows.shown("FindForm"), 2) << "Enter ran Upgrade again";
+    EXPECT_EQ(appState().UserName, "anna");
+    findForm().unload();
 }
 
 } // namespace

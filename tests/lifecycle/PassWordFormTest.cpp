@@ -176,4 +176,30 @@ TEST_F(PassWordFormTest, RefusesANameThatCannotNameTheUsersFiles) {
     EXPECT_EQ(user.messagesSeen().size(), 1);
 }
 
+// The button drawn as the default is the one Enter presses: Tab moves the default look with the
+// focus onto OK, then onto Cancel, and Enter then presses Cancel, which it shows.
+TEST_F(PassWordFormTest, TheButtonDrawnAsTheDefaultIsTheOneEnterPresses) {
+    auto drawn = [](bool ok, bool cancel, const char* where) {
+        return [=](QWidget*) {
+            SCOPED_TRACE(where);
+            EXPECT_EQ(passWordForm()->OKButton->isDefault(), ok);
+            EXPECT_EQ(passWordForm()->CancelButton->isDefault(), cancel);
+        };
+    };
+    ScriptedUser user;
+    user.whenFormShown("PassWordForm")
+        .run(drawn(false, true, "at creation"))
+        .typeInto("UserNameText", "anna")
+        .typeInto("PasswordText", "secret")
+        .run(drawn(true, false, "in the password box"))
+        .press(Qt::Key_Tab)
+        .run(drawn(true, false, "on OK"))
+        .press(Qt::Key_Tab)
+        .run(drawn(false, true, "on Cancel"))
+        .pressEnter();
+    openAndWait();
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    EXPECT_FALSE(passWordForm().isLoaded()) << "Enter pressed Cancel, which unloads the dialog";
+}
+
 } // namespace

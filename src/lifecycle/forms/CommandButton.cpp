@@ -2,6 +2,7 @@
 
 #include "lifecycle/forms/Form.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 
 namespace wrenfold::forms {
@@ -15,14 +16,28 @@ CommandButton::CommandButton(QWidget* container, const QString& name, Bounds bou
 }
 
 void CommandButton::keyPressEvent(QKeyEvent* event) {
-    // Return and Enter on a focused button press it, as on a dialog.
+    // Return and Enter on a focused button press it, as on a dialog: its form's enterButton()
+    // is this button, which is drawn as the default meanwhile.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == 0) {
         event->accept();
-        click();
+        if (Form* form = formOf(this); form != nullptr) {
+            form->pressEnterButton();
+        } else {
+            click();
+        }
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+void CommandButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        if (Form* form = formOf(this); form != nullptr) {
+            form->refreshDefaultLook();
+        }
+    }
 }
 
 void CommandButton::setDefault(bool isDefault) {

@@ -20,10 +20,12 @@ public:
     void setCaption(const QString& caption) { setText(caption); }
 
     // Makes this button its form's one default button (the others lose the role), or, with
-    // false, leaves the form without one if this button was it. Shown with the default look.
+    // false, leaves the form without one if this button was it. Drawn with the default look
+    // while Enter presses it (see Form::enterButton): not while another button has the focus.
     void setDefault(bool isDefault);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 

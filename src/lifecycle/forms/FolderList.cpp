@@ -32,6 +32,12 @@ FolderList::FolderList(FolderLister lister, const std::string& workingDirectory,
     setIndentation(style_ == PathStyle::Windows ? 12 : 10);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Whether Enter is this list's or the form's changes with the row selected.
+    connect(this, &QTreeWidget::currentItemChanged, this, [this] {
+        if (Form* form = formOf(this); form != nullptr) {
+            form->refreshDefaultLook();
+        }
+    });
 
     const std::string start =
         folderpath::resolve(workingDirectory, workingDirectory, style_, nullptr);
@@ -131,8 +137,17 @@ void FolderList::mouseDoubleClickEvent(QMouseEvent* event) {
     }
 }
 
+bool FolderList::takesEnter() const {
+    const QTreeWidgetItem* item = currentItem();
+    return item != nullptr && item->data(0, RowRole).toInt() != openRow_;
+}
+
 void FolderList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!takesEnter()) {
+            event->ignore(); // the open folder is tested already: the form's default button
+            return;
+        }
         event->accept();
         openItem(currentItem());
         return;

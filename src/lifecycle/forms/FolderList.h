@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lifecycle/forms/FolderPath.h"
+#include "lifecycle/forms/Form.h"
 
 #include <QTreeWidget>
 #include <functional>
@@ -15,14 +16,15 @@ using FolderLister =
 
 // A folder list: the open folder, the folders above it from the root down, and the open
 // folder's subfolders, sorted by name without regard to case. Double-clicking a folder, or
-// Enter on the selected one, opens it.
+// Enter on a selected one that is not open already, opens it; Enter on the open folder goes to
+// the form, which presses the button drawn as its default.
 //
 // change: a folder was opened, by the user or by setPath; never while the list is created,
 // when it opens the working directory. openFailed(path): a folder could not be read; the list
 // stays at the folder that was open.
 //
 // The list reads folders only through the lister it is given.
-class FolderList : public QTreeWidget {
+class FolderList : public QTreeWidget, public TakesEnter {
     Q_OBJECT
 
 public:
@@ -48,6 +50,9 @@ public:
     QTreeWidgetItem* rowItem(int row) const;
     // The row of the open folder.
     int openRow() const { return openRow_; }
+
+    // Enter opens the selected folder: it is not the open one.
+    bool takesEnter() const override;
 
 signals:
     void change();

@@ -4,15 +4,42 @@
 #include "lifecycle/forms/CommandButton.h"
 #include "lifecycle/forms/Program.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <vector>
 
 namespace wrenfold::forms {
+
+namespace {
+
+std::uint64_t g_shows = 0;
+
+// The offscreen platform cannot raise a window and says so each time it is asked.
+bool canRaise() {
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+// A control that keeps Return and Enter while it has the focus.
+bool keepsEnter(const QWidget& control) {
+    if (const auto* taker = dynamic_cast<const TakesEnter*>(&control)) {
+        return taker->takesEnter();
+    }
+    const auto* manyLines = qobject_cast<const QPlainTextEdit*>(&control);
+    return manyLines != nullptr && !manyLines->isReadOnly();
+}
+
+} // namespace
 
 Form::Form(const QString& name) : QWidget(nullptr) {
     startProgram();
@@ -21,9 +48,20 @@ Form::Form(const QString& name) : QWidget(nullptr) {
     designed.setPointSizeF(8.25);
     setFont(designed);
     applyWindowFlags();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        focusWatch_ =
+            connect(app, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+                if (formOf(before) == this || formOf(now) == this) {
+                    refreshDefaultLook();
+                }
+            });
+    }
 }
 
-Form::~Form() = default;
+Form::~Form() {
+    // The focus leaves this form's controls while QWidget's destructor runs, after this one.
+    disconnect(focusWatch_);
+}
 
 Bounds Form::bounds() const {
     // pos() is where move() put the frame's top-left corner, shown or not yet.
@@ -102,6 +140,7 @@ void Form::applyWindowFlags() {
 }
 
 void Form::setMinimised(bool minimised) {
+    minimisedByProgram_ = minimised;
     // A form shown a moment ago may not be on the screen yet: the window manager maps it when
     // it gets to it, and Qt activates it then, which would restore a form minimised in the
     // meantime. So a shown form is minimised once it is on the screen (or after two seconds).
@@ -135,14 +174,124 @@ void Form::setPointer(Pointer pointer) {
 
 void Form::setDefaultButton(CommandButton* button) {
     defaultButton_ = button;
-    const auto buttons = findChildren<CommandButton*>();
-    for (CommandButton* each : buttons) {
-        each->QPushButton::setDefault(each == button);
-    }
+    refreshDefaultLook();
 }
 
 CommandButton* Form::defaultButton() const {
     return defaultButton_.data();
+}
+
+CommandButton* Form::enterButton() const {
+    for (const QWidget* control = focusWidget(); control != nullptr && control != this;
+         control = control->parentWidget()) {
+        if (auto* button = qobject_cast<CommandButton*>(const_cast<QWidget*>(control))) {
+            return button->isEnabled() ? button : nullptr;
+        }
+        if (keepsEnter(*control)) {
+            return nullptr;
+        }
+    }
+    CommandButton* button = defaultButton_.data();
+    return button != nullptr && button->isEnabled() ? button : nullptr;
+}
+
+void Form::refreshDefaultLook() {
+    const CommandButton* drawn = enterButton();
+    const auto buttons = findChildren<CommandButton*>();
+    for (CommandButton* each : buttons) {
+        each->QPushButton::setDefault(each == drawn);
+    }
+}
+
+bool Form::pressEnterButton() {
+    CommandButton* button = enterButton();
+    if (button == nullptr || !isEnabled()) {
+        return false;
+    }
+    button->click();
+    return true;
+}
+
+bool Form::isDialog() const {
+    return !showInTaskbar_ || border_ == Border::FixedDialog;
+}
+
+Form* Form::owner() const {
+    const QWindow* window = windowHandle();
+    const QWindow* parent = window != nullptr ? window->transientParent() : nullptr;
+    if (parent == nullptr) {
+        return nullptr;
+    }
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* each : windows) {
+        if (each->windowHandle() == parent) {
+            return qobject_cast<Form*>(each);
+        }
+    }
+    return nullptr;
+}
+
+void Form::belongToOwner() {
+    Form* owner = nullptr;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* each : windows) {
+        auto* form = qobject_cast<Form*>(each);
+        if (form != nullptr && form != this && !form->isDialog() && !form->isUnloaded() &&
+            form->isVisible() && !form->isMinimised() && form->windowHandle() != nullptr) {
+            owner = form;
+            break;
+        }
+    }
+    if (owner == nullptr) {
+        // Before the program's window is on the screen (identification), or while it is
+        // minimised (the progress of the save at exit), a dialog stands on its own.
+        if (windowHandle() != nullptr) {
+            windowHandle()->setTransientParent(nullptr);
+        }
+        return;
+    }
+    create(); // the native window, so that it knows its owner before it is mapped
+    windowHandle()->setTransientParent(owner->windowHandle());
+}
+
+void Form::bringDialogsToFront() {
+    std::vector<Form*> dialogs;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* each : windows) {
+        auto* form = qobject_cast<Form*>(each);
+        if (form != nullptr && form != this && form->isVisible() && !form->isUnloaded() &&
+            form->owner() == this) {
+            dialogs.push_back(form);
+        }
+    }
+    if (dialogs.empty()) {
+        return;
+    }
+    std::sort(dialogs.begin(), dialogs.end(),
+              [](const Form* a, const Form* b) { return a->shownAt_ < b->shownAt_; });
+    for (Form* dialog : dialogs) {
+        if (dialog->isMinimised()) {
+            dialog->setMinimised(false);
+        }
+        if (canRaise()) {
+            dialog->raise();
+        }
+    }
+    dialogs.back()->activateWindow();
+}
+
+void Form::undoMinimiseByOthers() {
+    if (!isVisible() || !isMinimised() || minimisedByProgram_ || unloaded_) {
+        return;
+    }
+    if (Form* main = owner(); main != nullptr && main->isMinimised()) {
+        main->setMinimised(false);
+    }
+    setMinimised(false);
+    if (canRaise()) {
+        raise();
+    }
+    activateWindow();
 }
 
 void Form::Unload() {
@@ -164,17 +313,43 @@ void Form::setVisible(bool visible) {
     }
     if (visible) {
         nameControls(*this); // before it is shown, so the first control focused has its name
+        if (isDialog() && !isVisible()) {
+            belongToOwner();
+        }
+        shownAt_ = ++g_shows;
     }
     QWidget::setVisible(visible);
     if (visible) {
-        // A shown form is in front. The offscreen platform cannot raise and says so.
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        refreshDefaultLook();
+        // A shown form is in front.
+        if (canRaise()) {
             raise();
         }
         // Activating a minimised form would have the window manager restore it.
         if (!isMinimised()) {
             activateWindow();
         }
+    }
+}
+
+void Form::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        const bool wasMinimised =
+            static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
+        if (!isMinimised()) {
+            minimisedByProgram_ = false;
+        }
+        if (isDialog() && isMinimised() && !minimisedByProgram_) {
+            // Restored once the window system has done minimising it.
+            QTimer::singleShot(0, this, &Form::undoMinimiseByOthers);
+        } else if (!isDialog() && wasMinimised && !isMinimised()) {
+            QTimer::singleShot(0, this, &Form::bringDialogsToFront);
+        }
+    } else if (event->type() == QEvent::ActivationChange && !isDialog() && isActiveWindow() &&
+               !isEnabled()) {
+        // A click on the window that waits on a dialog brings up the dialog.
+        QTimer::singleShot(0, this, &Form::bringDialogsToFront);
     }
 }
 
@@ -192,9 +367,9 @@ void Form::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers others =
         event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    if (enter && others == Qt::NoModifier && defaultButton_ != nullptr) {
+    if (enter && others == Qt::NoModifier && enterButton() != nullptr) {
         event->accept();
-        defaultButton_->click();
+        pressEnterButton();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -2,9 +2,12 @@
 
 #include "lifecycle/forms/Twips.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <cstdint>
 
 // The forms layer: windows with the semantics the program's forms are written against.
 //
@@ -35,6 +38,21 @@
 namespace wrenfold::forms {
 
 class CommandButton;
+
+// A control that may take Return and Enter for itself while it has the focus (a folder list
+// opens the folder selected in it). While it takes them, no button of its form is drawn as the
+// default, since none would be pressed. A control whose answer changes tells its form through
+// Form::refreshDefaultLook.
+class TakesEnter {
+public:
+    virtual bool takesEnter() const = 0;
+
+protected:
+    TakesEnter() = default;
+    TakesEnter(const TakesEnter&) = default;
+    TakesEnter& operator=(const TakesEnter&) = default;
+    ~TakesEnter() = default;
+};
 
 class Form : public QWidget {
     Q_OBJECT
@@ -84,6 +102,10 @@ public:
     bool showsInTaskbar() const { return showInTaskbar_; }
 
     // Window state normal or minimised. A hidden form keeps the state and shows in it.
+    //
+    // A dialog (a form without a task-bar button) is never minimised by anyone but the
+    // program: when the window manager minimises one, it is restored at once, and the window
+    // it belongs to with it, since nothing else would bring it back.
     void setMinimised(bool minimised);
     bool isMinimised() const;
 
@@ -91,10 +113,30 @@ public:
     Pointer pointer() const { return pointer_; }
 
     // The form's one default button: Return and Enter press it from any control of the form
-    // but a multi-line text box, or a command button that has the focus (which is pressed
-    // itself). Making one button the default takes the role from the others; nullptr: none.
+    // but a multi-line text box, a control that takes Enter for itself, or a command button
+    // that has the focus (which is pressed itself). Making one button the default takes the
+    // role from the others; nullptr: none.
     void setDefaultButton(CommandButton* button);
     CommandButton* defaultButton() const;
+    // The button that Return and Enter press now: the command button with the focus, else none
+    // while the control with the focus takes Enter itself, else the default button; never a
+    // disabled one. It alone is drawn as the default, so what is drawn is what Enter presses.
+    CommandButton* enterButton() const;
+    // Draws the default look on enterButton() alone. Runs whenever the focus moves, the default
+    // button changes or a button is enabled or disabled; a TakesEnter control calls it too.
+    void refreshDefaultLook();
+    // Presses enterButton(), if there is one; true when a button was pressed.
+    bool pressEnterButton();
+
+    // Dialogs belong to the program's window: a dialog (a form without a task-bar button)
+    // shown while a form with a task-bar button is on the screen, not minimised, is transient
+    // for that form's window, so it stays above it and goes where it goes. The form it belongs
+    // to, or nullptr.
+    Form* owner() const;
+    // Brings the dialogs that belong to this form and are shown to the front, the one shown
+    // last on top and active. Runs when this form is restored, and when it is activated while
+    // it is disabled (a dialog is waited on).
+    void bringDialogsToFront();
 
     // The control of that name ("OKButton", "TurnPage(0)"), at any depth; nullptr when none.
     template <class T = QWidget> T* control(const QString& controlName) const {
@@ -120,18 +162,25 @@ signals:
     void mouseDown(Qt::MouseButton button);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void applyWindowFlags();
+    bool isDialog() const;
+    void belongToOwner();
+    void undoMinimiseByOthers();
 
     Border border_ = Border::Sizable;
     bool showInTaskbar_ = true;
     bool unloaded_ = false;
+    bool minimisedByProgram_ = false;
+    std::uint64_t shownAt_ = 0; // when it was last shown, in the order of all forms' shows
     Pointer pointer_ = Pointer::Default;
     QPointer<CommandButton> defaultButton_;
+    QMetaObject::Connection focusWatch_;
 };
 
 // The form that holds a control (its top-level window), or nullptr.

@@ -130,30 +130,39 @@ public:
     int secondClicks = 0;
 };
 
-TEST_F(FormTest, EnterPressesTheDefaultButtonFromAnyControlButAManyLineBox) {
+// What Enter presses is what is drawn as the default: the default button, or the command
+// button with the focus, or nothing from a many-line box.
+TEST_F(FormTest, EnterPressesTheButtonDrawnAsTheDefault) {
     struct Case {
         const char* focus;
         Qt::Key key;
+        const char* drawn; // the one button drawn as the default, or ""
         int firstClicks;
         int secondClicks;
     };
     const Case cases[] = {
-        {"OneLine", Qt::Key_Return, 1, 0},
-        {"OneLine", Qt::Key_Enter, 1, 0},
-        {"Password", Qt::Key_Return, 1, 0},
-        {"Option", Qt::Key_Return, 1, 0},
-        {"InFrame", Qt::Key_Return, 1, 0},
-        {"EnterForm", Qt::Key_Return, 1, 0},
-        {"Page", Qt::Key_Return, 0, 0},
-        // A focused command button is pressed itself.
-        {"Second", Qt::Key_Return, 0, 1},
+        {"OneLine", Qt::Key_Return, "First", 1, 0},
+        {"OneLine", Qt::Key_Enter, "First", 1, 0},
+        {"Password", Qt::Key_Return, "First", 1, 0},
+        {"Option", Qt::Key_Return, "First", 1, 0},
+        {"InFrame", Qt::Key_Return, "First", 1, 0},
+        {"EnterForm", Qt::Key_Return, "First", 1, 0},
+        {"Page", Qt::Key_Return, "", 0, 0},
+        // A focused command button is pressed itself, and drawn as the default meanwhile.
+        {"Second", Qt::Key_Return, "Second", 0, 1},
+        {"First", Qt::Key_Return, "First", 1, 0},
     };
     for (const Case& c : cases) {
         EnterForm form;
         test::showExposed(form);
+        form.activateWindow();
         QWidget* focus = form.objectName() == c.focus ? &form : form.control(c.focus);
         ASSERT_NE(focus, nullptr) << c.focus;
         focus->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.First->isDefault(), QString(c.drawn) == "First") << c.focus;
+        EXPECT_EQ(form.Second->isDefault(), QString(c.drawn) == "Second") << c.focus;
+        EXPECT_EQ(form.defaultButton(), form.First) << "the form's default stays";
         const Qt::KeyboardModifiers mods =
             c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
         QTest::keyClick(form.windowHandle(), c.key, mods);
@@ -213,6 +222,104 @@ TEST_F(FormTest, EnterDoesNotPressADisabledDefaultButtonOrReachADisabledForm) {
     form.setEnabled(false);
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(form.firstClicks, 0);
+}
+
+// ---- Dialogs belong to the program's window ----
+
+// Sees whether a window was made active.
+class ActivationSeen : public QObject {
+public:
+    explicit ActivationSeen(QWidget& window) { window.installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        seen = seen || event->type() == QEvent::WindowActivate;
+        return false;
+    }
+};
+
+// Sees whether a window was minimised.
+class MinimisedSeen : public QObject {
+public:
+    explicit MinimisedSeen(QWidget& window) { window.installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        seen = seen || (event->type() == QEvent::WindowStateChange &&
+                        static_cast<QWidget*>(watched)->isMinimized());
+        return false;
+    }
+};
+
+// A dialog shown while the program's window (a form with a task-bar button) is on the screen is
+// transient for that window: it stays above it. Before that window is shown, or while it is
+// minimised (the progress of the save at exit), a dialog stands alone.
+TEST_F(FormTest, ADialogShownOverTheProgramsWindowBelongsToIt) {
+    EnterForm main;
+    {
+        test::SampleDialog alone;
+        test::showExposed(alone);
+        EXPECT_EQ(alone.windowHandle()->transientParent(), nullptr);
+    }
+    test::showExposed(main);
+    test::SampleDialog single; // a fixed single border without a task-bar button
+    test::HidingDialog fixed;  // a dialog border
+    for (Form* dialog : {static_cast<Form*>(&single), static_cast<Form*>(&fixed)}) {
+        SCOPED_TRACE(dialog->name().toStdString());
+        test::showExposed(*dialog);
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), main.windowHandle());
+        EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::CustomizeWindowHint));
+        dialog->hide();
+    }
+    main.setMinimised(true);
+    test::showExposed(single);
+    EXPECT_EQ(single.windowHandle()->transientParent(), nullptr);
+}
+
+// A window manager that minimises a dialog (and the window it belongs to with it) would leave
+// the program waiting on a dialog that nothing brings back: both are restored. The program's
+// own minimising of a dialog stands.
+TEST_F(FormTest, ADialogMinimisedByTheWindowManagerComesBackWithItsWindow) {
+    EnterForm main;
+    test::showExposed(main);
+    test::SampleDialog dialog;
+    test::showExposed(dialog);
+    main.setEnabled(false);
+    MinimisedSeen seen(dialog);
+    main.windowHandle()->setWindowStates(Qt::WindowMinimized);
+    dialog.windowHandle()->setWindowStates(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.seen; })) << "the dialog was not minimised";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isMinimised() && !main.isMinimised(); }))
+        << "dialog minimised " << dialog.isMinimised() << ", window " << main.isMinimised();
+    EXPECT_TRUE(dialog.isVisible());
+
+    QTest::qWait(20); // the window system has done restoring
+    dialog.setMinimised(true);
+    QTest::qWait(20);
+    EXPECT_TRUE(dialog.isMinimised());
+}
+
+// A click on the window that waits on a dialog (disabled meanwhile) activates it; the dialog is
+// brought to the front and made active instead.
+TEST_F(FormTest, ActivatingTheWindowThatWaitsOnADialogBringsUpTheDialog) {
+    EnterForm main;
+    test::showExposed(main);
+    test::SampleDialog dialog;
+    test::showExposed(dialog);
+    main.setEnabled(false);
+    ActivationSeen seen(main);
+    main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.seen; })) << "the window was not activated";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+
+    // A window that takes input keeps the activation.
+    main.setEnabled(true);
+    main.activateWindow();
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::activeWindow(), &main);
 }
 
 TEST_F(FormTest, BorderKinds) {
