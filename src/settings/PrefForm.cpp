@@ -7,13 +7,11 @@
 #include "lifecycle/forms/OptionButton.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
-#include "lifecycle/forms/Timer.h"
 #include "settings/PassChangeForm.h"
 #include "storage/AppState.h"
 #include "storage/PreferenceText.h"
 #include "storage/PreferencesFile.h"
 #include "storage/Run.h"
-#include "window/DiaryMainForm.h"
 
 #include <cmath>
 
@@ -29,9 +27,16 @@ bool reachesTheBox(int key) {
 }
 
 void showAndEnableMainWindow() {
-    DiaryMainForm& main = *diaryMainForm();
-    main.show();
-    main.setEnabled(true);
+    if (forms::Form* main = forms::programWindow()) {
+        main->show();
+        main->setEnabled(true);
+    }
+}
+
+void enableMainWindow(bool enabled) {
+    if (forms::Form* main = forms::programWindow()) {
+        main->setEnabled(enabled);
+    }
 }
 
 } // namespace
@@ -118,7 +123,7 @@ void PrefForm::UpdatePrefForm() {
     OfferSaveOption[0]->setValue(state.OfferSave);
     forms::CenterForm(*this);
     hide();
-    diaryMainForm()->setEnabled(true);
+    enableMainWindow(true);
 }
 
 void PrefForm::OKButton_Click() {
@@ -132,7 +137,9 @@ void PrefForm::OKButton_Click() {
                                            : std::optional<std::int16_t>();
     if (period) {
         state.AutoSaveMinutes = static_cast<float>(*period);
-        diaryMainForm()->SaveCurrentTimer->setEnabled(true);
+        if (run().startAutosave) {
+            run().startAutosave();
+        }
         state.AutoSaveOn = true;
     } else {
         // The timer keeps its state, and the box keeps what the user typed.
@@ -200,7 +207,7 @@ void runPreferences() {
     dialog.CancelButton->setDefault(true);
     forms::CenterForm(dialog);
     dialog.show();
-    diaryMainForm()->setEnabled(false);
+    enableMainWindow(false);
     forms::waitUntilHidden(&dialog);
 }
 

@@ -6,6 +6,7 @@
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 
+#include <functional>
 #include <memory>
 
 namespace wrenfold {
@@ -33,6 +34,9 @@ struct Run {
     // The close handling runs, from the caption "Enciphering diary." until the program ends
     // or the user decides to stay.
     bool closing = false;
+    // Starts the autosave timer of the main window; the main window sets it when it is made.
+    // The preferences dialog runs it when its OK confirms autosave.
+    std::function<void()> startAutosave;
 };
 
 // The run of this program.

@@ -11,13 +11,8 @@ namespace wrenfold {
 
 namespace {
 
-QPointer<DiaryMainForm>& servedWindow() {
-    static QPointer<DiaryMainForm> main;
-    return main;
-}
-
 void enableMainWindow() {
-    if (DiaryMainForm* main = DateForm::mainWindow()) {
+    if (DiaryMainForm* main = mainWindow()) {
         main->setEnabled(true);
     }
 }
@@ -49,14 +44,6 @@ DateForm::DateForm() : forms::Form(QStringLiteral("DateForm")) {
     connect(MemoList, &forms::ListBox::Click, this, &DateForm::MemoList_Click);
     connect(DateList, &forms::ListBox::DblClick, this, &DateForm::DateList_DblClick);
     connect(MemoList, &forms::ListBox::DblClick, this, &DateForm::MemoList_DblClick);
-}
-
-void DateForm::setMainWindow(DiaryMainForm* main) {
-    servedWindow() = main;
-}
-
-DiaryMainForm* DateForm::mainWindow() {
-    return servedWindow().data();
 }
 
 void DateForm::Load() {

@@ -11,8 +11,6 @@ class ListBox;
 
 namespace wrenfold {
 
-class DiaryMainForm;
-
 // The date list: every page of the diary by its date (DateList) and its memo (MemoList), row r
 // of either list being entry number r + 1. A double-click in either list opens that page.
 //
@@ -28,11 +26,6 @@ public:
     void Load() override;
     // The close box: enables the main window, hides the dialog and destroys it.
     void Unload() override;
-
-    // The main window that the dialog enables, shows and opens pages in. Go to Date names its
-    // window before it first touches the dialog.
-    static void setMainWindow(DiaryMainForm* main);
-    static DiaryMainForm* mainWindow();
 
     // Selecting a row in one list selects the same row in the other.
     void DateList_Click();

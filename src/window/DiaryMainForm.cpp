@@ -168,6 +168,11 @@ void DiaryMainForm::createControls() {
     SaveCurrentTimer->setInterval(SaveCurrentInterval);
     SaveCurrentTimer->setEnabled(false);
     connect(SaveCurrentTimer, &forms::Timer::tick, this, [this] { SaveCurrentTimer_Timer(); });
+    run().startAutosave = [timer = QPointer<forms::Timer>(SaveCurrentTimer)] {
+        if (!timer.isNull()) {
+            timer->setEnabled(true);
+        }
+    };
 }
 
 void DiaryMainForm::createMenu() {
@@ -424,6 +429,10 @@ void DiaryMainForm::changeEvent(QEvent* event) {
 forms::FormSlot<DiaryMainForm>& diaryMainForm() {
     static forms::FormSlot<DiaryMainForm> slot;
     return slot;
+}
+
+DiaryMainForm* mainWindow() {
+    return qobject_cast<DiaryMainForm*>(forms::programWindow());
 }
 
 } // namespace wrenfold

@@ -120,5 +120,7 @@ private:
 
 // The main window of this run.
 forms::FormSlot<DiaryMainForm>& diaryMainForm();
+// The main window as its dialogs reach it: the program's window, or nullptr when there is none.
+DiaryMainForm* mainWindow();
 
 } // namespace wrenfold

@@ -11,7 +11,6 @@ void DiaryMainForm::MnuHelp_Click() {
     forms::CenterForm(*helpForm()); // creates it
     SetupHelpForm();
     const QPointer<HelpForm> form = helpForm().get();
-    form->setMainWindow(this);
     form->show();
     setEnabled(false);
     forms::waitUntilHidden(form.data());

@@ -70,15 +70,11 @@ void HelpForm::Unload() {
     if (isUnloaded()) {
         return;
     }
-    if (!mainWindow_.isNull()) {
-        mainWindow_->show();
-        mainWindow_->setEnabled(true);
+    if (DiaryMainForm* main = mainWindow()) {
+        main->show();
+        main->setEnabled(true);
     }
     unloadSelf();
-}
-
-void HelpForm::setMainWindow(DiaryMainForm* mainWindow) {
-    mainWindow_ = mainWindow;
 }
 
 forms::FormSlot<HelpForm>& helpForm() {

@@ -68,7 +68,6 @@ void DiaryMainForm::MnuGotoDate_Click() {
         SaveLastEntry(storage()); // the list shows today's page as it stands
     }
 
-    DateForm::setMainWindow(this);
     DateForm& dialog = *dateForm();
     dialog.DateList->clear();
     dialog.MemoList->clear();

@@ -48,7 +48,6 @@ void DiaryMainForm::MnuSearch_Click() {
 
     setEnabled(false);
     const QPointer<SearchForm> form = searchForm().get();
-    form->setMainWindow(this);
     std::vector<std::string> dates;
     std::vector<std::string> memos;
     dates.reserve(static_cast<std::size_t>(hits));

@@ -58,8 +58,8 @@ void SearchForm::openSelectedHit() {
     // selected; it opens nothing, and the current page stays as it is.
     const int row = DateList->selectedRow();
     AppState& state = appState();
-    if (row < 0 || static_cast<std::size_t>(row) >= state.SearchHits.size() ||
-        mainWindow_.isNull()) {
+    const QPointer<DiaryMainForm> main = mainWindow();
+    if (row < 0 || static_cast<std::size_t>(row) >= state.SearchHits.size() || main.isNull()) {
         return;
     }
     const std::int32_t number = state.SearchHits[static_cast<std::size_t>(row)] + 1;
@@ -68,15 +68,11 @@ void SearchForm::openSelectedHit() {
     }
     state.CurrentEntry = number;
     const QPointer<SearchForm> self(this);
-    mainWindow_->DisplaySelectedDate();
-    mainWindow_->ModifyMenu(); // lets events run
+    main->DisplaySelectedDate();
+    main->ModifyMenu(); // lets events run
     if (!self.isNull()) {
         hide();
     }
-}
-
-void SearchForm::setMainWindow(DiaryMainForm* mainWindow) {
-    mainWindow_ = mainWindow;
 }
 
 forms::FormSlot<SearchForm>& searchForm() {

@@ -11,8 +11,6 @@ class ListBox;
 
 namespace wrenfold {
 
-class DiaryMainForm;
-
 // The result list of the Search command: the date (DateList, two columns) and the memo
 // (MemoList) of every hit, row r of either list being hit r, that is entry SearchHits(r) + 1.
 // A click in one list selects the same row in the other; a double-click in either opens the
@@ -22,9 +20,6 @@ class SearchForm : public forms::Form {
 
 public:
     SearchForm();
-
-    // The main window that a double-click opens the hit in; the Search command sets it.
-    void setMainWindow(DiaryMainForm* mainWindow);
 
     forms::ListBox* DateList = nullptr;
     forms::ListBox* MemoList = nullptr;
@@ -36,8 +31,6 @@ private:
     void MemoList_DblClick();
     // Opens the hit of the row selected in DateList.
     void openSelectedHit();
-
-    QPointer<DiaryMainForm> mainWindow_;
 };
 
 // The result list of this run.

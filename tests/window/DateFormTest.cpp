@@ -435,7 +435,6 @@ TEST_F(GoToDateTest, ADoubleClickBelowTheRowsAfterAChoiceOpensTheRowChosen) {
 }
 
 TEST_F(GoToDateTest, OnCreationTheDialogEnablesTheMainWindowAndStaysHidden) {
-    DateForm::setMainWindow(form);
     form->setEnabled(false);
     DateForm& dialog = *dateForm();
     EXPECT_TRUE(form->isEnabled());

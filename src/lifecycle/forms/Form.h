@@ -133,6 +133,8 @@ public:
     // for that form's window, so it stays above it and goes where it goes. The form it belongs
     // to, or nullptr.
     Form* owner() const;
+    // A form without a task-bar button, or with a fixed dialog border.
+    bool isDialog() const;
     // Brings the dialogs that belong to this form and are shown to the front, the one shown
     // last on top and active. Runs when this form is restored, and when it is activated while
     // it is disabled (a dialog is waited on).
@@ -169,7 +171,6 @@ protected:
 
 private:
     void applyWindowFlags();
-    bool isDialog() const;
     void belongToOwner();
     void undoMinimiseByOthers();
 
@@ -185,5 +186,9 @@ private:
 
 // The form that holds a control (its top-level window), or nullptr.
 Form* formOf(const QWidget* control);
+
+// The program's window: the loaded form with a task-bar button (the one form that is not a
+// dialog), or nullptr while there is none. Dialogs reach it through this alone.
+Form* programWindow();
 
 } // namespace wrenfold::forms
