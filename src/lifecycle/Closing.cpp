@@ -1,8 +1,9 @@
 // How a run ends: the Exit command and the main window's close handling; and the autosave
-// timer's tick.
+// timer's tick. The main window's handlers call these in one line each.
 #include "lifecycle/Closing.h"
 
 #include "lifecycle/AutosavePeriod.h"
+#include "lifecycle/forms/Form.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/TextBox.h"
@@ -10,7 +11,6 @@
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/Run.h"
-#include "window/DiaryMainForm.h"
 
 #include <QPointer>
 
@@ -56,45 +56,45 @@ bool CloseHandlingRunning() {
     return run().closing;
 }
 
-std::int32_t MinutesSinceSave(const DiaryMainForm& main) {
+std::int32_t MinutesSinceSave(const forms::Form& main) {
     return main.property(MinutesProperty).toInt(); // not set yet: 0
 }
 
-void DiaryMainForm::MnuExit_Click() {
+void askToExit(forms::Form& main) {
     if (forms::msgBox(QStringLiteral("Quit for now?"), forms::msg::YesNo | forms::msg::Question,
                       forms::MessageTitle(appState().UserName)) == forms::msg::Yes) {
-        close(); // runs the close handling
+        main.close(); // runs the close handling
     }
 }
 
-void DiaryMainForm::Unload() {
+void runCloseHandling(forms::Form& main) {
     // Qt runs no second close while this one is under way; a direct call would find the run
     // already ending.
     if (run().closing) {
         return;
     }
     run().closing = true;
-    const QString previousCaption = caption();
-    const bool wasMinimised = isMinimised();
-    const bool wasEnabled = isEnabled();
+    const QString previousCaption = main.caption();
+    const bool wasMinimised = main.isMinimised();
+    const bool wasEnabled = main.isEnabled();
 
-    setCaptionText("Enciphering diary.");
-    setMinimised(true);
+    main.setCaption(QStringLiteral("Enciphering diary."));
+    main.setMinimised(true);
     if (appState().Changed) {
         // Whatever is typed from now on would end with the run unsaved: the window takes no
         // input while its last save writes (a running tick's save is overtaken by this one).
-        setEnabled(false);
+        main.setEnabled(false);
         // A book without a page (never so after start-up) has nothing to lose. Pages that
         // could not go into the diary file but are whole in the file beside it, of which the
         // user has just been told, are not lost either: the run may end.
         const bool saved =
             runSave(true) || appState().LastSaveKeptAside || appState().EntryCount <= 0;
         if (!saved) {
-            setEnabled(wasEnabled);
+            main.setEnabled(wasEnabled);
             if (userStays()) {
                 // The run goes on as it was; Exit, or the timer, can save again later.
-                setCaption(previousCaption);
-                setMinimised(wasMinimised);
+                main.setCaption(previousCaption);
+                main.setMinimised(wasMinimised);
                 run().closing = false;
                 return;
             }
@@ -104,13 +104,13 @@ void DiaryMainForm::Unload() {
     forms::endProgram();
 }
 
-void DiaryMainForm::SaveCurrentTimer_Timer() {
-    const QPointer<DiaryMainForm> self(this);
+void autosaveTick(forms::Form& main) {
+    const QPointer<forms::Form> self(&main);
     const std::int32_t period =
         TickPeriod(prefForm()->BackupPeriodText->text(), appState().AutoSaveMinutes);
-    const std::int32_t minutes = MinutesSinceSave(*this);
+    const std::int32_t minutes = MinutesSinceSave(main);
     if (minutes < period) {
-        setProperty(MinutesProperty, minutes + 1);
+        main.setProperty(MinutesProperty, minutes + 1);
         return;
     }
     // Due. While a save is writing (this tick came from its pumping) or the run is ending, the
@@ -122,7 +122,7 @@ void DiaryMainForm::SaveCurrentTimer_Timer() {
         runSave(false); // a failure has been told to the user; the next due tick tries again
     }
     if (!self.isNull()) {
-        setProperty(MinutesProperty, 0);
+        self->setProperty(MinutesProperty, 0);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 
+#include "lifecycle/Closing.h"
 #include "lifecycle/StartUp.h"
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Label.h"
@@ -429,6 +430,18 @@ void DiaryMainForm::changeEvent(QEvent* event) {
 forms::FormSlot<DiaryMainForm>& diaryMainForm() {
     static forms::FormSlot<DiaryMainForm> slot;
     return slot;
+}
+
+void DiaryMainForm::MnuExit_Click() {
+    askToExit(*this);
+}
+
+void DiaryMainForm::Unload() {
+    runCloseHandling(*this);
+}
+
+void DiaryMainForm::SaveCurrentTimer_Timer() {
+    autosaveTick(*this);
 }
 
 DiaryMainForm* mainWindow() {
