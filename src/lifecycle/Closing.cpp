@@ -28,7 +28,7 @@ constexpr const char* MinutesProperty = "MinutesSinceSave";
 // writes the newer book and the first returns without writing (see SaveWork).
 bool runSave(bool tellThem) {
     ++run().savesRunning;
-    const bool saved = SaveWork(storage(), tellThem);
+    const bool saved = SaveWork(storage(), tellThem, diaryMainForm()->shownPage());
     --run().savesRunning;
     return saved;
 }

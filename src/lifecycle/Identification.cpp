@@ -14,7 +14,7 @@
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
-#include "storage/PreferencesFile.h"
+#include "settings/PreferencesOnForms.h"
 
 namespace wrenfold {
 
@@ -80,7 +80,7 @@ bool GoodUser() {
     setUserFileSet(name);
 
     if (ExistFile(appState().PrefsPath)) {
-        GetPreferences(storage());
+        ReadPreferences();
         if (!passWordForm()->OKnessOption->value()) {
             forms::endProgram();
         }
@@ -97,7 +97,7 @@ bool GoodUser() {
         if (answer == QLatin1String("New")) {
             result = true;
         } else if (answer == QLatin1String("Found")) {
-            GetPreferences(storage());
+            ReadPreferences();
             result = passwordTest();
         }
     }

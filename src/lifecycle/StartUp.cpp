@@ -1,20 +1,21 @@
 #include "lifecycle/StartUp.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
 #include "lifecycle/Identification.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/UserName.h"
-#include "lifecycle/system/Clock.h"
-#include "lifecycle/system/EventPump.h"
-#include "lifecycle/system/FileSystem.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/system/Clock.h"
+#include "lifecycle/system/EventPump.h"
+#include "lifecycle/system/FileSystem.h"
+#include "settings/PreferencesOnForms.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFile.h"
+#include "storage/Run.h"
 #include "window/DiaryMainForm.h"
 
 #include <memory>
@@ -72,7 +73,10 @@ void runStartUp(DiaryMainForm& main) {
 
     pump::pumpNow();
     AppState& state = appState();
-    LoadDiaryFile(storage(), ExistFile(state.DiaryPath), state.CurrentEntry);
+    const LoadedDiary loaded =
+        LoadDiaryFile(storage(), ExistFile(state.DiaryPath), state.CurrentEntry);
+    main.DisplayLoadedBook();
+    FinishDiaryLoad(storage(), loaded, shownPreferences());
 
     main.DateLabel->setCaption(codec::toUnicode(clock().longDateToday()));
     main.setMinimised(true);

@@ -8,7 +8,7 @@
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
 #include "lifecycle/forms/TextBox.h"
-#include "storage/PreferencesFile.h"
+#include "settings/PreferencesOnForms.h"
 
 #include <string>
 
@@ -134,7 +134,7 @@ void PassChangeForm::OKButton_Click() {
         // that opens the diary next time is the one in force now.
         const std::string previous = state.Password;
         state.Password = PassChangeText[NewBox]->bytes();
-        if (!SavePreferences(storage())) {
+        if (!WritePreferences()) {
             state.Password = previous;
         }
     }

@@ -12,7 +12,7 @@
 #include "lifecycle/forms/Timer.h"
 #include "settings/PassChangeForm.h"
 #include "storage/PreferenceText.h"
-#include "storage/PreferencesFile.h"
+#include "settings/PreferencesOnForms.h"
 #include "window/DiaryMainForm.h"
 
 #include <cmath>
@@ -141,7 +141,7 @@ void PrefForm::OKButton_Click() {
 
     state.Owner = OwnerText->bytes();
     state.OfferSave = OfferSaveOption[0]->value();
-    SavePreferences(storage()); // a failure has been told to the user; the file is as it was
+    WritePreferences(); // a failure has been told to the user; the file is as it was
     PreferenceOption->setValue(true);
 }
 
@@ -149,7 +149,7 @@ void PrefForm::CancelButton_Click() {
     // Undoes every edit from the file; a new user has none yet, and the controls keep what
     // was typed.
     if (fileSystem().probeReadable(appState().PrefsPath)) {
-        GetPreferences(storage());
+        ReadPreferences();
     }
     hide();
     PreferenceOption->setValue(false);

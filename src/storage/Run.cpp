@@ -48,8 +48,8 @@ StorageContext& storage() {
     Run& r = run();
     if (!r.context || &r.context->host != r.host || &r.context->clock != &clock() ||
         &r.context->files != r.files.get()) {
-        r.context = std::make_unique<StorageContext>(
-            StorageContext{r.state, *r.files, clock(), *r.host});
+        r.context =
+            std::make_unique<StorageContext>(StorageContext{r.state, *r.files, clock(), *r.host});
     }
     return *r.context;
 }

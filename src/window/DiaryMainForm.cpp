@@ -2,19 +2,20 @@
 
 #include "BuildSettings.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
-#include "window/Resources.h"
 #include "lifecycle/StartUp.h"
 #include "lifecycle/forms/Controls.h"
-#include "lifecycle/system/EventPump.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/PopupMenu.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
 #include "lifecycle/forms/Timer.h"
+#include "lifecycle/system/EventPump.h"
+#include "storage/AppState.h"
 #include "storage/EntryBook.h"
+#include "storage/PreferencesFile.h"
+#include "storage/Run.h"
+#include "window/Resources.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -203,7 +204,7 @@ void DiaryMainForm::DisplaySelectedDate() {
     // Every turn of the page comes here: today's page goes into the book before its texts
     // leave the boxes, whichever command or dialog turns it.
     if (showsTodaysPage()) {
-        SaveLastEntry(storage());
+        SaveLastEntry(storage(), shownPage());
     }
     const DiaryEntry& entry = state.Entries[static_cast<std::size_t>(state.CurrentEntry) - 1];
     // Written from code, not typed: Changed stays as it is.
@@ -279,6 +280,10 @@ std::string DiaryMainForm::pageText() const {
     return RightPage->bytes();
 }
 
+ShownPage DiaryMainForm::shownPage() const {
+    return {memoText(), pageText()};
+}
+
 void DiaryMainForm::setBusyPointer(bool busy) {
     setPointer(busy ? Pointer::Hourglass : Pointer::Default);
 }
@@ -304,7 +309,7 @@ void DiaryMainForm::setPageFontName(const std::string& name) {
 }
 
 bool DiaryMainForm::setPageFontSize(float points) {
-    if (!std::isfinite(points) || points <= 0.0f || points > MaxPageFontPoints) {
+    if (!PageBoxTakesFontSize(points)) {
         return false;
     }
     RightPage->setFontSize(static_cast<double>(points));

@@ -1,6 +1,6 @@
 #include "storage/PreferencesFile.h"
-#include "storage/AppState.h"
 #include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
 #include "storage/LineCipher.h"
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"
@@ -22,7 +22,6 @@
 namespace {
 
 using wrenfold::AppState;
-using wrenfold::GetPreferences;
 using wrenfold::PosixCalls;
 using wrenfold::PosixFileSystem;
 using wrenfold::SavePreferences;
@@ -111,7 +110,7 @@ protected:
     void read(const std::string& bytes) {
         writeFile(bytes);
         host = FakeStorageHost{};
-        GetPreferences(context);
+        host.readPreferences(context);
     }
 
     // Values that are not the start values, to see which a read replaces.
@@ -173,7 +172,7 @@ TEST_F(PreferencesFileTest, ReadsThePlainFormAndAsksAboutTheCipher) {
                 encipherOnWhileAsking = state.EncipherOn;
             }
         };
-        GetPreferences(context);
+        host.readPreferences(context);
 
         EXPECT_EQ(state.Password, "Secret");
         EXPECT_EQ(state.Owner, "Bob");
@@ -232,7 +231,7 @@ TEST_F(PreferencesFileTest, WritesTheEncipheredFormLineByLine) {
         host.fontSize = c.fontSize;
         host.cipher = c.choice;
 
-        ASSERT_TRUE(SavePreferences(context));
+        ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
 
         const Lines expected = {"msvcrt.dll", "Pass Word",  state.Owner,  "True",
                                 "False",      "True",       c.numbers[0], "Arial",
@@ -254,7 +253,7 @@ TEST_F(PreferencesFileTest, CipherChoiceNoStillWritesTheEncipheredForm) {
             encipherOnWhileWriting = state.EncipherOn;
         }
     };
-    ASSERT_TRUE(SavePreferences(context));
+    ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
 
     const std::string bytes = fileBytes();
     EXPECT_EQ(bytes.substr(0, 12), "msvcrt.dll\r\n");
@@ -281,13 +280,13 @@ TEST_F(PreferencesFileTest, WhatIsWrittenReadsBackAsItWas) {
     host.fontName = "Liberation Serif";
     host.fontSize = 13.5f;
     host.cipher = true;
-    ASSERT_TRUE(SavePreferences(context));
+    ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
 
     const AppState written = state;
     state = AppState{};
     state.PrefsPath = written.PrefsPath;
     host = FakeStorageHost{};
-    GetPreferences(context);
+    host.readPreferences(context);
 
     EXPECT_EQ(state.Password, written.Password);
     EXPECT_EQ(state.Owner, written.Owner);
@@ -307,7 +306,7 @@ TEST_F(PreferencesFileTest, SpareFlagReadIsWrittenBack) {
         Lines values = goodValues();
         values[3] = word;
         read(encipheredFile(values));
-        ASSERT_TRUE(SavePreferences(context));
+        ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
         EXPECT_EQ(readBack(fileBytes())[4], word);
     }
 }
@@ -319,7 +318,7 @@ TEST_F(PreferencesFileTest, TheFontReadGoesToThePageBoxAndTheNextWriteTakesItFro
 
     host.fontName = "Georgia"; // the page box changed since
     host.fontSize = 20.0f;
-    ASSERT_TRUE(SavePreferences(context));
+    ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
     const Lines lines = readBack(fileBytes());
     EXPECT_EQ(lines[7], "Georgia");
     EXPECT_EQ(lines[8], "20");
@@ -412,7 +411,7 @@ TEST_F(PreferencesFileTest, ACipherLineThatCannotBeReadLeavesTheDiaryInTheFormIt
             EXPECT_NE(host.warnings[0].find(d.told), std::string::npos) << host.warnings[0];
 
             // The file is written back with that choice.
-            ASSERT_TRUE(SavePreferences(context));
+            ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
             EXPECT_EQ(readBack(fileBytes()).at(9), d.enciphered ? "True" : "False");
             EXPECT_EQ(state.EncipherOn, d.enciphered);
         }
@@ -430,7 +429,7 @@ TEST_F(PreferencesFileTest, EncipherOnStaysTrueUntilTheEndOfAnEncipheredRead) {
             seen.push_back(state.EncipherOn);
         }
     };
-    GetPreferences(context);
+    host.readPreferences(context);
     EXPECT_EQ(seen, (std::vector<bool>{true, true}));
     EXPECT_FALSE(state.EncipherOn);
     EXPECT_EQ(state.StoredEntryCount, 42);
@@ -617,7 +616,7 @@ TEST_F(PreferencesFileTest, AGoodReadAfterADamagedOneClearsTheFlags) {
 TEST_F(PreferencesFileTest, AFileThatCannotBeReadGivesStartValuesAndSaysWhy) {
     std::filesystem::create_directory(state.PrefsPath); // reading a folder fails
     fillWithOtherValues();
-    GetPreferences(context);
+    host.readPreferences(context);
 
     EXPECT_EQ(state.Password, "");
     EXPECT_TRUE(state.PasswordUnreadable);
@@ -634,11 +633,11 @@ TEST_F(PreferencesFileTest, AFileThatCannotBeReadGivesStartValuesAndSaysWhy) {
 TEST_F(PreferencesFileTest, ReadingAndWritingLeaveTheFilePrivate) {
     writeFile(encipheredFile(goodValues()));
     ASSERT_EQ(::chmod(state.PrefsPath.c_str(), 0644), 0);
-    GetPreferences(context);
+    host.readPreferences(context);
     EXPECT_EQ(mode(), 0600u);
 
     ASSERT_EQ(::chmod(state.PrefsPath.c_str(), 0644), 0);
-    ASSERT_TRUE(SavePreferences(context));
+    ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
     EXPECT_EQ(mode(), 0600u);
 }
 
@@ -688,7 +687,7 @@ TEST_F(PreferencesFileTest, AFailedWriteKeepsTheOldFileAndWarns) {
         host.cipher = false;
         state.Password = "new password";
 
-        EXPECT_FALSE(SavePreferences(failingContext));
+        EXPECT_FALSE(SavePreferences(failingContext, host.formPreferences()));
 
         EXPECT_EQ(fileBytes(), old);
         ASSERT_EQ(host.warnings.size(), 1u);
