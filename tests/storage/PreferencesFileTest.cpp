@@ -1,4 +1,5 @@
 #include "storage/PreferencesFile.h"
+#include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/PosixFileSystem.h"
 #include "storage/AppState.h"
 #include "storage/LineCipher.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,8 @@
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,6 +81,33 @@ Lines readBack(const std::string& bytes) {
     }
     return lines;
 }
+
+// What runs when a pump processes events (the pump takes a plain function).
+std::function<void()> g_whenEventsRun;
+
+// Runs look from every pump that processes events while it is in scope. Events are processed
+// only when a few milliseconds have passed since the last time, so it waits that long before
+// the work starts and after each look: every later check of the clock processes events.
+class WatchingEvents {
+public:
+    explicit WatchingEvents(std::function<void()> look) {
+        g_whenEventsRun = std::move(look);
+        wrenfold::pump::setHandler([] {
+            g_whenEventsRun();
+            std::this_thread::sleep_for(PastTheInterval);
+        });
+        std::this_thread::sleep_for(PastTheInterval);
+    }
+    ~WatchingEvents() {
+        wrenfold::pump::setHandler(nullptr);
+        g_whenEventsRun = nullptr;
+    }
+    WatchingEvents(const WatchingEvents&) = delete;
+    WatchingEvents& operator=(const WatchingEvents&) = delete;
+
+private:
+    static constexpr auto PastTheInterval = std::chrono::milliseconds(6);
+};
 
 class PreferencesFileTest : public ::testing::Test {
 protected:
@@ -247,13 +280,13 @@ TEST_F(PreferencesFileTest, WritesTheEncipheredFormLineByLine) {
 TEST_F(PreferencesFileTest, CipherChoiceNoStillWritesTheEncipheredForm) {
     state.EncipherOn = false;
     host.cipher = false;
-    std::optional<bool> encipherOnWhileWriting;
-    host.onCall = [&](const std::string& call) {
-        if (call == "pageFontName") {
-            encipherOnWhileWriting = state.EncipherOn;
-        }
-    };
-    ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
+    // An owner long enough that enciphering it lets events run.
+    state.Owner = std::string(3000, 'o');
+    std::vector<bool> encipherOnWhileWriting;
+    {
+        const WatchingEvents watching([&] { encipherOnWhileWriting.push_back(state.EncipherOn); });
+        ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
+    }
 
     const std::string bytes = fileBytes();
     EXPECT_EQ(bytes.substr(0, 12), "msvcrt.dll\r\n");
@@ -265,7 +298,8 @@ TEST_F(PreferencesFileTest, CipherChoiceNoStillWritesTheEncipheredForm) {
                          "\r\n"),
               std::string::npos);
     EXPECT_EQ(bytes.find("False"), std::string::npos);
-    EXPECT_EQ(encipherOnWhileWriting, true);
+    ASSERT_FALSE(encipherOnWhileWriting.empty());
+    EXPECT_EQ(encipherOnWhileWriting, std::vector<bool>(encipherOnWhileWriting.size(), true));
     EXPECT_FALSE(state.EncipherOn);
 }
 
@@ -421,18 +455,44 @@ TEST_F(PreferencesFileTest, ACipherLineThatCannotBeReadLeavesTheDiaryInTheFormIt
 TEST_F(PreferencesFileTest, EncipherOnStaysTrueUntilTheEndOfAnEncipheredRead) {
     Lines values = goodValues();
     values[8] = "False";
-    std::vector<bool> seen;
+    // A font name and a count line long enough that deciphering each lets events run: one
+    // before the cipher choice is read and one after it.
+    values[6] = std::string(3000, 'F');
+    values[9] = " 42" + std::string(3000, ' ');
     writeFile(encipheredFile(values));
     state.EncipherOn = false;
-    host.onCall = [&](const std::string& call) {
-        if (call == "setPageFontName" || call == "selectCipherChoice") {
-            seen.push_back(state.EncipherOn);
-        }
+
+    // The lines pump once per character, so the pumps counted since the read began tell which
+    // line was being deciphered when events ran.
+    std::size_t throughFont = 0;
+    for (std::size_t i = 0; i <= 6; ++i) {
+        throughFont += values[i].size();
+    }
+    const std::size_t beforeFont = throughFont - values[6].size();
+    const std::size_t throughChoice = throughFont + values[7].size() + values[8].size() + 1;
+    const std::uint64_t start = wrenfold::pump::count();
+    std::vector<std::pair<std::uint64_t, bool>> seen; // pumps so far, EncipherOn
+    {
+        const WatchingEvents watching(
+            [&] { seen.emplace_back(wrenfold::pump::count() - start, state.EncipherOn); });
+        host.readPreferences(context);
+    }
+
+    const auto seenWhile = [&seen](std::uint64_t from, std::uint64_t through) {
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const auto& s) { return s.first > from && s.first <= through; });
     };
-    host.readPreferences(context);
-    EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(seenWhile(beforeFont, throughFont)) << "no events while the font line was read";
+    EXPECT_TRUE(seenWhile(throughChoice, throughChoice + values[9].size()))
+        << "no events while the count line was read";
+    for (const auto& [pumps, encipherOn] : seen) {
+        EXPECT_TRUE(encipherOn) << "after " << pumps << " pumps";
+    }
     EXPECT_FALSE(state.EncipherOn);
+    EXPECT_FALSE(host.cipher);
+    EXPECT_EQ(host.fontName, values[6]);
     EXPECT_EQ(state.StoredEntryCount, 42);
+    EXPECT_TRUE(host.warnings.empty());
 }
 
 TEST_F(PreferencesFileTest, PeriodLineIsAWholeNumberRoundedHalfToEven) {
