@@ -60,7 +60,7 @@ private:
 // The main window shown on a book of count pages, today's page last and shown.
 struct Book {
     explicit Book(int count) {
-        resetAppState();
+        resetRun();
         appState().UserName = "anna";
         auto clock = std::make_unique<QtClock>(QLocale(QLocale::English, QLocale::UnitedKingdom));
         clock->setToday(QDate(2026, 12, 20));
@@ -89,7 +89,7 @@ struct Book {
         installStorageHost(nullptr);
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        resetAppState();
+        resetRun();
     }
 
     // Go to Date, ended by the watcher once the dialog has painted.
