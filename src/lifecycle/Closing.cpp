@@ -2,14 +2,14 @@
 // timer's tick.
 #include "lifecycle/Closing.h"
 
-#include "storage/AppState.h"
-#include "storage/Run.h"
 #include "lifecycle/AutosavePeriod.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/TextBox.h"
 #include "settings/PrefForm.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFile.h"
+#include "storage/Run.h"
 #include "window/DiaryMainForm.h"
 
 #include <QPointer>
@@ -23,12 +23,20 @@ namespace {
 // MinutesSinceSave lives on the window itself, so a new main window starts at 0.
 constexpr const char* MinutesProperty = "MinutesSinceSave";
 
+// Today's page as the main window shows it, for SaveWork to take into the book when it is the
+// page shown; the window is not reached otherwise.
+ShownPage pageForSave() {
+    const AppState& state = appState();
+    const bool taken = state.EntryCount > 0 && state.EntryCount == state.CurrentEntry;
+    return taken ? diaryMainForm()->shownPage() : ShownPage{};
+}
+
 // A save started from here. Saves are started from this file alone, so this knows of every
 // one under way. A save asked for while another one lets events run overtakes that one: it
 // writes the newer book and the first returns without writing (see SaveWork).
 bool runSave(bool tellThem) {
     ++run().savesRunning;
-    const bool saved = SaveWork(storage(), tellThem, diaryMainForm()->shownPage());
+    const bool saved = SaveWork(storage(), tellThem, pageForSave());
     --run().savesRunning;
     return saved;
 }
