@@ -23,12 +23,20 @@ namespace {
 // MinutesSinceSave lives on the window itself, so a new main window starts at 0.
 constexpr const char* MinutesProperty = "MinutesSinceSave";
 
+// Today's page as the main window shows it, for SaveWork to take into the book when it is the
+// page shown; the window is not reached otherwise.
+ShownPage pageForSave(const ShownPageSource& shownPage) {
+    const AppState& state = appState();
+    const bool taken = state.EntryCount > 0 && state.EntryCount == state.CurrentEntry;
+    return taken ? shownPage() : ShownPage{};
+}
+
 // A save started from here. Saves are started from this file alone, so this knows of every
 // one under way. A save asked for while another one lets events run overtakes that one: it
 // writes the newer book and the first returns without writing (see SaveWork).
-bool runSave(bool tellThem) {
+bool runSave(bool tellThem, const ShownPageSource& shownPage) {
     ++run().savesRunning;
-    const bool saved = SaveWork(storage(), tellThem);
+    const bool saved = SaveWork(storage(), tellThem, pageForSave(shownPage));
     --run().savesRunning;
     return saved;
 }
@@ -67,7 +75,7 @@ void askToExit(forms::Form& main) {
     }
 }
 
-void runCloseHandling(forms::Form& main) {
+void runCloseHandling(forms::Form& main, const ShownPageSource& shownPage) {
     // Qt runs no second close while this one is under way; a direct call would find the run
     // already ending.
     if (run().closing) {
@@ -88,7 +96,7 @@ void runCloseHandling(forms::Form& main) {
         // could not go into the diary file but are whole in the file beside it, of which the
         // user has just been told, are not lost either: the run may end.
         const bool saved =
-            runSave(true) || appState().LastSaveKeptAside || appState().EntryCount <= 0;
+            runSave(true, shownPage) || appState().LastSaveKeptAside || appState().EntryCount <= 0;
         if (!saved) {
             main.setEnabled(wasEnabled);
             if (userStays()) {
@@ -104,7 +112,7 @@ void runCloseHandling(forms::Form& main) {
     forms::endProgram();
 }
 
-void autosaveTick(forms::Form& main) {
+void autosaveTick(forms::Form& main, const ShownPageSource& shownPage) {
     const QPointer<forms::Form> self(&main);
     const std::int32_t period =
         TickPeriod(prefForm()->BackupPeriodText->text(), appState().AutoSaveMinutes);
@@ -119,7 +127,8 @@ void autosaveTick(forms::Form& main) {
         return;
     }
     if (appState().Changed) {
-        runSave(false); // a failure has been told to the user; the next due tick tries again
+        runSave(false,
+                shownPage); // a failure has been told to the user; the next due tick tries again
     }
     if (!self.isNull()) {
         self->setProperty(MinutesProperty, 0);

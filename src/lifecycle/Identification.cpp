@@ -12,6 +12,7 @@
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
 #include "lifecycle/system/FileSystem.h"
+#include "settings/PreferencesOnForms.h"
 #include "storage/AppState.h"
 #include "storage/PreferencesFile.h"
 #include "storage/Run.h"
@@ -80,7 +81,7 @@ bool GoodUser() {
     setUserFileSet(name);
 
     if (ExistFile(appState().PrefsPath)) {
-        GetPreferences(storage());
+        ReadPreferences();
         if (!passWordForm()->OKnessOption->value()) {
             forms::endProgram();
         }
@@ -97,7 +98,7 @@ bool GoodUser() {
         if (answer == QLatin1String("New")) {
             result = true;
         } else if (answer == QLatin1String("Found")) {
-            GetPreferences(storage());
+            ReadPreferences();
             result = passwordTest();
         }
     }

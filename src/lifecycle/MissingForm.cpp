@@ -11,6 +11,7 @@
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
 #include "settings/PrefForm.h"
+#include "settings/PreferencesOnForms.h"
 #include "storage/AppState.h"
 #include "storage/Run.h"
 
@@ -37,9 +38,7 @@ void startFreshPreferences() {
     state.AutoSaveMinutes = start.AutoSaveMinutes;
     state.StoredEntryCount = start.StoredEntryCount;
     state.EncipherOn = start.EncipherOn;
-    StorageHost& host = storage().host;
-    host.setPageFontName("Times New Roman");
-    host.setPageFontSize(12.0f);
+    showPageFont(FormPreferences{});
     // The dialog comes back with its designed values at its next use.
     prefForm().unload();
 }

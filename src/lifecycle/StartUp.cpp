@@ -12,6 +12,7 @@
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/FileSystem.h"
+#include "settings/PreferencesOnForms.h"
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/Run.h"
@@ -54,7 +55,7 @@ void lockTheDiary() {
 
 } // namespace
 
-void runStartUp() {
+void runStartUp(const std::function<void()>& showLoadedBook) {
     pump::pumpNow();
 
     int attempts = 1;
@@ -71,7 +72,10 @@ void runStartUp() {
 
     pump::pumpNow();
     AppState& state = appState();
-    LoadDiaryFile(storage(), ExistFile(state.DiaryPath), state.CurrentEntry);
+    const LoadedDiary loaded =
+        LoadDiaryFile(storage(), ExistFile(state.DiaryPath), state.CurrentEntry);
+    showLoadedBook();
+    FinishDiaryLoad(storage(), loaded, shownPreferences());
 }
 
 } // namespace wrenfold

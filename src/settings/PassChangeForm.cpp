@@ -6,6 +6,7 @@
 #include "lifecycle/forms/ModalWait.h"
 #include "lifecycle/forms/TextBox.h"
 #include "settings/Password.h"
+#include "settings/PreferencesOnForms.h"
 #include "storage/AppState.h"
 #include "storage/PreferencesFile.h"
 #include "storage/Run.h"
@@ -134,7 +135,7 @@ void PassChangeForm::OKButton_Click() {
         // that opens the diary next time is the one in force now.
         const std::string previous = state.Password;
         state.Password = PassChangeText[NewBox]->bytes();
-        if (!SavePreferences(storage())) {
+        if (!WritePreferences()) {
             state.Password = previous;
         }
     }

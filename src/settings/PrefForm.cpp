@@ -8,6 +8,7 @@
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
 #include "settings/PassChangeForm.h"
+#include "settings/PreferencesOnForms.h"
 #include "storage/AppState.h"
 #include "storage/PreferenceText.h"
 #include "storage/PreferencesFile.h"
@@ -148,7 +149,7 @@ void PrefForm::OKButton_Click() {
 
     state.Owner = OwnerText->bytes();
     state.OfferSave = OfferSaveOption[0]->value();
-    SavePreferences(storage()); // a failure has been told to the user; the file is as it was
+    WritePreferences(); // a failure has been told to the user; the file is as it was
     PreferenceOption->setValue(true);
 }
 
@@ -156,7 +157,7 @@ void PrefForm::CancelButton_Click() {
     // Undoes every edit from the file; a new user has none yet, and the controls keep what
     // was typed.
     if (fileSystem().probeReadable(appState().PrefsPath)) {
-        GetPreferences(storage());
+        ReadPreferences();
     }
     hide();
     PreferenceOption->setValue(false);

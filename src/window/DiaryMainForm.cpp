@@ -15,6 +15,7 @@
 #include "lifecycle/system/EventPump.h"
 #include "storage/AppState.h"
 #include "storage/EntryBook.h"
+#include "storage/PreferencesFile.h"
 #include "storage/Run.h"
 #include "window/Resources.h"
 
@@ -197,7 +198,7 @@ void DiaryMainForm::createMenu() {
 }
 
 void DiaryMainForm::Load() {
-    runStartUp();
+    runStartUp([this] { DisplayLoadedBook(); });
     // The day begins minimised, on the page the loader chose.
     DateLabel->setCaption(codec::toUnicode(clock().longDateToday()));
     setMinimised(true);
@@ -216,7 +217,7 @@ void DiaryMainForm::DisplaySelectedDate() {
     // Every turn of the page comes here: today's page goes into the book before its texts
     // leave the boxes, whichever command or dialog turns it.
     if (showsTodaysPage()) {
-        SaveLastEntry(storage());
+        SaveLastEntry(storage(), shownPage());
     }
     const DiaryEntry& entry = state.Entries[static_cast<std::size_t>(state.CurrentEntry) - 1];
     // Written from code, not typed: Changed stays as it is.
@@ -292,6 +293,10 @@ std::string DiaryMainForm::pageText() const {
     return RightPage->bytes();
 }
 
+ShownPage DiaryMainForm::shownPage() const {
+    return {memoText(), pageText()};
+}
+
 void DiaryMainForm::setBusyPointer(bool busy) {
     setPointer(busy ? Pointer::Hourglass : Pointer::Default);
 }
@@ -317,7 +322,7 @@ void DiaryMainForm::setPageFontName(const std::string& name) {
 }
 
 bool DiaryMainForm::setPageFontSize(float points) {
-    if (!std::isfinite(points) || points <= 0.0f || points > MaxPageFontPoints) {
+    if (!PageBoxTakesFontSize(points)) {
         return false;
     }
     RightPage->setFontSize(static_cast<double>(points));
@@ -437,11 +442,11 @@ void DiaryMainForm::MnuExit_Click() {
 }
 
 void DiaryMainForm::Unload() {
-    runCloseHandling(*this);
+    runCloseHandling(*this, [this] { return shownPage(); });
 }
 
 void DiaryMainForm::SaveCurrentTimer_Timer() {
-    autosaveTick(*this);
+    autosaveTick(*this, [this] { return shownPage(); });
 }
 
 DiaryMainForm* mainWindow() {

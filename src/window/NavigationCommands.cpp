@@ -65,7 +65,7 @@ void DiaryMainForm::MnuLastEntry_Click() {
 void DiaryMainForm::MnuGotoDate_Click() {
     AppState& state = appState();
     if (showsTodaysPage()) {
-        SaveLastEntry(storage()); // the list shows today's page as it stands
+        SaveLastEntry(storage(), shownPage()); // the list shows today's page as it stands
     }
 
     DateForm& dialog = *dateForm();

@@ -47,35 +47,8 @@ namespace wrenfold::test {
 // page font is held here.
 class FormsTestHost final : public StorageHost {
 public:
-    std::string fontName = "Times New Roman";
-    float fontSize = 12.0f;
-
-    std::string memoText() override {
-        const DiaryMainForm* main = diaryMainForm().loaded();
-        return main != nullptr && main->RightMemoText != nullptr ? main->RightMemoText->bytes()
-                                                                 : std::string();
-    }
-    std::string pageText() override {
-        const DiaryMainForm* main = diaryMainForm().loaded();
-        return main != nullptr && main->RightPage != nullptr ? main->RightPage->bytes()
-                                                             : std::string();
-    }
-    void displaySelectedDate() override { diaryMainForm()->DisplayLoadedBook(); }
     void setBusyPointer(bool) override {}
     void setMainCaption(const std::string&) override {}
-    std::string pageFontName() override { return fontName; }
-    float pageFontSize() override { return fontSize; }
-    void setPageFontName(const std::string& name) override { fontName = name; }
-    bool setPageFontSize(float points) override {
-        if (!(points > 0.0f && points <= 2048.0f)) {
-            return false;
-        }
-        fontSize = points;
-        return true;
-    }
-    bool cipherChoice() override { return prefForm()->cipherChoice(); }
-    void selectCipherChoice(bool yes) override { prefForm()->selectCipherChoice(yes); }
-    void updatePrefForm() override { prefForm()->UpdatePrefForm(); }
     void showProgress(const std::string&) override {}
     void setProgressText(const std::string&) override {}
     void hideProgress() override {}

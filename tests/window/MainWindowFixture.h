@@ -48,15 +48,8 @@ class MainWindowHost final : public SilentStorageHost {
 public:
     explicit MainWindowHost(DiaryMainForm*& form) : form_(form) {}
 
-    std::string memoText() override { return form_->memoText(); }
-    std::string pageText() override { return form_->pageText(); }
-    void displaySelectedDate() override { form_->DisplayLoadedBook(); }
     void setBusyPointer(bool busy) override { form_->setBusyPointer(busy); }
     void setMainCaption(const std::string& caption) override { form_->setCaptionText(caption); }
-    std::string pageFontName() override { return form_->pageFontName(); }
-    float pageFontSize() override { return form_->pageFontSize(); }
-    void setPageFontName(const std::string& name) override { form_->setPageFontName(name); }
-    bool setPageFontSize(float points) override { return form_->setPageFontSize(points); }
 
 private:
     DiaryMainForm*& form_;

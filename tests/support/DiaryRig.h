@@ -6,6 +6,7 @@
 #include "storage/DiaryFile.h"
 #include "storage/LineCipher.h"
 #include "storage/StorageHost.h"
+#include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/SiblingFiles.h"
@@ -39,75 +40,6 @@ inline void PrintTo(const DiaryEntry& entry, std::ostream* out) {
 } // namespace wrenfold
 
 namespace wrenfold::test {
-
-// The windows as the diary storage sees them: plain fields, and a log of every call that
-// changes what the user sees ("busy", "caption:...", "show:...", "progress:...", "hide",
-// "display", "warn:...").
-class DiaryTestHost final : public StorageHost {
-public:
-    std::string memo;
-    std::string page;
-    bool choice = false;
-    std::string fontName = "Times New Roman";
-    float fontSize = 12.0f;
-    bool busy = false;
-    std::vector<std::string> log;
-    std::vector<std::string> warnings;
-    // Runs when the progress window is shown (centring it lets events run).
-    std::function<void()> onShowProgress;
-
-    std::string memoText() override { return memo; }
-    std::string pageText() override { return page; }
-    void displaySelectedDate() override { log.emplace_back("display"); }
-    void setBusyPointer(bool on) override {
-        busy = on;
-        log.emplace_back(on ? "busy" : "default pointer");
-    }
-    void setMainCaption(const std::string& caption) override {
-        log.push_back("caption:" + caption);
-    }
-    std::string pageFontName() override { return fontName; }
-    float pageFontSize() override { return fontSize; }
-    void setPageFontName(const std::string& name) override { fontName = name; }
-    bool setPageFontSize(float points) override {
-        fontSize = points;
-        return true;
-    }
-    bool cipherChoice() override { return choice; }
-    void selectCipherChoice(bool yes) override { choice = yes; }
-    void updatePrefForm() override {}
-    void showProgress(const std::string& process) override {
-        log.push_back("show:" + process);
-        if (onShowProgress) {
-            onShowProgress();
-        }
-    }
-    void setProgressText(const std::string& text) override { log.push_back("progress:" + text); }
-    void hideProgress() override { log.emplace_back("hide"); }
-    bool askEncryption(const std::string&) override { return false; }
-    void warn(const std::string& message) override {
-        log.push_back("warn:" + message);
-        warnings.push_back(message);
-    }
-
-    // The log of a load up to the showing of the page; what follows it is the preferences
-    // file's writing.
-    std::vector<std::string> loadLog() const {
-        auto shown = std::find(log.begin(), log.end(), "display");
-        return {log.begin(), shown == log.end() ? shown : shown + 1};
-    }
-
-    // The log entries that begin with prefix.
-    std::vector<std::string> logged(const std::string& prefix) const {
-        std::vector<std::string> found;
-        for (const auto& entry : log) {
-            if (entry.rfind(prefix, 0) == 0) {
-                found.push_back(entry);
-            }
-        }
-        return found;
-    }
-};
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
@@ -275,7 +207,7 @@ struct DiaryRig {
     AppState state;
     FaultyFileSystem files;
     FixedClock clock{"2024-03-05"};
-    DiaryTestHost host;
+    FakeStorageHost host;
     StorageContext context{state, files, clock, host};
 
     explicit DiaryRig(PosixCalls calls = PosixCalls::system()) : files(calls) {
@@ -285,7 +217,7 @@ struct DiaryRig {
     void restart() {
         state = AppState();
         useFolder(state, folder);
-        host = DiaryTestHost();
+        host = FakeStorageHost();
     }
     // Fills the book with these entries, the last of them today's page and shown, and puts
     // its memo and page text into the windows.
@@ -304,7 +236,9 @@ struct DiaryRig {
     // The start-up load, as the start-up sequence calls it.
     void load() { load(files.probeReadable(state.DiaryPath)); }
     void load(bool fileAlreadyExists) {
-        LoadDiaryFile(context, fileAlreadyExists, state.CurrentEntry);
+        const LoadedDiary loaded = LoadDiaryFile(context, fileAlreadyExists, state.CurrentEntry);
+        host.displayLoadedBook();
+        FinishDiaryLoad(context, loaded, host.formPreferences());
     }
     std::string diary() const { return readBytes(state.DiaryPath); }
     void setDiary(const std::string& bytes) const { writeBytes(state.DiaryPath, bytes); }
