@@ -1,5 +1,6 @@
 // Moving through the diary: the first, previous, next and last page, and the date list.
 #include "window/DiaryMainForm.h"
+#include "window/PageLists.h"
 
 #include "lifecycle/forms/ListBox.h"
 #include "lifecycle/forms/MessageBox.h"
@@ -11,9 +12,7 @@
 #include "window/DateForm.h"
 
 #include <QPointer>
-#include <QStringList>
 
-#include <algorithm>
 
 namespace wrenfold {
 
@@ -69,20 +68,8 @@ void DiaryMainForm::MnuGotoDate_Click() {
     }
 
     DateForm& dialog = *dateForm();
-    dialog.DateList->clear();
-    dialog.MemoList->clear();
-    // One row per entry in entry order; each list takes its rows in one insertion.
-    QStringList dates;
-    QStringList memos;
-    const auto count = static_cast<std::size_t>(std::max(state.EntryCount, 0));
-    dates.reserve(static_cast<qsizetype>(count));
-    memos.reserve(static_cast<qsizetype>(count));
-    for (std::size_t i = 0; i < count && i < state.Entries.size(); ++i) {
-        dates.append(codec::toUnicode(state.Entries[i].DateText));
-        memos.append(codec::toUnicode(state.Entries[i].Memo));
-    }
-    dialog.DateList->addUnicodeItems(dates);
-    dialog.MemoList->addUnicodeItems(memos);
+    // One row per entry in entry order.
+    fillPageLists(*dialog.DateList, *dialog.MemoList, state.Entries, firstPages(state.EntryCount));
 
     const QPointer<DiaryMainForm> self(this);
     forms::CenterForm(dialog);

@@ -7,6 +7,7 @@
 #include "storage/AppState.h"
 #include "storage/PageSearch.h"
 #include "window/DiaryMainForm.h"
+#include "window/PageLists.h"
 #include "window/SearchCase.h"
 #include "window/SearchForm.h"
 
@@ -48,20 +49,8 @@ void DiaryMainForm::MnuSearch_Click() {
 
     setEnabled(false);
     const QPointer<SearchForm> form = searchForm().get();
-    std::vector<std::string> dates;
-    std::vector<std::string> memos;
-    dates.reserve(static_cast<std::size_t>(hits));
-    memos.reserve(static_cast<std::size_t>(hits));
-    for (std::int32_t k = 0; k < hits; ++k) {
-        const DiaryEntry& entry =
-            state.Entries[static_cast<std::size_t>(state.SearchHits[static_cast<std::size_t>(k)])];
-        dates.push_back(entry.DateText);
-        memos.push_back(entry.Memo);
-    }
-    form->DateList->clear();
-    form->MemoList->clear();
-    form->DateList->addItems(dates);
-    form->MemoList->addItems(memos);
+    fillPageLists(*form->DateList, *form->MemoList, state.Entries,
+                  std::span(state.SearchHits).first(static_cast<std::size_t>(hits)));
 
     forms::CenterForm(*form);
     if (!form.isNull()) {
