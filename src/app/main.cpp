@@ -31,11 +31,14 @@ int main(int argc, char* argv[]) {
     }
 
     wrenfold::installClock(std::make_unique<wrenfold::QtClock>());
-    static wrenfold::ProgramHost host;
+    // The program ends through endProgram, which runs no destructor: the host lives as long.
+    wrenfold::ProgramHost host;
     wrenfold::installStorageHost(&host);
 
     // The main window is created hidden; its Load runs the start-up sequence, which shows it
     // or ends the program.
     wrenfold::diaryMainForm().get();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    wrenfold::installStorageHost(nullptr);
+    return exitCode;
 }

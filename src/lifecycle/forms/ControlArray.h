@@ -74,13 +74,17 @@ public:
             if (guard.isNull()) {
                 return;
             }
-            QObject::connect(member, signal, guard.data(), [handler, index](auto&&... args) {
-                if constexpr (std::is_invocable_v<const Handler&, int, decltype(args)...>) {
+            // A handler that takes the index alone ignores the signal's arguments. The choice is
+            // made on the handler's type, so that the call that does not fit is never compiled
+            // (clang checks a call that does not depend on the arguments even where gcc skips it).
+            if constexpr (std::is_invocable_v<const Handler&, int>) {
+                QObject::connect(member, signal, guard.data(),
+                                 [handler, index] { handler(index); });
+            } else {
+                QObject::connect(member, signal, guard.data(), [handler, index](auto&&... args) {
                     handler(index, std::forward<decltype(args)>(args)...);
-                } else {
-                    handler(index);
-                }
-            });
+                });
+            }
         };
         for (const auto& [index, member] : members_) {
             if (!member.isNull()) {

@@ -17,13 +17,12 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace wrenfold::forms {
 
 namespace {
-
-std::uint64_t g_shows = 0;
 
 // The offscreen platform cannot raise a window and says so each time it is asked.
 bool canRaise() {
@@ -316,7 +315,7 @@ void Form::setVisible(bool visible) {
         if (isDialog() && !isVisible()) {
             belongToOwner();
         }
-        shownAt_ = ++g_shows;
+        shownAt_ = std::chrono::steady_clock::now();
     }
     QWidget::setVisible(visible);
     if (visible) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 
 // The forms layer: windows with the semantics the program's forms are written against.
@@ -178,7 +179,7 @@ private:
     bool showInTaskbar_ = true;
     bool unloaded_ = false;
     bool minimisedByProgram_ = false;
-    std::uint64_t shownAt_ = 0; // when it was last shown, in the order of all forms' shows
+    std::chrono::steady_clock::time_point shownAt_{}; // when it was last shown
     Pointer pointer_ = Pointer::Default;
     QPointer<CommandButton> defaultButton_;
     QMetaObject::Connection focusWatch_;
