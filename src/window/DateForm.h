@@ -1,13 +1,7 @@
 #pragma once
 
-#include "lifecycle/forms/Form.h"
 #include "lifecycle/forms/FormSlot.h"
-
-#include <QPointer>
-
-namespace wrenfold::forms {
-class ListBox;
-} // namespace wrenfold::forms
+#include "window/PageLists.h"
 
 namespace wrenfold {
 
@@ -16,7 +10,7 @@ namespace wrenfold {
 //
 // Go to Date fills the lists, shows the dialog and waits until it is hidden: a double-click
 // hides it and leaves its rows; the close box unloads it, leaving CurrentEntry as it was.
-class DateForm : public forms::Form {
+class DateForm : public PageListsForm {
     Q_OBJECT
 
 public:
@@ -27,16 +21,10 @@ public:
     // The close box: enables the main window, hides the dialog and destroys it.
     void Unload() override;
 
-    // Selecting a row in one list selects the same row in the other.
-    void DateList_Click();
-    void MemoList_Click();
     // Opens the page of the selected row. Below the last row, with no row selected, a
     // double-click does nothing and the dialog stays open.
-    void DateList_DblClick();
-    void MemoList_DblClick();
-
-    forms::ListBox* DateList = nullptr;
-    forms::ListBox* MemoList = nullptr;
+    void DateList_DblClick() override;
+    void MemoList_DblClick() override;
 
 private:
     // Makes the entry of that row the current one; false (and nothing changed) when the row is

@@ -13,7 +13,6 @@
 
 #include <QPointer>
 
-
 namespace wrenfold {
 
 namespace {

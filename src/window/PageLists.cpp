@@ -2,12 +2,42 @@
 
 #include "lifecycle/forms/ListBox.h"
 #include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/forms/Twips.h"
 
 #include <QStringList>
 
 #include <numeric>
 
 namespace wrenfold {
+
+namespace {
+
+forms::ListBox* listBox(QWidget* form, const QString& name, forms::Bounds bounds, int columns) {
+    auto* list = new forms::ListBox(form);
+    list->setObjectName(name);
+    forms::place(*list, bounds);
+    list->setColumns(columns);
+    return list;
+}
+
+} // namespace
+
+PageListsForm::PageListsForm(const QString& name, int dateColumns) : forms::Form(name) {
+    DateList = listBox(this, QStringLiteral("DateList"), {0, 0, 2415, 5880}, dateColumns);
+    MemoList = listBox(this, QStringLiteral("MemoList"), {2400, 0, 5295, 5880}, 1);
+    connect(DateList, &forms::ListBox::Click, this, [this] { DateList_Click(); });
+    connect(MemoList, &forms::ListBox::Click, this, [this] { MemoList_Click(); });
+    connect(DateList, &forms::ListBox::DblClick, this, [this] { DateList_DblClick(); });
+    connect(MemoList, &forms::ListBox::DblClick, this, [this] { MemoList_DblClick(); });
+}
+
+void PageListsForm::DateList_Click() {
+    MemoList->setSelectedRow(DateList->selectedRow());
+}
+
+void PageListsForm::MemoList_Click() {
+    DateList->setSelectedRow(MemoList->selectedRow());
+}
 
 void fillPageLists(forms::ListBox& dateList, forms::ListBox& memoList,
                    const std::vector<DiaryEntry>& entries, std::span<const std::int32_t> pages) {

@@ -7,40 +7,11 @@
 
 namespace wrenfold {
 
-namespace {
-
-forms::ListBox* listBox(QWidget* form, const QString& name, forms::Bounds bounds) {
-    auto* list = new forms::ListBox(form);
-    list->setObjectName(name);
-    forms::place(*list, bounds);
-    return list;
-}
-
-} // namespace
-
-SearchForm::SearchForm() : forms::Form(QStringLiteral("SearchForm")) {
+SearchForm::SearchForm() : PageListsForm(QStringLiteral("SearchForm"), 2) {
     setCaption(QStringLiteral("Entries found with this string in them"));
     setBorder(Border::FixedDialog);
     setShowInTaskbar(false);
     setClientSize(7695, 5865);
-
-    DateList = listBox(this, QStringLiteral("DateList"), {0, 0, 2415, 5880});
-    DateList->setColumns(2);
-    MemoList = listBox(this, QStringLiteral("MemoList"), {2400, 0, 5295, 5880});
-
-    connect(DateList, &forms::ListBox::Click, this, [this] { DateList_Click(); });
-    connect(MemoList, &forms::ListBox::Click, this, [this] { MemoList_Click(); });
-    connect(DateList, &forms::ListBox::DblClick, this, [this] { DateList_DblClick(); });
-    connect(MemoList, &forms::ListBox::DblClick, this, [this] { MemoList_DblClick(); });
-}
-
-// Selecting from code raises no Click, so the two lists never bounce the row back and forth.
-void SearchForm::DateList_Click() {
-    MemoList->setSelectedRow(DateList->selectedRow());
-}
-
-void SearchForm::MemoList_Click() {
-    DateList->setSelectedRow(MemoList->selectedRow());
 }
 
 // Both take the row from DateList: the first click of the double-click has given both lists
