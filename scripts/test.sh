@@ -7,6 +7,10 @@ cd "$root"
 scripts/install-deps.sh
 jobs="$(nproc 2>/dev/null || echo 2)"
 
+# The floors of the code: no include from a lower floor to a higher one, no two folders that
+# include each other.
+python3 scripts/check-floors.py src
+
 scripts/build.sh default
 ctest --preset default -j "$jobs"
 
