@@ -82,7 +82,6 @@ struct Book {
         main->DisplaySelectedDate();
         main->show();
         QCoreApplication::processEvents();
-        DateForm::setMainWindow(main.get());
     }
     ~Book() {
         dateForm().unload();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole test suite: once as the program is
-# built, once with AddressSanitizer and UBSan, then the fuzz targets for a bounded time.
+# Installs what is missing, checks the floors of the code, builds and runs the whole test suite:
+# once as the program is built, once with AddressSanitizer and UBSan; builds the benchmarks;
+# then runs the fuzz targets for a bounded time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -16,6 +17,9 @@ ctest --preset default -j "$jobs"
 
 scripts/build.sh sanitize
 ASAN_OPTIONS=detect_leaks=0 ctest --preset sanitize -j "$jobs"
+
+# The benchmarks are built too, so that a change that breaks them is seen at once.
+scripts/build.sh bench
 
 if [ -x scripts/fuzz.sh ]; then
     scripts/fuzz.sh "${WRENFOLD_FUZZ_SECONDS:-20}"
