@@ -8,10 +8,10 @@
 //   (Arg 0 DateList, Arg 1 MemoList).
 // BM_Repaint: a full repaint of both lists with 100 and with 10,001 rows; it should not grow
 //   with the rows (nothing is rebuilt per paint).
-#include "app/AppState.h"
-#include "app/Program.h"
-#include "lifecycle/platform/ListBox.h"
-#include "lifecycle/platform/QtClock.h"
+#include "lifecycle/forms/ListBox.h"
+#include "lifecycle/forms/QtClock.h"
+#include "storage/AppState.h"
+#include "storage/Run.h"
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 #include "window/DateForm.h"
@@ -30,20 +30,6 @@ namespace wrenfold {
 namespace {
 
 constexpr int Pages = AppState::ClassicTableSize;
-
-// What storage reaches of the main window under measure.
-class BenchHost final : public SilentStorageHost {
-public:
-    explicit BenchHost(DiaryMainForm& main) : main_(main) {}
-    std::string memoText() override { return main_.memoText(); }
-    std::string pageText() override { return main_.pageText(); }
-    void displaySelectedDate() override { main_.DisplaySelectedDate(); }
-    std::string pageFontName() override { return main_.pageFontName(); }
-    float pageFontSize() override { return main_.pageFontSize(); }
-
-private:
-    DiaryMainForm& main_;
-};
 
 // Hides the date list once it has painted, as a double-click would; once for each watch().
 class HideWhenPainted : public QObject {
@@ -74,13 +60,13 @@ private:
 // The main window shown on a book of count pages, today's page last and shown.
 struct Book {
     explicit Book(int count) {
-        resetAppState();
+        resetRun();
         appState().UserName = "anna";
         auto clock = std::make_unique<QtClock>(QLocale(QLocale::English, QLocale::UnitedKingdom));
         clock->setToday(QDate(2026, 12, 20));
         installClock(std::move(clock));
         main = std::make_unique<DiaryMainForm>();
-        host = std::make_unique<BenchHost>(*main);
+        host = std::make_unique<SilentStorageHost>();
         installStorageHost(host.get());
         AppState& state = appState();
         QDate day(1999, 6, 1);
@@ -96,14 +82,13 @@ struct Book {
         main->DisplaySelectedDate();
         main->show();
         QCoreApplication::processEvents();
-        DateForm::setMainWindow(main.get());
     }
     ~Book() {
         dateForm().unload();
         installStorageHost(nullptr);
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        resetAppState();
+        resetRun();
     }
 
     // Go to Date, ended by the watcher once the dialog has painted.
@@ -123,7 +108,7 @@ struct Book {
     }
 
     std::unique_ptr<DiaryMainForm> main;
-    std::unique_ptr<BenchHost> host;
+    std::unique_ptr<SilentStorageHost> host;
     HideWhenPainted watcher;
 };
 

@@ -8,10 +8,10 @@
 //   book_per_file_byte the heap the loaded book holds, over the file's size
 //   max_pump_gap_ms    the longest time between two runs of the event handler during a load
 // BM_BuildBytes shows how much of a save is the building of the file's bytes.
-#include "app/AppState.h"
-#include "lifecycle/platform/Clock.h"
-#include "lifecycle/platform/EventPump.h"
-#include "lifecycle/platform/PosixFileSystem.h"
+#include "lifecycle/system/Clock.h"
+#include "lifecycle/system/EventPump.h"
+#include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/DiaryFormat.h"
 #include "storage/SilentStorageHost.h"
@@ -30,27 +30,22 @@
 
 namespace wrenfold {
 
-// The preferences file is not part of what is measured here.
-[[gnu::weak]] bool SavePreferences(StorageContext&);
-[[gnu::weak]] bool SavePreferences(StorageContext&) {
-    return true;
-}
-
 namespace {
 
 using Clock_ = std::chrono::steady_clock;
 
 class QuietHost final : public SilentStorageHost {
 public:
-    std::string memoText() override { return "today's memo"; }
-    std::string pageText() override { return page; }
-    bool cipherChoice() override { return enciphered; }
     // Nothing measured here may fail.
     void warn(const std::string&) override { std::abort(); }
-
-    std::string page;
-    bool enciphered = false;
 };
+
+// The first half of a start-up load; nothing in it may fail, so it has nothing to tell.
+void load(StorageContext& context) {
+    if (!LoadDiaryFile(context, true, context.state.CurrentEntry).messages.empty()) {
+        std::abort();
+    }
+}
 
 class SetClock final : public Clock {
 public:
@@ -153,11 +148,10 @@ struct LoadRun {
     double maxGap = 0;
 };
 
-LoadRun loadOnce(const std::string& path, bool enciphered) {
+LoadRun loadOnce(const std::string& path) {
     PosixFileSystem files;
     SetClock clock;
     QuietHost host;
-    host.enciphered = enciphered;
     LoadRun run;
     {
         auto state = std::make_unique<AppState>();
@@ -170,7 +164,7 @@ LoadRun loadOnce(const std::string& path, bool enciphered) {
         pump::setHandler(&notePump);
         const auto start = Clock_::now();
         g_lastPump = start;
-        LoadDiaryFile(context, true, state->CurrentEntry);
+        load(context);
         const auto end = Clock_::now();
         notePump();
         pump::setHandler(nullptr);
@@ -196,11 +190,11 @@ void BM_Load(benchmark::State& state) {
     const auto& path = diaryPath(pages, enciphered);
     const double baseline = fastest(3, [&] { readLines(path); });
     const auto& smallPath = diaryPath(1000, enciphered);
-    const double small = fastest(3, [&] { loadOnce(smallPath, enciphered); });
+    const double small = fastest(3, [&] { loadOnce(smallPath); });
     double best = 1e30;
     LoadRun last;
     for (auto _ : state) {
-        last = loadOnce(path, enciphered);
+        last = loadOnce(path);
         state.SetIterationTime(last.time);
         best = std::min(best, last.time);
     }
@@ -219,20 +213,22 @@ struct Saver {
     QuietHost host;
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
     StorageContext context{*state, files, clock, host};
+    ShownPage shown{"today's memo", pageText(0)};
 
     Saver(const std::string& name, std::int64_t pages, bool enciphered) {
         state->DiaryPath = folder() + "/" + name + ".dry";
         state->TempPath = folder() + "/temp.tmp";
         std::filesystem::copy_file(diaryPath(pages, enciphered), state->DiaryPath,
                                    std::filesystem::copy_options::overwrite_existing);
-        host.enciphered = enciphered;
-        LoadDiaryFile(context, true, state->CurrentEntry);
-        host.page = pageText(0);
+        load(context);
+        // What the end of a start-up load takes from the cipher choice; the preferences file
+        // it writes then is not part of what is measured here.
+        state->EncipherOn = enciphered;
         state->Changed = true;
     }
     double saveOnce() {
         const auto start = Clock_::now();
-        if (!SaveWork(context, true)) {
+        if (!SaveWork(context, true, shown)) {
             std::abort();
         }
         return seconds(Clock_::now() - start);
@@ -317,4 +313,3 @@ BENCHMARK(BM_BuildBytes)->Apply(sizes);
 
 } // namespace
 } // namespace wrenfold
-

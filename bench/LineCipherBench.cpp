@@ -1,5 +1,5 @@
 // The line cipher on a diary-sized text of 1 MB, with its event pumps and without them.
-#include "lifecycle/platform/EventPump.h"
+#include "lifecycle/system/EventPump.h"
 #include "storage/LineCipher.h"
 
 #include <benchmark/benchmark.h>
@@ -108,4 +108,3 @@ BENCHMARK(BM_DecipherWithQuotes);
 BENCHMARK(BM_DecipherWithQuotesWithoutPumps);
 
 } // namespace
-

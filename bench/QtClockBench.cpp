@@ -1,7 +1,7 @@
 // The long date form is taken of every page's date at every save: 10,000 calls for a diary of
 // 10,000 pages. A first save after start reads every text afresh; later saves find them known.
-#include "lifecycle/platform/QtClock.h"
-#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/forms/QtClock.h"
+#include "lifecycle/forms/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -113,4 +113,3 @@ void BM_LongDateToday(benchmark::State& state) {
 BENCHMARK(BM_LongDateToday);
 
 } // namespace
-

@@ -13,9 +13,10 @@
 // BM_SearchEndToEnd: the real main window and result list on Qt's offscreen platform, a book of
 // 10,000 pages with "lighthouse" on 100 of them: from Enter in the input box to the result list
 // painted with its 100 rows.
-#include "app/AppState.h"
-#include "lifecycle/platform/ListBox.h"
+#include "lifecycle/forms/ListBox.h"
+#include "storage/AppState.h"
 #include "storage/PageSearch.h"
+#include "storage/Run.h"
 #include "window/DiaryMainForm.h"
 #include "window/SearchCase.h"
 #include "window/SearchForm.h"
@@ -304,7 +305,7 @@ protected:
 
 void BM_SearchEndToEnd(benchmark::State& state) {
     constexpr int Pages = 10000;
-    resetAppState();
+    resetRun();
     AppState& app = appState();
     app.UserName = "anna";
     app.Entries = makeBook(Pages);
@@ -344,7 +345,7 @@ void BM_SearchEndToEnd(benchmark::State& state) {
     searchForm().unload();
     delete main;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    resetAppState();
+    resetRun();
 }
 BENCHMARK(BM_SearchEndToEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,6 +1,6 @@
 // The diary reader on any bytes: it never crashes or reads past the end, and whatever it
 // reads, the writer writes in a form that reads back as the same book.
-#include "lifecycle/platform/FileSystem.h"
+#include "lifecycle/system/FileSystem.h"
 #include "storage/DiaryFormat.h"
 #include "storage/LineCipher.h"
 

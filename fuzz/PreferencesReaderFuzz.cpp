@@ -1,9 +1,9 @@
 // Reads any bytes as a preferences file. Whatever the file holds, the reader must not crash,
 // must leave EncipherOn equal to the cipher choice, and what it read must survive a write
 // and a second read unchanged and undamaged. The cipher itself must give back what it took.
-#include "app/AppState.h"
-#include "lifecycle/platform/Clock.h"
-#include "lifecycle/platform/PosixFileSystem.h"
+#include "lifecycle/system/Clock.h"
+#include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
 #include "storage/LineCipher.h"
 #include "storage/PreferencesFile.h"
 
@@ -26,32 +26,12 @@ public:
 
 class FuzzHost final : public StorageHost {
 public:
-    std::string fontName = "Times New Roman";
-    float fontSize = 12.0f;
-    bool cipher = false;
     bool answer = false;
     int warnings = 0;
     int questions = 0;
-    int refills = 0;
 
-    std::string memoText() override { return {}; }
-    std::string pageText() override { return {}; }
-    void displaySelectedDate() override {}
     void setBusyPointer(bool) override {}
     void setMainCaption(const std::string&) override {}
-    std::string pageFontName() override { return fontName; }
-    float pageFontSize() override { return fontSize; }
-    void setPageFontName(const std::string& name) override { fontName = name; }
-    bool setPageFontSize(float points) override {
-        if (!(points >= 1.0f && points <= 2048.0f)) {
-            return false;
-        }
-        fontSize = points;
-        return true;
-    }
-    bool cipherChoice() override { return cipher; }
-    void selectCipherChoice(bool yes) override { cipher = yes; }
-    void updatePrefForm() override { ++refills; }
     void showProgress(const std::string&) override {}
     void setProgressText(const std::string&) override {}
     void hideProgress() override {}
@@ -125,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.answer = size % 2 == 1;
     StorageContext context{state, files, clock, host};
 
-    GetPreferences(context);
-    check(state.EncipherOn == host.cipher, "EncipherOn is the cipher choice after a read");
-    check(host.refills == 1, "the dialog is refilled once");
+    const FormPreferences forms = GetPreferences(context);
+    check(state.EncipherOn == forms.cipherChoice, "EncipherOn is the cipher choice after a read");
+    check(PageBoxTakesFontSize(forms.pageFontSize), "the font size is one the page box takes");
     check(host.warnings == (state.PrefsDamaged ? 1 : 0), "a damaged file is told once");
     check(!state.PasswordUnreadable || (state.PrefsDamaged && state.Password.empty()),
           "an unreadable password is empty and reported");
@@ -142,15 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const Values first{state.Password,   state.Owner,           state.OfferSave, state.SpareFlag,
                        state.AutoSaveOn, state.AutoSaveMinutes, state.EntryCount};
-    const std::string fontName = host.fontName;
-    const float fontSize = host.fontSize;
-    const bool choice = host.cipher;
-    check(SavePreferences(context), "the write succeeds");
+    const bool choice = forms.cipherChoice;
+    check(SavePreferences(context, forms), "the write succeeds");
     check(state.EncipherOn == choice, "EncipherOn is the cipher choice after a write");
 
     FuzzHost secondHost;
     StorageContext secondContext{second, files, clock, secondHost};
-    GetPreferences(secondContext);
+    const FormPreferences secondForms = GetPreferences(secondContext);
     check(!second.PrefsDamaged && secondHost.warnings == 0, "a written file is not damaged");
     check(secondHost.questions == 0, "a written file is enciphered");
     check(second.Password == first.Password, "password survives");
@@ -159,9 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(second.SpareFlag == first.SpareFlag, "SpareFlag survives");
     check(second.AutoSaveOn == first.AutoSaveOn, "AutoSaveOn survives");
     check(second.AutoSaveMinutes == first.AutoSaveMinutes, "period survives");
-    check(secondHost.fontName == fontName, "font name survives");
-    check(secondHost.fontSize == fontSize, "font size survives");
-    check(secondHost.cipher == choice, "cipher choice survives");
+    check(secondForms.pageFontName == forms.pageFontName, "font name survives");
+    check(secondForms.pageFontSize == forms.pageFontSize, "font size survives");
+    check(secondForms.cipherChoice == choice, "cipher choice survives");
     check(second.StoredEntryCount == std::min<std::int32_t>(first.EntryCount, 32767),
           "entry count survives");
     return 0;

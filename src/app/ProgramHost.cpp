@@ -1,10 +1,9 @@
 #include "app/ProgramHost.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/TextCodec.h"
-#include "settings/PrefForm.h"
-#include "storage/EncryptionForm.h"
+#include "lifecycle/EncryptionForm.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/TextCodec.h"
+#include "storage/AppState.h"
 #include "window/DiaryMainForm.h"
 
 namespace wrenfold {
@@ -16,42 +15,11 @@ QString title() {
 }
 } // namespace
 
-std::string ProgramHost::memoText() {
-    return diaryMainForm()->memoText();
-}
-std::string ProgramHost::pageText() {
-    return diaryMainForm()->pageText();
-}
-// Called by the loader, once the book it has read is in the table.
-void ProgramHost::displaySelectedDate() {
-    diaryMainForm()->DisplayLoadedBook();
-}
 void ProgramHost::setBusyPointer(bool busy) {
     diaryMainForm()->setBusyPointer(busy);
 }
 void ProgramHost::setMainCaption(const std::string& caption) {
     diaryMainForm()->setCaptionText(caption);
-}
-std::string ProgramHost::pageFontName() {
-    return diaryMainForm()->pageFontName();
-}
-float ProgramHost::pageFontSize() {
-    return diaryMainForm()->pageFontSize();
-}
-void ProgramHost::setPageFontName(const std::string& name) {
-    diaryMainForm()->setPageFontName(name);
-}
-bool ProgramHost::setPageFontSize(float points) {
-    return diaryMainForm()->setPageFontSize(points);
-}
-bool ProgramHost::cipherChoice() {
-    return prefForm()->cipherChoice();
-}
-void ProgramHost::selectCipherChoice(bool yes) {
-    prefForm()->selectCipherChoice(yes);
-}
-void ProgramHost::updatePrefForm() {
-    prefForm()->UpdatePrefForm();
 }
 void ProgramHost::showProgress(const std::string& process) {
     encryptionForm()->showProgress(process);

@@ -4,22 +4,12 @@
 
 namespace wrenfold {
 
-// Storage's view of the program's windows: the main window, the preferences dialog, the
-// progress window and the message boxes.
+// Storage's view of the program's windows: the main window's pointer and caption and the
+// progress window for its progress, and the message boxes.
 class ProgramHost final : public StorageHost {
 public:
-    std::string memoText() override;
-    std::string pageText() override;
-    void displaySelectedDate() override;
     void setBusyPointer(bool busy) override;
     void setMainCaption(const std::string& caption) override;
-    std::string pageFontName() override;
-    float pageFontSize() override;
-    void setPageFontName(const std::string& name) override;
-    bool setPageFontSize(float points) override;
-    bool cipherChoice() override;
-    void selectCipherChoice(bool yes) override;
-    void updatePrefForm() override;
     void showProgress(const std::string& process) override;
     void setProgressText(const std::string& text) override;
     void hideProgress() override;

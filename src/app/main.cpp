@@ -1,11 +1,11 @@
 #include "BuildSettings.h"
-#include "app/Program.h"
 #include "app/ProgramHost.h"
-#include "app/Resources.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/Program.h"
-#include "lifecycle/platform/QtClock.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/Program.h"
+#include "lifecycle/forms/QtClock.h"
+#include "storage/Run.h"
 #include "window/DiaryMainForm.h"
+#include "window/Resources.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -31,11 +31,14 @@ int main(int argc, char* argv[]) {
     }
 
     wrenfold::installClock(std::make_unique<wrenfold::QtClock>());
-    static wrenfold::ProgramHost host;
+    // The program ends through endProgram, which runs no destructor: the host lives as long.
+    wrenfold::ProgramHost host;
     wrenfold::installStorageHost(&host);
 
     // The main window is created hidden; its Load runs the start-up sequence, which shows it
     // or ends the program.
     wrenfold::diaryMainForm().get();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    wrenfold::installStorageHost(nullptr);
+    return exitCode;
 }

@@ -1,16 +1,16 @@
 // How a run ends: the Exit command and the main window's close handling; and the autosave
-// timer's tick.
+// timer's tick. The main window's handlers call these in one line each.
 #include "lifecycle/Closing.h"
 
-#include "app/AppState.h"
-#include "app/Program.h"
 #include "lifecycle/AutosavePeriod.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/Program.h"
-#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/forms/Form.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/Program.h"
+#include "lifecycle/forms/TextBox.h"
 #include "settings/PrefForm.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFile.h"
-#include "window/DiaryMainForm.h"
+#include "storage/Run.h"
 
 #include <QPointer>
 
@@ -23,16 +23,21 @@ namespace {
 // MinutesSinceSave lives on the window itself, so a new main window starts at 0.
 constexpr const char* MinutesProperty = "MinutesSinceSave";
 
-int g_savesRunning = 0;
-bool g_closing = false;
+// Today's page as the main window shows it, for SaveWork to take into the book when it is the
+// page shown; the window is not reached otherwise.
+ShownPage pageForSave(const ShownPageSource& shownPage) {
+    const AppState& state = appState();
+    const bool taken = state.EntryCount > 0 && state.EntryCount == state.CurrentEntry;
+    return taken ? shownPage() : ShownPage{};
+}
 
 // A save started from here. Saves are started from this file alone, so this knows of every
 // one under way. A save asked for while another one lets events run overtakes that one: it
 // writes the newer book and the first returns without writing (see SaveWork).
-bool runSave(bool tellThem) {
-    ++g_savesRunning;
-    const bool saved = SaveWork(storage(), tellThem);
-    --g_savesRunning;
+bool runSave(bool tellThem, const ShownPageSource& shownPage) {
+    ++run().savesRunning;
+    const bool saved = SaveWork(storage(), tellThem, pageForSave(shownPage));
+    --run().savesRunning;
     return saved;
 }
 
@@ -52,53 +57,53 @@ void releaseTables() {
 } // namespace
 
 bool SaveRunning() {
-    return g_savesRunning > 0;
+    return run().savesRunning > 0;
 }
 
 bool CloseHandlingRunning() {
-    return g_closing;
+    return run().closing;
 }
 
-std::int32_t MinutesSinceSave(const DiaryMainForm& main) {
+std::int32_t MinutesSinceSave(const forms::Form& main) {
     return main.property(MinutesProperty).toInt(); // not set yet: 0
 }
 
-void DiaryMainForm::MnuExit_Click() {
+void askToExit(forms::Form& main) {
     if (forms::msgBox(QStringLiteral("Quit for now?"), forms::msg::YesNo | forms::msg::Question,
                       forms::MessageTitle(appState().UserName)) == forms::msg::Yes) {
-        close(); // runs the close handling
+        main.close(); // runs the close handling
     }
 }
 
-void DiaryMainForm::Unload() {
+void runCloseHandling(forms::Form& main, const ShownPageSource& shownPage) {
     // Qt runs no second close while this one is under way; a direct call would find the run
     // already ending.
-    if (g_closing) {
+    if (run().closing) {
         return;
     }
-    g_closing = true;
-    const QString previousCaption = caption();
-    const bool wasMinimised = isMinimised();
-    const bool wasEnabled = isEnabled();
+    run().closing = true;
+    const QString previousCaption = main.caption();
+    const bool wasMinimised = main.isMinimised();
+    const bool wasEnabled = main.isEnabled();
 
-    setCaptionText("Enciphering diary.");
-    setMinimised(true);
+    main.setCaption(QStringLiteral("Enciphering diary."));
+    main.setMinimised(true);
     if (appState().Changed) {
         // Whatever is typed from now on would end with the run unsaved: the window takes no
         // input while its last save writes (a running tick's save is overtaken by this one).
-        setEnabled(false);
+        main.setEnabled(false);
         // A book without a page (never so after start-up) has nothing to lose. Pages that
         // could not go into the diary file but are whole in the file beside it, of which the
         // user has just been told, are not lost either: the run may end.
         const bool saved =
-            runSave(true) || appState().LastSaveKeptAside || appState().EntryCount <= 0;
+            runSave(true, shownPage) || appState().LastSaveKeptAside || appState().EntryCount <= 0;
         if (!saved) {
-            setEnabled(wasEnabled);
+            main.setEnabled(wasEnabled);
             if (userStays()) {
                 // The run goes on as it was; Exit, or the timer, can save again later.
-                setCaption(previousCaption);
-                setMinimised(wasMinimised);
-                g_closing = false;
+                main.setCaption(previousCaption);
+                main.setMinimised(wasMinimised);
+                run().closing = false;
                 return;
             }
         }
@@ -107,25 +112,26 @@ void DiaryMainForm::Unload() {
     forms::endProgram();
 }
 
-void DiaryMainForm::SaveCurrentTimer_Timer() {
-    const QPointer<DiaryMainForm> self(this);
+void autosaveTick(forms::Form& main, const ShownPageSource& shownPage) {
+    const QPointer<forms::Form> self(&main);
     const std::int32_t period =
         TickPeriod(prefForm()->BackupPeriodText->text(), appState().AutoSaveMinutes);
-    const std::int32_t minutes = MinutesSinceSave(*this);
+    const std::int32_t minutes = MinutesSinceSave(main);
     if (minutes < period) {
-        setProperty(MinutesProperty, minutes + 1);
+        main.setProperty(MinutesProperty, minutes + 1);
         return;
     }
     // Due. While a save is writing (this tick came from its pumping) or the run is ending, the
     // tick stays due and the next one saves.
-    if (SaveRunning() || g_closing) {
+    if (SaveRunning() || run().closing) {
         return;
     }
     if (appState().Changed) {
-        runSave(false); // a failure has been told to the user; the next due tick tries again
+        runSave(false,
+                shownPage); // a failure has been told to the user; the next due tick tries again
     }
     if (!self.isNull()) {
-        setProperty(MinutesProperty, 0);
+        self->setProperty(MinutesProperty, 0);
     }
 }
 

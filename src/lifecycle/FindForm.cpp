@@ -1,16 +1,16 @@
 #include "lifecycle/FindForm.h"
 
-#include "app/AppState.h"
-#include "app/Program.h"
 #include "lifecycle/Import.h"
 #include "lifecycle/MissingForm.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Controls.h"
-#include "lifecycle/platform/DriveList.h"
-#include "lifecycle/platform/FileSystem.h"
-#include "lifecycle/platform/FolderList.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Controls.h"
+#include "lifecycle/forms/DriveList.h"
+#include "lifecycle/forms/FolderList.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/system/FileSystem.h"
+#include "storage/AppState.h"
+#include "storage/Run.h"
 
 #include <QColor>
 #include <QSignalBlocker>

@@ -1,20 +1,21 @@
 #include "lifecycle/Identification.h"
 
-#include "app/AppState.h"
-#include "app/Program.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/UserName.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/FileSystem.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/ModalWait.h"
-#include "lifecycle/platform/OptionButton.h"
-#include "lifecycle/platform/Program.h"
-#include "lifecycle/platform/TextBox.h"
-#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/OptionButton.h"
+#include "lifecycle/forms/Program.h"
+#include "lifecycle/forms/TextBox.h"
+#include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/system/FileSystem.h"
+#include "settings/PreferencesOnForms.h"
+#include "storage/AppState.h"
 #include "storage/PreferencesFile.h"
+#include "storage/Run.h"
 
 namespace wrenfold {
 
@@ -64,10 +65,6 @@ void setUserFileSet(const QString& typedName) {
     state.TempPath = files.join(folder, "temp.tmp");
 }
 
-bool passwordMatches(const QString& typed, const std::string& stored) {
-    return typed.toLower() == codec::toUnicode(stored).toLower();
-}
-
 bool GoodUser() {
     bool result = false;
 
@@ -84,7 +81,7 @@ bool GoodUser() {
     setUserFileSet(name);
 
     if (ExistFile(appState().PrefsPath)) {
-        GetPreferences(storage());
+        ReadPreferences();
         if (!passWordForm()->OKnessOption->value()) {
             forms::endProgram();
         }
@@ -101,7 +98,7 @@ bool GoodUser() {
         if (answer == QLatin1String("New")) {
             result = true;
         } else if (answer == QLatin1String("Found")) {
-            GetPreferences(storage());
+            ReadPreferences();
             result = passwordTest();
         }
     }

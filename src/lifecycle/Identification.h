@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Password.h"
+
 #include <QString>
 
 #include <string>
@@ -18,8 +20,5 @@ bool ExistFile(const std::string& TheFileName);
 // Sets UserName (the typed name in lower case) and the user's file set in the working
 // directory: DiaryPath, PrefsPath and TempPath.
 void setUserFileSet(const QString& typedName);
-
-// The password test: the typed password and the stored one compared without regard to case.
-bool passwordMatches(const QString& typed, const std::string& stored);
 
 } // namespace wrenfold

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/platform/FileSystem.h"
+#include "lifecycle/system/FileSystem.h"
 
 #include <string>
 

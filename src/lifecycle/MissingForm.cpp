@@ -1,18 +1,19 @@
 #include "lifecycle/MissingForm.h"
 
-#include "app/AppState.h"
-#include "app/Program.h"
 #include "lifecycle/FindForm.h"
 #include "lifecycle/PassWordForm.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Controls.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/ModalWait.h"
-#include "lifecycle/platform/OptionButton.h"
-#include "lifecycle/platform/Program.h"
-#include "lifecycle/platform/TextBox.h"
-#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Controls.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/OptionButton.h"
+#include "lifecycle/forms/Program.h"
+#include "lifecycle/forms/TextBox.h"
+#include "lifecycle/forms/TextCodec.h"
 #include "settings/PrefForm.h"
+#include "settings/PreferencesOnForms.h"
+#include "storage/AppState.h"
+#include "storage/Run.h"
 
 namespace wrenfold {
 
@@ -37,9 +38,7 @@ void startFreshPreferences() {
     state.AutoSaveMinutes = start.AutoSaveMinutes;
     state.StoredEntryCount = start.StoredEntryCount;
     state.EncipherOn = start.EncipherOn;
-    StorageHost& host = storage().host;
-    host.setPageFontName("Times New Roman");
-    host.setPageFontSize(12.0f);
+    showPageFont(FormPreferences{});
     // The dialog comes back with its designed values at its next use.
     prefForm().unload();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lifecycle/platform/ControlArray.h"
-#include "lifecycle/platform/Form.h"
-#include "lifecycle/platform/FormSlot.h"
+#include "lifecycle/forms/ControlArray.h"
+#include "lifecycle/forms/Form.h"
+#include "lifecycle/forms/FormSlot.h"
 
 namespace wrenfold::forms {
 class Label;

@@ -1,11 +1,11 @@
 #include "lifecycle/PassWordForm.h"
 
 #include "lifecycle/UserName.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/OptionButton.h"
-#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/OptionButton.h"
+#include "lifecycle/forms/TextBox.h"
 
 namespace wrenfold {
 

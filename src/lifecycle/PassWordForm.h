@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lifecycle/platform/Form.h"
-#include "lifecycle/platform/FormSlot.h"
+#include "lifecycle/forms/Form.h"
+#include "lifecycle/forms/FormSlot.h"
 
 namespace wrenfold::forms {
 class Label;

@@ -1,21 +1,21 @@
 #include "lifecycle/StartUp.h"
 
-#include "app/AppState.h"
-#include "app/Program.h"
 #include "lifecycle/Identification.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/UserName.h"
-#include "lifecycle/platform/Clock.h"
-#include "lifecycle/platform/EventPump.h"
-#include "lifecycle/platform/FileSystem.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/ModalWait.h"
-#include "lifecycle/platform/Program.h"
-#include "lifecycle/platform/TextBox.h"
-#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/Program.h"
+#include "lifecycle/forms/TextBox.h"
+#include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/system/Clock.h"
+#include "lifecycle/system/EventPump.h"
+#include "lifecycle/system/FileSystem.h"
+#include "settings/PreferencesOnForms.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFile.h"
-#include "window/DiaryMainForm.h"
+#include "storage/Run.h"
 
 #include <memory>
 
@@ -24,13 +24,6 @@ namespace wrenfold {
 namespace {
 
 constexpr int Attempts = 3;
-
-// Held from identification to the end of the run: a second run for the same user is turned
-// away instead of working on the same files.
-std::unique_ptr<FileLock>& diaryLock() {
-    static std::unique_ptr<FileLock> lock;
-    return lock;
-}
 
 // Takes the user's lock beside the diary. When another run holds it, the user is told and the
 // program ends before the diary is read. When the lock cannot be taken at all (a folder that
@@ -42,8 +35,8 @@ void lockTheDiary() {
         files.join(files.workingDirectory(), state.UserName + std::string(LockFileEnding));
     Status status;
     bool heldElsewhere = false;
-    diaryLock() = files.tryLock(lockPath, status, heldElsewhere);
-    if (diaryLock()) {
+    run().diaryLock = files.tryLock(lockPath, status, heldElsewhere);
+    if (run().diaryLock) {
         return;
     }
     const QString title = forms::MessageTitle(state.UserName);
@@ -62,7 +55,7 @@ void lockTheDiary() {
 
 } // namespace
 
-void runStartUp(DiaryMainForm& main) {
+void runStartUp(const std::function<void()>& showLoadedBook) {
     pump::pumpNow();
 
     int attempts = 1;
@@ -79,13 +72,10 @@ void runStartUp(DiaryMainForm& main) {
 
     pump::pumpNow();
     AppState& state = appState();
-    LoadDiaryFile(storage(), ExistFile(state.DiaryPath), state.CurrentEntry);
-
-    main.DateLabel->setCaption(codec::toUnicode(clock().longDateToday()));
-    main.setMinimised(true);
-    forms::CenterForm(main);
-    main.show();
-    main.ModifyMenu();
+    const LoadedDiary loaded =
+        LoadDiaryFile(storage(), ExistFile(state.DiaryPath), state.CurrentEntry);
+    showLoadedBook();
+    FinishDiaryLoad(storage(), loaded, shownPreferences());
 }
 
 } // namespace wrenfold

@@ -1,9 +1,9 @@
 #include "lifecycle/UserName.h"
 
-#include "app/Program.h"
-#include "lifecycle/platform/FileSystem.h"
-#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/system/FileSystem.h"
 #include "storage/KeptCopy.h"
+#include "storage/Run.h"
 
 #include <algorithm>
 

@@ -1,14 +1,15 @@
 #include "settings/PassChangeForm.h"
 
-#include "app/AppState.h"
-#include "app/Program.h"
-#include "lifecycle/Identification.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/ModalWait.h"
-#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/TextBox.h"
+#include "settings/Password.h"
+#include "settings/PreferencesOnForms.h"
+#include "storage/AppState.h"
 #include "storage/PreferencesFile.h"
+#include "storage/Run.h"
 
 #include <string>
 
@@ -134,7 +135,7 @@ void PassChangeForm::OKButton_Click() {
         // that opens the diary next time is the one in force now.
         const std::string previous = state.Password;
         state.Password = PassChangeText[NewBox]->bytes();
-        if (!SavePreferences(storage())) {
+        if (!WritePreferences()) {
             state.Password = previous;
         }
     }

@@ -1,20 +1,18 @@
 #include "settings/PrefForm.h"
 
-#include "app/AppState.h"
-#include "app/Program.h"
-#include "lifecycle/Identification.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Frame.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/ModalWait.h"
-#include "lifecycle/platform/OptionButton.h"
-#include "lifecycle/platform/TextBox.h"
-#include "lifecycle/platform/TextCodec.h"
-#include "lifecycle/platform/Timer.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Frame.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/OptionButton.h"
+#include "lifecycle/forms/TextBox.h"
+#include "lifecycle/forms/TextCodec.h"
 #include "settings/PassChangeForm.h"
+#include "settings/PreferencesOnForms.h"
+#include "storage/AppState.h"
 #include "storage/PreferenceText.h"
 #include "storage/PreferencesFile.h"
-#include "window/DiaryMainForm.h"
+#include "storage/Run.h"
 
 #include <cmath>
 
@@ -30,9 +28,16 @@ bool reachesTheBox(int key) {
 }
 
 void showAndEnableMainWindow() {
-    DiaryMainForm& main = *diaryMainForm();
-    main.show();
-    main.setEnabled(true);
+    if (forms::Form* main = forms::programWindow()) {
+        main->show();
+        main->setEnabled(true);
+    }
+}
+
+void enableMainWindow(bool enabled) {
+    if (forms::Form* main = forms::programWindow()) {
+        main->setEnabled(enabled);
+    }
 }
 
 } // namespace
@@ -119,7 +124,7 @@ void PrefForm::UpdatePrefForm() {
     OfferSaveOption[0]->setValue(state.OfferSave);
     forms::CenterForm(*this);
     hide();
-    diaryMainForm()->setEnabled(true);
+    enableMainWindow(true);
 }
 
 void PrefForm::OKButton_Click() {
@@ -133,7 +138,9 @@ void PrefForm::OKButton_Click() {
                                            : std::optional<std::int16_t>();
     if (period) {
         state.AutoSaveMinutes = static_cast<float>(*period);
-        diaryMainForm()->SaveCurrentTimer->setEnabled(true);
+        if (run().startAutosave) {
+            run().startAutosave();
+        }
         state.AutoSaveOn = true;
     } else {
         // The timer keeps its state, and the box keeps what the user typed.
@@ -142,15 +149,15 @@ void PrefForm::OKButton_Click() {
 
     state.Owner = OwnerText->bytes();
     state.OfferSave = OfferSaveOption[0]->value();
-    SavePreferences(storage()); // a failure has been told to the user; the file is as it was
+    WritePreferences(); // a failure has been told to the user; the file is as it was
     PreferenceOption->setValue(true);
 }
 
 void PrefForm::CancelButton_Click() {
     // Undoes every edit from the file; a new user has none yet, and the controls keep what
     // was typed.
-    if (ExistFile(appState().PrefsPath)) {
-        GetPreferences(storage());
+    if (fileSystem().probeReadable(appState().PrefsPath)) {
+        ReadPreferences();
     }
     hide();
     PreferenceOption->setValue(false);
@@ -201,7 +208,7 @@ void runPreferences() {
     dialog.CancelButton->setDefault(true);
     forms::CenterForm(dialog);
     dialog.show();
-    diaryMainForm()->setEnabled(false);
+    enableMainWindow(false);
     forms::waitUntilHidden(&dialog);
 }
 

@@ -1,9 +1,9 @@
 #include "storage/DiaryFile.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/Clock.h"
-#include "lifecycle/platform/EventPump.h"
-#include "lifecycle/platform/FileSystem.h"
+#include "lifecycle/system/Clock.h"
+#include "lifecycle/system/EventPump.h"
+#include "lifecycle/system/FileSystem.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFormat.h"
 #include "storage/EntryBook.h"
 #include "storage/KeptCopy.h"
@@ -280,11 +280,12 @@ bool writeBook(StorageContext& context, const std::string& bytes,
 
 } // namespace
 
-void LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
-                   std::int32_t& CurrentDayNumber) {
+LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
+                          std::int32_t& CurrentDayNumber) {
     AppState& state = context.state;
     StorageHost& host = context.host;
-    std::vector<std::string> messages;
+    LoadedDiary loaded;
+    std::vector<std::string>& messages = loaded.messages;
 
     host.setBusyPointer(true);
     for (const std::string* path : {&state.DiaryPath, &state.PrefsPath, &state.TempPath}) {
@@ -319,21 +320,25 @@ void LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
         state.Entries[read] = DiaryEntry{};
     }
 
-    host.displaySelectedDate();
-    SavePreferences(context);
-    state.EncipherOn = host.cipherChoice();
-    host.setBusyPointer(false);
-    for (const auto& message : messages) {
-        host.warn(message);
+    return loaded;
+}
+
+void FinishDiaryLoad(StorageContext& context, const LoadedDiary& loaded,
+                     const FormPreferences& forms) {
+    SavePreferences(context, forms);
+    context.state.EncipherOn = forms.cipherChoice;
+    context.host.setBusyPointer(false);
+    for (const auto& message : loaded.messages) {
+        context.host.warn(message);
     }
 }
 
-bool SaveWork(StorageContext& context, bool TellThem) {
+bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     AppState& state = context.state;
     StorageHost& host = context.host;
 
     if (state.EntryCount == state.CurrentEntry) {
-        SaveLastEntry(context);
+        SaveLastEntry(context, shown);
     }
     if (state.EntryCount <= 0) {
         return false;

@@ -1,7 +1,7 @@
 #include "storage/DiaryFormat.h"
 
-#include "lifecycle/platform/EventPump.h"
-#include "lifecycle/platform/FileSystem.h"
+#include "lifecycle/system/EventPump.h"
+#include "lifecycle/system/FileSystem.h"
 #include "storage/LineCipher.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 #include "storage/EntryBook.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/Clock.h"
+#include "lifecycle/system/Clock.h"
+#include "storage/AppState.h"
 
 #include <algorithm>
 
 namespace wrenfold {
 
-void SaveLastEntry(StorageContext& context) {
+void SaveLastEntry(StorageContext& context, const ShownPage& shown) {
     AppState& state = context.state;
     if (state.EntryCount <= 0) {
         return;
@@ -17,8 +17,8 @@ void SaveLastEntry(StorageContext& context) {
         state.Entries.resize(index + 1);
     }
     DiaryEntry& entry = state.Entries[index];
-    entry.Memo = context.host.memoText();
-    entry.PageText = context.host.pageText();
+    entry.Memo = shown.memo;
+    entry.PageText = shown.page;
     entry.DateText = context.clock.longDateToday();
 }
 

@@ -1,7 +1,7 @@
 #include "storage/LineCipher.h"
 
 #include "BuildSettings.h"
-#include "lifecycle/platform/EventPump.h"
+#include "lifecycle/system/EventPump.h"
 
 #include <algorithm>
 #include <array>

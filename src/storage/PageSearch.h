@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "storage/AppState.h"
 
 #include <array>
 #include <cstddef>

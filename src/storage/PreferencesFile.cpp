@@ -1,13 +1,14 @@
 #include "storage/PreferencesFile.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/EventPump.h"
-#include "lifecycle/platform/FileSystem.h"
+#include "lifecycle/system/EventPump.h"
+#include "lifecycle/system/FileSystem.h"
+#include "storage/AppState.h"
 #include "storage/DiaryFormat.h"
 #include "storage/LineCipher.h"
 #include "storage/PreferenceText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace wrenfold {
@@ -15,10 +16,6 @@ namespace wrenfold {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
-
-// The page font when the file gives none that can be used.
-constexpr std::string_view StartFontName = "Times New Roman";
-constexpr float StartFontSize = 12.0f;
 
 std::string encryptionQuestion() {
     return "This version of Wrenfold has encryption capabilities.\r"
@@ -124,9 +121,15 @@ std::string damageMessage(const AppState& state, const Status& readStatus,
 
 } // namespace
 
-void GetPreferences(StorageContext& context) {
+bool PageBoxTakesFontSize(float points) {
+    return std::isfinite(points) && points > 0.0f && points <= MaxPageFontPoints;
+}
+
+FormPreferences GetPreferences(StorageContext& context) {
     AppState& state = context.state;
     StorageHost& host = context.host;
+    const FormPreferences start;
+    FormPreferences forms;
     state.PrefsDamaged = false;
     state.PasswordUnreadable = false;
 
@@ -167,20 +170,18 @@ void GetPreferences(StorageContext& context) {
     state.AutoSaveMinutes =
         static_cast<float>(orStart<std::int16_t>(period, 0, periodLine.has_value(), damaged));
 
-    const auto fontName = lines.next();
-    host.setPageFontName(fontName.value_or(std::string(StartFontName)));
+    forms.pageFontName = lines.next().value_or(start.pageFontName);
 
     const auto sizeLine = lines.next();
     const auto size = sizeLine ? preftext::lineSingle(*sizeLine) : std::nullopt;
-    if (!size || !host.setPageFontSize(*size)) {
-        if (sizeLine) {
-            damaged = true;
-        }
-        host.setPageFontSize(StartFontSize);
+    if (size && PageBoxTakesFontSize(*size)) {
+        forms.pageFontSize = *size;
+    } else if (sizeLine) {
+        damaged = true; // a size the page box refuses as well
     }
 
     if (plain) {
-        host.selectCipherChoice(host.askEncryption(encryptionQuestion()));
+        forms.cipherChoice = host.askEncryption(encryptionQuestion());
     } else {
         // The writer writes "True" or "False"; any other line is damaged.
         const auto cipherLine = lines.next();
@@ -189,7 +190,7 @@ void GetPreferences(StorageContext& context) {
             damaged = true;
             yes = assumedCipherChoice(context, assumed);
         }
-        host.selectCipherChoice(*yes);
+        forms.cipherChoice = *yes;
         if (*yes) {
             state.EncipherOn = true;
         }
@@ -200,7 +201,7 @@ void GetPreferences(StorageContext& context) {
         state.StoredEntryCount = orStart<std::int16_t>(count, 0, countLine.has_value(), damaged);
     }
 
-    state.EncipherOn = host.cipherChoice();
+    state.EncipherOn = forms.cipherChoice;
     state.PrefsDamaged = damaged;
 
     if (damaged) {
@@ -211,10 +212,10 @@ void GetPreferences(StorageContext& context) {
             host.warn("Your preferences file could not be protected. " + hidden.message());
         }
     }
-    host.updatePrefForm();
+    return forms;
 }
 
-bool SavePreferences(StorageContext& context) {
+bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
     AppState& state = context.state;
     StorageHost& host = context.host;
 
@@ -232,9 +233,9 @@ bool SavePreferences(StorageContext& context) {
     line(preftext::truthWord(state.SpareFlag));
     line(preftext::truthWord(state.AutoSaveOn));
     line(preftext::signedNumber(state.AutoSaveMinutes));
-    line(host.pageFontName());
-    line(preftext::shortestNumber(host.pageFontSize()));
-    const bool choice = host.cipherChoice();
+    line(forms.pageFontName);
+    line(preftext::shortestNumber(forms.pageFontSize));
+    const bool choice = forms.cipherChoice;
     line(preftext::truthWord(choice));
     // The count is read back as a 16-bit number; it only scales the progress of a load.
     line(preftext::signedNumber(std::clamp<std::int32_t>(state.EntryCount, 0, 32767)));

@@ -2,15 +2,35 @@
 
 #include "storage/StorageHost.h"
 
+#include <string>
+
 namespace wrenfold {
 
-// Reads PrefsPath (either form) into AppState, the page box and the preferences dialog, then
-// refills the dialog (updatePrefForm). A damaged file never stops the program: what cannot be
-// read takes its start value and the user is told.
-void GetPreferences(StorageContext& context);
+// The preferences that live on the forms rather than in AppState: the font of the main
+// window's page box and the preferences dialog's cipher choice (EncryptOption(1) "Yes"
+// selected). The start values are those of the forms as designed.
+struct FormPreferences {
+    std::string pageFontName = "Times New Roman";
+    float pageFontSize = 12.0f;
+    bool cipherChoice = false;
+};
 
-// Writes PrefsPath in the enciphered form, atomically and private to the user. False when the
-// write failed; the user has then been told and the previous file is as it was.
-bool SavePreferences(StorageContext& context);
+// The largest page font size the page box takes, in points.
+inline constexpr float MaxPageFontPoints = 2160.0f;
+
+// Whether the page box takes this font size: a finite size above 0 and up to
+// MaxPageFontPoints.
+bool PageBoxTakesFontSize(float points);
+
+// Reads PrefsPath (either form) into AppState and gives what belongs on the forms; the caller
+// puts it on the page box and the preferences dialog and then refills the dialog
+// (UpdatePrefForm). A damaged file never stops the program: what cannot be read takes its
+// start value and the user is told. The font size given is always one the page box takes.
+FormPreferences GetPreferences(StorageContext& context);
+
+// Writes PrefsPath in the enciphered form, atomically and private to the user, with the
+// forms' values as the caller reads them. False when the write failed; the user has then been
+// told and the previous file is as it was.
+bool SavePreferences(StorageContext& context, const FormPreferences& forms);
 
 } // namespace wrenfold

@@ -1,8 +1,8 @@
 #include "window/DateForm.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/ListBox.h"
-#include "lifecycle/platform/Twips.h"
+#include "lifecycle/forms/ListBox.h"
+#include "lifecycle/forms/Twips.h"
+#include "storage/AppState.h"
 #include "window/DiaryMainForm.h"
 
 #include <QPalette>
@@ -11,28 +11,16 @@ namespace wrenfold {
 
 namespace {
 
-QPointer<DiaryMainForm>& servedWindow() {
-    static QPointer<DiaryMainForm> main;
-    return main;
-}
-
 void enableMainWindow() {
-    if (DiaryMainForm* main = DateForm::mainWindow()) {
+    if (DiaryMainForm* main = mainWindow()) {
         main->setEnabled(true);
     }
 }
 
-forms::ListBox* list(DateForm* form, const QString& name, forms::Bounds bounds) {
-    auto* box = new forms::ListBox(form);
-    box->setObjectName(name);
-    forms::place(*box, bounds);
-    box->setColumns(1); // one column: each list scrolls up and down by itself
-    return box;
-}
-
 } // namespace
 
-DateForm::DateForm() : forms::Form(QStringLiteral("DateForm")) {
+// One column each: each list scrolls up and down by itself.
+DateForm::DateForm() : PageListsForm(QStringLiteral("DateForm"), 1) {
     setCaption(QStringLiteral("Select the date you wish to go to."));
     setBorder(Border::FixedDialog);
     setShowInTaskbar(false);
@@ -41,22 +29,6 @@ DateForm::DateForm() : forms::Form(QStringLiteral("DateForm")) {
     background.setColor(QPalette::Window, Qt::white);
     setPalette(background);
     setAutoFillBackground(true);
-
-    DateList = list(this, QStringLiteral("DateList"), {0, 0, 2415, 5880});
-    MemoList = list(this, QStringLiteral("MemoList"), {2400, 0, 5295, 5880});
-
-    connect(DateList, &forms::ListBox::Click, this, &DateForm::DateList_Click);
-    connect(MemoList, &forms::ListBox::Click, this, &DateForm::MemoList_Click);
-    connect(DateList, &forms::ListBox::DblClick, this, &DateForm::DateList_DblClick);
-    connect(MemoList, &forms::ListBox::DblClick, this, &DateForm::MemoList_DblClick);
-}
-
-void DateForm::setMainWindow(DiaryMainForm* main) {
-    servedWindow() = main;
-}
-
-DiaryMainForm* DateForm::mainWindow() {
-    return servedWindow().data();
 }
 
 void DateForm::Load() {
@@ -66,15 +38,6 @@ void DateForm::Load() {
 void DateForm::Unload() {
     enableMainWindow();
     unloadSelf(); // hidden at once, destroyed once control is back in the event loop
-}
-
-// Selecting from code raises no Click, so the other list does not answer back.
-void DateForm::DateList_Click() {
-    MemoList->setSelectedRow(DateList->selectedRow());
-}
-
-void DateForm::MemoList_Click() {
-    DateList->setSelectedRow(MemoList->selectedRow());
 }
 
 bool DateForm::chooseRow(int row) {

@@ -1,24 +1,16 @@
 #pragma once
 
-#include "lifecycle/platform/Form.h"
-#include "lifecycle/platform/FormSlot.h"
-
-#include <QPointer>
-
-namespace wrenfold::forms {
-class ListBox;
-} // namespace wrenfold::forms
+#include "lifecycle/forms/FormSlot.h"
+#include "window/PageLists.h"
 
 namespace wrenfold {
-
-class DiaryMainForm;
 
 // The date list: every page of the diary by its date (DateList) and its memo (MemoList), row r
 // of either list being entry number r + 1. A double-click in either list opens that page.
 //
 // Go to Date fills the lists, shows the dialog and waits until it is hidden: a double-click
 // hides it and leaves its rows; the close box unloads it, leaving CurrentEntry as it was.
-class DateForm : public forms::Form {
+class DateForm : public PageListsForm {
     Q_OBJECT
 
 public:
@@ -29,21 +21,10 @@ public:
     // The close box: enables the main window, hides the dialog and destroys it.
     void Unload() override;
 
-    // The main window that the dialog enables, shows and opens pages in. Go to Date names its
-    // window before it first touches the dialog.
-    static void setMainWindow(DiaryMainForm* main);
-    static DiaryMainForm* mainWindow();
-
-    // Selecting a row in one list selects the same row in the other.
-    void DateList_Click();
-    void MemoList_Click();
     // Opens the page of the selected row. Below the last row, with no row selected, a
     // double-click does nothing and the dialog stays open.
-    void DateList_DblClick();
-    void MemoList_DblClick();
-
-    forms::ListBox* DateList = nullptr;
-    forms::ListBox* MemoList = nullptr;
+    void DateList_DblClick() override;
+    void MemoList_DblClick() override;
 
 private:
     // Makes the entry of that row the current one; false (and nothing changed) when the row is

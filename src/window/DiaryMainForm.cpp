@@ -2,19 +2,22 @@
 
 #include "BuildSettings.h"
 
-#include "app/AppState.h"
-#include "app/Program.h"
-#include "app/Resources.h"
+#include "lifecycle/Closing.h"
 #include "lifecycle/StartUp.h"
-#include "lifecycle/platform/Controls.h"
-#include "lifecycle/platform/EventPump.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/PopupMenu.h"
-#include "lifecycle/platform/TextBox.h"
-#include "lifecycle/platform/TextCodec.h"
-#include "lifecycle/platform/Timer.h"
+#include "lifecycle/forms/Controls.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/PopupMenu.h"
+#include "lifecycle/forms/TextBox.h"
+#include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/forms/Timer.h"
+#include "lifecycle/system/EventPump.h"
+#include "storage/AppState.h"
 #include "storage/EntryBook.h"
+#include "storage/PreferencesFile.h"
+#include "storage/Run.h"
+#include "window/Resources.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -167,6 +170,11 @@ void DiaryMainForm::createControls() {
     SaveCurrentTimer->setInterval(SaveCurrentInterval);
     SaveCurrentTimer->setEnabled(false);
     connect(SaveCurrentTimer, &forms::Timer::tick, this, [this] { SaveCurrentTimer_Timer(); });
+    run().startAutosave = [timer = QPointer<forms::Timer>(SaveCurrentTimer)] {
+        if (!timer.isNull()) {
+            timer->setEnabled(true);
+        }
+    };
 }
 
 void DiaryMainForm::createMenu() {
@@ -190,7 +198,13 @@ void DiaryMainForm::createMenu() {
 }
 
 void DiaryMainForm::Load() {
-    runStartUp(*this);
+    runStartUp([this] { DisplayLoadedBook(); });
+    // The day begins minimised, on the page the loader chose.
+    DateLabel->setCaption(codec::toUnicode(clock().longDateToday()));
+    setMinimised(true);
+    forms::CenterForm(*this);
+    show();
+    ModifyMenu();
 }
 
 void DiaryMainForm::DisplaySelectedDate() {
@@ -203,7 +217,7 @@ void DiaryMainForm::DisplaySelectedDate() {
     // Every turn of the page comes here: today's page goes into the book before its texts
     // leave the boxes, whichever command or dialog turns it.
     if (showsTodaysPage()) {
-        SaveLastEntry(storage());
+        SaveLastEntry(storage(), shownPage());
     }
     const DiaryEntry& entry = state.Entries[static_cast<std::size_t>(state.CurrentEntry) - 1];
     // Written from code, not typed: Changed stays as it is.
@@ -279,6 +293,10 @@ std::string DiaryMainForm::pageText() const {
     return RightPage->bytes();
 }
 
+ShownPage DiaryMainForm::shownPage() const {
+    return {memoText(), pageText()};
+}
+
 void DiaryMainForm::setBusyPointer(bool busy) {
     setPointer(busy ? Pointer::Hourglass : Pointer::Default);
 }
@@ -304,7 +322,7 @@ void DiaryMainForm::setPageFontName(const std::string& name) {
 }
 
 bool DiaryMainForm::setPageFontSize(float points) {
-    if (!std::isfinite(points) || points <= 0.0f || points > MaxPageFontPoints) {
+    if (!PageBoxTakesFontSize(points)) {
         return false;
     }
     RightPage->setFontSize(static_cast<double>(points));
@@ -417,6 +435,22 @@ void DiaryMainForm::changeEvent(QEvent* event) {
 forms::FormSlot<DiaryMainForm>& diaryMainForm() {
     static forms::FormSlot<DiaryMainForm> slot;
     return slot;
+}
+
+void DiaryMainForm::MnuExit_Click() {
+    askToExit(*this);
+}
+
+void DiaryMainForm::Unload() {
+    runCloseHandling(*this, [this] { return shownPage(); });
+}
+
+void DiaryMainForm::SaveCurrentTimer_Timer() {
+    autosaveTick(*this, [this] { return shownPage(); });
+}
+
+DiaryMainForm* mainWindow() {
+    return qobject_cast<DiaryMainForm*>(forms::programWindow());
 }
 
 } // namespace wrenfold

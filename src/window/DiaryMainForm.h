@@ -1,9 +1,10 @@
 #pragma once
 
-#include "lifecycle/platform/ControlArray.h"
-#include "lifecycle/platform/Form.h"
-#include "lifecycle/platform/FormSlot.h"
-#include "lifecycle/platform/PictureBox.h"
+#include "lifecycle/forms/ControlArray.h"
+#include "lifecycle/forms/Form.h"
+#include "lifecycle/forms/FormSlot.h"
+#include "lifecycle/forms/PictureBox.h"
+#include "storage/EntryBook.h"
 
 #include <QPixmap>
 
@@ -61,16 +62,17 @@ public:
     std::string memoText() const;
     // The page text with its lines joined by CR LF.
     std::string pageText() const;
+    // Both boxes, as a save or a turn of the page takes them into the book.
+    ShownPage shownPage() const;
     void setBusyPointer(bool busy);
     void setCaptionText(const std::string& caption);
     std::string captionText() const;
     std::string pageFontName() const;
     float pageFontSize() const;
     void setPageFontName(const std::string& name);
-    // False, and the font left as it was, for a size the page box cannot take (not a number,
-    // 0 or less, or above MaxPageFontPoints).
+    // False, and the font left as it was, for a size the page box cannot take
+    // (PageBoxTakesFontSize).
     bool setPageFontSize(float points);
-    static constexpr float MaxPageFontPoints = 2160.0f;
 
     // The commands of the popup menu (the Click events of its items) and the timer's tick.
     void MnuFirstEntry_Click();
@@ -120,5 +122,7 @@ private:
 
 // The main window of this run.
 forms::FormSlot<DiaryMainForm>& diaryMainForm();
+// The main window as its dialogs reach it: the program's window, or nullptr when there is none.
+DiaryMainForm* mainWindow();
 
 } // namespace wrenfold

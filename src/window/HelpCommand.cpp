@@ -1,5 +1,5 @@
 // The Help command.
-#include "lifecycle/platform/ModalWait.h"
+#include "lifecycle/forms/ModalWait.h"
 #include "window/DiaryMainForm.h"
 #include "window/HelpForm.h"
 
@@ -11,7 +11,6 @@ void DiaryMainForm::MnuHelp_Click() {
     forms::CenterForm(*helpForm()); // creates it
     SetupHelpForm();
     const QPointer<HelpForm> form = helpForm().get();
-    form->setMainWindow(this);
     form->show();
     setEnabled(false);
     forms::waitUntilHidden(form.data());

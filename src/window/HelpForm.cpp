@@ -1,8 +1,8 @@
 #include "window/HelpForm.h"
 
-#include "lifecycle/platform/Controls.h"
-#include "lifecycle/platform/EventPump.h"
-#include "lifecycle/platform/Label.h"
+#include "lifecycle/forms/Controls.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/system/EventPump.h"
 #include "window/DiaryMainForm.h"
 
 #include <QMouseEvent>
@@ -70,15 +70,11 @@ void HelpForm::Unload() {
     if (isUnloaded()) {
         return;
     }
-    if (!mainWindow_.isNull()) {
-        mainWindow_->show();
-        mainWindow_->setEnabled(true);
+    if (DiaryMainForm* main = mainWindow()) {
+        main->show();
+        main->setEnabled(true);
     }
     unloadSelf();
-}
-
-void HelpForm::setMainWindow(DiaryMainForm* mainWindow) {
-    mainWindow_ = mainWindow;
 }
 
 forms::FormSlot<HelpForm>& helpForm() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lifecycle/platform/Form.h"
-#include "lifecycle/platform/FormSlot.h"
+#include "lifecycle/forms/Form.h"
+#include "lifecycle/forms/FormSlot.h"
 
 #include <QPointer>
 
@@ -11,8 +11,6 @@ class Label;
 
 namespace wrenfold {
 
-class DiaryMainForm;
-
 // The help window: three help texts under the heading "Menu Choices". One click anywhere on it,
 // on its background or on any of its labels, closes and discards it; so does its close box.
 // Closing it shows and enables the main window.
@@ -21,9 +19,6 @@ class HelpForm : public forms::Form {
 
 public:
     HelpForm();
-
-    // The main window that closing the dialog shows and enables; the Help command sets it.
-    void setMainWindow(DiaryMainForm* mainWindow);
 
     // The dialog closes (by a click or by its close box): the main window is shown and
     // enabled, and the dialog is discarded.
@@ -49,7 +44,6 @@ private:
     // A click on the background or on a label.
     void Form_Click();
 
-    QPointer<DiaryMainForm> mainWindow_;
     bool backgroundPressed_ = false;
 };
 

@@ -1,19 +1,17 @@
 // Moving through the diary: the first, previous, next and last page, and the date list.
 #include "window/DiaryMainForm.h"
+#include "window/PageLists.h"
 
-#include "app/AppState.h"
-#include "app/Program.h"
-#include "lifecycle/platform/ListBox.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/ModalWait.h"
-#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/forms/ListBox.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/TextCodec.h"
+#include "storage/AppState.h"
 #include "storage/EntryBook.h"
+#include "storage/Run.h"
 #include "window/DateForm.h"
 
 #include <QPointer>
-#include <QStringList>
-
-#include <algorithm>
 
 namespace wrenfold {
 
@@ -65,25 +63,12 @@ void DiaryMainForm::MnuLastEntry_Click() {
 void DiaryMainForm::MnuGotoDate_Click() {
     AppState& state = appState();
     if (showsTodaysPage()) {
-        SaveLastEntry(storage()); // the list shows today's page as it stands
+        SaveLastEntry(storage(), shownPage()); // the list shows today's page as it stands
     }
 
-    DateForm::setMainWindow(this);
     DateForm& dialog = *dateForm();
-    dialog.DateList->clear();
-    dialog.MemoList->clear();
-    // One row per entry in entry order; each list takes its rows in one insertion.
-    QStringList dates;
-    QStringList memos;
-    const auto count = static_cast<std::size_t>(std::max(state.EntryCount, 0));
-    dates.reserve(static_cast<qsizetype>(count));
-    memos.reserve(static_cast<qsizetype>(count));
-    for (std::size_t i = 0; i < count && i < state.Entries.size(); ++i) {
-        dates.append(codec::toUnicode(state.Entries[i].DateText));
-        memos.append(codec::toUnicode(state.Entries[i].Memo));
-    }
-    dialog.DateList->addUnicodeItems(dates);
-    dialog.MemoList->addUnicodeItems(memos);
+    // One row per entry in entry order.
+    fillPageLists(*dialog.DateList, *dialog.MemoList, state.Entries, firstPages(state.EntryCount));
 
     const QPointer<DiaryMainForm> self(this);
     forms::CenterForm(dialog);

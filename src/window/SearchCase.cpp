@@ -1,6 +1,6 @@
 #include "window/SearchCase.h"
 
-#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/forms/TextCodec.h"
 
 #include <QString>
 

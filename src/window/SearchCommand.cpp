@@ -1,12 +1,13 @@
 // The Search command: every page that holds a word, listed by date and memo.
-#include "app/AppState.h"
-#include "lifecycle/platform/InputBox.h"
-#include "lifecycle/platform/ListBox.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/ModalWait.h"
-#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/forms/InputBox.h"
+#include "lifecycle/forms/ListBox.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/TextCodec.h"
+#include "storage/AppState.h"
 #include "storage/PageSearch.h"
 #include "window/DiaryMainForm.h"
+#include "window/PageLists.h"
 #include "window/SearchCase.h"
 #include "window/SearchForm.h"
 
@@ -48,21 +49,8 @@ void DiaryMainForm::MnuSearch_Click() {
 
     setEnabled(false);
     const QPointer<SearchForm> form = searchForm().get();
-    form->setMainWindow(this);
-    std::vector<std::string> dates;
-    std::vector<std::string> memos;
-    dates.reserve(static_cast<std::size_t>(hits));
-    memos.reserve(static_cast<std::size_t>(hits));
-    for (std::int32_t k = 0; k < hits; ++k) {
-        const DiaryEntry& entry =
-            state.Entries[static_cast<std::size_t>(state.SearchHits[static_cast<std::size_t>(k)])];
-        dates.push_back(entry.DateText);
-        memos.push_back(entry.Memo);
-    }
-    form->DateList->clear();
-    form->MemoList->clear();
-    form->DateList->addItems(dates);
-    form->MemoList->addItems(memos);
+    fillPageLists(*form->DateList, *form->MemoList, state.Entries,
+                  std::span(state.SearchHits).first(static_cast<std::size_t>(hits)));
 
     forms::CenterForm(*form);
     if (!form.isNull()) {

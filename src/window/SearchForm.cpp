@@ -1,46 +1,17 @@
 #include "window/SearchForm.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/ListBox.h"
-#include "lifecycle/platform/Twips.h"
+#include "lifecycle/forms/ListBox.h"
+#include "lifecycle/forms/Twips.h"
+#include "storage/AppState.h"
 #include "window/DiaryMainForm.h"
 
 namespace wrenfold {
 
-namespace {
-
-forms::ListBox* listBox(QWidget* form, const QString& name, forms::Bounds bounds) {
-    auto* list = new forms::ListBox(form);
-    list->setObjectName(name);
-    forms::place(*list, bounds);
-    return list;
-}
-
-} // namespace
-
-SearchForm::SearchForm() : forms::Form(QStringLiteral("SearchForm")) {
+SearchForm::SearchForm() : PageListsForm(QStringLiteral("SearchForm"), 2) {
     setCaption(QStringLiteral("Entries found with this string in them"));
     setBorder(Border::FixedDialog);
     setShowInTaskbar(false);
     setClientSize(7695, 5865);
-
-    DateList = listBox(this, QStringLiteral("DateList"), {0, 0, 2415, 5880});
-    DateList->setColumns(2);
-    MemoList = listBox(this, QStringLiteral("MemoList"), {2400, 0, 5295, 5880});
-
-    connect(DateList, &forms::ListBox::Click, this, [this] { DateList_Click(); });
-    connect(MemoList, &forms::ListBox::Click, this, [this] { MemoList_Click(); });
-    connect(DateList, &forms::ListBox::DblClick, this, [this] { DateList_DblClick(); });
-    connect(MemoList, &forms::ListBox::DblClick, this, [this] { MemoList_DblClick(); });
-}
-
-// Selecting from code raises no Click, so the two lists never bounce the row back and forth.
-void SearchForm::DateList_Click() {
-    MemoList->setSelectedRow(DateList->selectedRow());
-}
-
-void SearchForm::MemoList_Click() {
-    DateList->setSelectedRow(MemoList->selectedRow());
 }
 
 // Both take the row from DateList: the first click of the double-click has given both lists
@@ -58,8 +29,8 @@ void SearchForm::openSelectedHit() {
     // selected; it opens nothing, and the current page stays as it is.
     const int row = DateList->selectedRow();
     AppState& state = appState();
-    if (row < 0 || static_cast<std::size_t>(row) >= state.SearchHits.size() ||
-        mainWindow_.isNull()) {
+    const QPointer<DiaryMainForm> main = mainWindow();
+    if (row < 0 || static_cast<std::size_t>(row) >= state.SearchHits.size() || main.isNull()) {
         return;
     }
     const std::int32_t number = state.SearchHits[static_cast<std::size_t>(row)] + 1;
@@ -68,15 +39,11 @@ void SearchForm::openSelectedHit() {
     }
     state.CurrentEntry = number;
     const QPointer<SearchForm> self(this);
-    mainWindow_->DisplaySelectedDate();
-    mainWindow_->ModifyMenu(); // lets events run
+    main->DisplaySelectedDate();
+    main->ModifyMenu(); // lets events run
     if (!self.isNull()) {
         hide();
     }
-}
-
-void SearchForm::setMainWindow(DiaryMainForm* mainWindow) {
-    mainWindow_ = mainWindow;
 }
 
 forms::FormSlot<SearchForm>& searchForm() {

@@ -1,43 +1,26 @@
 #pragma once
 
-#include "lifecycle/platform/Form.h"
-#include "lifecycle/platform/FormSlot.h"
-
-#include <QPointer>
-
-namespace wrenfold::forms {
-class ListBox;
-} // namespace wrenfold::forms
+#include "lifecycle/forms/FormSlot.h"
+#include "window/PageLists.h"
 
 namespace wrenfold {
-
-class DiaryMainForm;
 
 // The result list of the Search command: the date (DateList, two columns) and the memo
 // (MemoList) of every hit, row r of either list being hit r, that is entry SearchHits(r) + 1.
 // A click in one list selects the same row in the other; a double-click in either opens the
 // hit in the main window and hides the dialog. The close box discards it with its rows.
-class SearchForm : public forms::Form {
+class SearchForm : public PageListsForm {
     Q_OBJECT
 
 public:
     SearchForm();
 
-    // The main window that a double-click opens the hit in; the Search command sets it.
-    void setMainWindow(DiaryMainForm* mainWindow);
-
-    forms::ListBox* DateList = nullptr;
-    forms::ListBox* MemoList = nullptr;
+    void DateList_DblClick() override;
+    void MemoList_DblClick() override;
 
 private:
-    void DateList_Click();
-    void MemoList_Click();
-    void DateList_DblClick();
-    void MemoList_DblClick();
     // Opens the hit of the row selected in DateList.
     void openSelectedHit();
-
-    QPointer<DiaryMainForm> mainWindow_;
 };
 
 // The result list of this run.

@@ -3,7 +3,7 @@
 // comes while a save is writing. The test emits the timer's ticks itself.
 #include "ClosingFixture.h"
 
-#include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/forms/MessageBox.h"
 #include "settings/PrefForm.h"
 
 #include <optional>

@@ -6,12 +6,12 @@
 
 #include "app/ProgramHost.h"
 #include "lifecycle/Closing.h"
-#include "lifecycle/platform/EventPump.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/Program.h"
-#include "lifecycle/platform/TextBox.h"
-#include "lifecycle/platform/Timer.h"
-#include "storage/EncryptionForm.h"
+#include "lifecycle/EncryptionForm.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/Program.h"
+#include "lifecycle/forms/TextBox.h"
+#include "lifecycle/forms/Timer.h"
+#include "lifecycle/system/EventPump.h"
 #include "support/StartUpFixture.h"
 
 #include <QCoreApplication>

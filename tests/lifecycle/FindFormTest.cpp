@@ -4,11 +4,11 @@
 
 #include "UpgradeFixture.h"
 #include "lifecycle/Identification.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Controls.h"
-#include "lifecycle/platform/DriveList.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/ModalWait.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Controls.h"
+#include "lifecycle/forms/DriveList.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/ModalWait.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

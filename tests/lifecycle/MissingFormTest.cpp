@@ -2,10 +2,10 @@
 #include "lifecycle/MissingForm.h"
 
 #include "lifecycle/FindForm.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Controls.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/OptionButton.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Controls.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/OptionButton.h"
 #include "support/StartUpFixture.h"
 
 #include <QFile>

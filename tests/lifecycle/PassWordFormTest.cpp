@@ -1,12 +1,12 @@
 // The identification dialog as designed, and its own events, driven by the scripted user.
 #include "lifecycle/PassWordForm.h"
 
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/ModalWait.h"
-#include "lifecycle/platform/OptionButton.h"
-#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/OptionButton.h"
+#include "lifecycle/forms/TextBox.h"
 #include "support/ScriptedUser.h"
 
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 // unless one is expected.
 #include "ClosingFixture.h"
 #include "lifecycle/Identification.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/FileSystem.h"
-#include "lifecycle/platform/OptionButton.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/OptionButton.h"
+#include "lifecycle/system/FileSystem.h"
 #include "support/StartUpFixture.h"
 
 #include "BuildSettings.h"
@@ -420,8 +420,8 @@ TEST_F(StartUp, AnEncipheredPreferencesFileSignsTheUserInAndFillsTheDialog) {
     EXPECT_TRUE(state.AutoSaveOn);
     EXPECT_EQ(state.AutoSaveMinutes, 15.0f);
     EXPECT_TRUE(state.EncipherOn);
-    EXPECT_EQ(host_.fontName, "Arial");
-    EXPECT_EQ(host_.fontSize, 9.75f);
+    EXPECT_EQ(main.pageFontName(), "Arial");
+    EXPECT_EQ(main.pageFontSize(), 9.75f);
     PrefForm& prefs = *prefForm();
     EXPECT_EQ(prefs.OwnerText->text(), "Anna Smith");
     EXPECT_TRUE(prefs.BackupYes->value());

@@ -4,7 +4,7 @@
 // test, a folder of an earlier installation, and the folder list driven as a person drives it.
 
 #include "lifecycle/FindForm.h"
-#include "lifecycle/platform/FolderList.h"
+#include "lifecycle/forms/FolderList.h"
 #include "support/StartUpFixture.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "UpgradeFixture.h"
 #include "lifecycle/FindForm.h"
 #include "lifecycle/MissingForm.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/FolderList.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/OptionButton.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/FolderList.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/OptionButton.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

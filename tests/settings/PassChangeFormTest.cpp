@@ -4,11 +4,11 @@
 #include "settings/PassChangeForm.h"
 
 #include "lifecycle/Identification.h"
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/OptionButton.h"
-#include "lifecycle/platform/TextBox.h"
-#include "storage/PreferencesFile.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/OptionButton.h"
+#include "lifecycle/forms/TextBox.h"
+#include "settings/PreferencesOnForms.h"
 #include "support/StartUpFixture.h"
 
 #include <QDir>
@@ -336,7 +336,7 @@ TEST_F(PassChangeTest, OkChecksTheCurrentPasswordThenTheNewOnesThenAsks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeEncipheredPrefs(inWork("anna.prf"), stored_);
-        GetPreferences(storage());
+        ReadPreferences();
         const std::string fileBefore = storedFile();
 
         changePassword(

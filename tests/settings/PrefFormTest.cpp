@@ -3,13 +3,13 @@
 // in as the program signs one in.
 #include "settings/PrefForm.h"
 
-#include "lifecycle/platform/CommandButton.h"
-#include "lifecycle/platform/Controls.h"
-#include "lifecycle/platform/Frame.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/OptionButton.h"
-#include "lifecycle/platform/TextBox.h"
-#include "lifecycle/platform/Timer.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Controls.h"
+#include "lifecycle/forms/Frame.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/OptionButton.h"
+#include "lifecycle/forms/TextBox.h"
+#include "lifecycle/forms/Timer.h"
 #include "support/StartUpFixture.h"
 
 #include <QFile>

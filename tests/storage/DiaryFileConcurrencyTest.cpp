@@ -1,8 +1,8 @@
 #include "storage/DiaryFile.h"
 
-#include "lifecycle/platform/EventPump.h"
+#include "lifecycle/system/EventPump.h"
 #include "storage/EntryBook.h"
-#include "support/DiaryTestHost.h"
+#include "support/DiaryRig.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -73,11 +73,11 @@ TEST_F(SaveUnderEvents, TheBookDoesNotChangeUnderASave) {
     whenEventsRun([this] {
         rig.host.memo = "typed meanwhile";
         rig.host.page = "typed meanwhile";
-        SaveLastEntry(rig.context); // Page Backward leaves today's page
+        SaveLastEntry(rig.context, rig.host.shownPage()); // Page Backward leaves today's page
         rig.state.CurrentEntry = 1;
         rig.state.EncipherOn = false; // the preferences dialog's OK with "No"
     });
-    ASSERT_TRUE(SaveWork(rig.context, true));
+    ASSERT_TRUE(SaveWork(rig.context, true, rig.host.shownPage()));
     ASSERT_TRUE(handlerRan);
     EXPECT_EQ(rig.diary(), fileWithToday("today's memo", "today as typed"));
     EXPECT_EQ(test::readBytes(rig.state.TempPath), rig.diary());
@@ -90,9 +90,9 @@ TEST_F(SaveUnderEvents, ASaveThatStartsMeanwhileOvertakesTheFirst) {
     bool inner = false;
     whenEventsRun([&] {
         rig.host.page = "typed meanwhile";
-        inner = SaveWork(rig.context, false);
+        inner = SaveWork(rig.context, false, rig.host.shownPage());
     });
-    EXPECT_TRUE(SaveWork(rig.context, true));
+    EXPECT_TRUE(SaveWork(rig.context, true, rig.host.shownPage()));
     ASSERT_TRUE(handlerRan);
     EXPECT_TRUE(inner);
     EXPECT_EQ(rig.diary(), fileWithToday("today's memo", "typed meanwhile"));
@@ -108,9 +108,9 @@ TEST_F(SaveUnderEvents, ASaveThatStartsMeanwhileOvertakesTheFirst) {
 TEST_F(SaveUnderEvents, TheExitDuringATimerSaveWritesTheNewestBook) {
     whenEventsRun([&] {
         rig.host.memo = "last words";
-        EXPECT_TRUE(SaveWork(rig.context, true));
+        EXPECT_TRUE(SaveWork(rig.context, true, rig.host.shownPage()));
     });
-    EXPECT_TRUE(SaveWork(rig.context, false));
+    EXPECT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     ASSERT_TRUE(handlerRan);
     EXPECT_EQ(rig.diary(), fileWithToday("last words", "today as typed"));
     EXPECT_EQ(rig.host.logged("show:"), (std::vector<std::string>{"show:Enciphering your diary."}));
@@ -121,9 +121,9 @@ TEST_F(SaveUnderEvents, TheExitDuringATimerSaveWritesTheNewestBook) {
 TEST_F(SaveUnderEvents, TheFirstSaveReportsWhatTheNewerOneDid) {
     whenEventsRun([&] {
         rig.files.failWrite = {rig.state.DiaryPath};
-        EXPECT_FALSE(SaveWork(rig.context, false));
+        EXPECT_FALSE(SaveWork(rig.context, false, rig.host.shownPage()));
     });
-    EXPECT_FALSE(SaveWork(rig.context, true));
+    EXPECT_FALSE(SaveWork(rig.context, true, rig.host.shownPage()));
     ASSERT_TRUE(handlerRan);
     EXPECT_EQ(rig.host.warnings.size(), 1u) << "told once, by the save that failed";
     EXPECT_FALSE(test::fileExists(rig.state.DiaryPath));
@@ -134,9 +134,9 @@ TEST_F(SaveUnderEvents, ASaveThatStartsWhileTheProgressWindowOpensOvertakesTheFi
     rig.host.onShowProgress = [&] {
         rig.host.onShowProgress = nullptr;
         rig.host.page = "typed meanwhile";
-        EXPECT_TRUE(SaveWork(rig.context, false));
+        EXPECT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     };
-    EXPECT_TRUE(SaveWork(rig.context, true));
+    EXPECT_TRUE(SaveWork(rig.context, true, rig.host.shownPage()));
     EXPECT_EQ(rig.diary(), fileWithToday("today's memo", "typed meanwhile"));
     EXPECT_EQ(rig.files.durableWrites, 1);
     EXPECT_EQ(rig.host.logged("progress:").size(), 0u) << "the first save wrote no entry";

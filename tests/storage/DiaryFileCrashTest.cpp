@@ -1,7 +1,7 @@
 #include "storage/DiaryFile.h"
 
-#include "lifecycle/platform/PosixFileSystem.h"
-#include "support/DiaryTestHost.h"
+#include "lifecycle/system/PosixFileSystem.h"
+#include "support/DiaryRig.h"
 
 #include <algorithm>
 #include <atomic>
@@ -148,7 +148,7 @@ TEST(DiaryFileCrash, EachWriteFlushAndRenameOfASaveFailingInTurn) {
         rig.host.page = bigPage(9000, 'n');
         rig.state.EncipherOn = true;
         g_injection.reset(kind, failAt, rig.state.DiaryPath, savingThread);
-        return SaveWork(rig.context, false);
+        return SaveWork(rig.context, false, rig.host.shownPage());
     };
 
     DiaryRig clean(injectedCalls());
@@ -230,7 +230,7 @@ TEST(DiaryFileCrash, ASaveKilledAtAnyMomentLeavesAWholeDiary) {
     rig.host.page = pageA;
     rig.state.EncipherOn = true;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(SaveWork(rig.context, false));
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     const auto saveTime = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(rig.diary(), withA);
     rig.setDiary(initial);
@@ -256,7 +256,7 @@ TEST(DiaryFileCrash, ASaveKilledAtAnyMomentLeavesAWholeDiary) {
             }
             for (int k = 0;; ++k) {
                 rig.host.page = k % 2 == 0 ? pageA : pageB;
-                SaveWork(rig.context, false);
+                SaveWork(rig.context, false, rig.host.shownPage());
             }
         }
         ::close(ready[1]);
@@ -299,7 +299,7 @@ int inChild(const std::function<int()>& body) {
 
 // The exit code of a save that failed and said so with these words.
 int failedAndSaid(DiaryRig& rig, const std::string& words) {
-    if (SaveWork(rig.context, false)) {
+    if (SaveWork(rig.context, false, rig.host.shownPage())) {
         return 1;
     }
     // The temporary file may have failed too, and been told apart.
@@ -393,7 +393,8 @@ TEST(DiaryFileCrash, TwoUsersSavingAtOnceLeaveAWholeTemporaryFile) {
             for (int k = 0; k < 3; ++k) {
                 rig.host.page = bigPage(120000, user[0]) + std::to_string(k);
                 rig.host.memo = user;
-                if (!SaveWork(rig.context, false) || !rig.host.warnings.empty()) {
+                if (!SaveWork(rig.context, false, rig.host.shownPage()) ||
+                    !rig.host.warnings.empty()) {
                     ::_exit(3);
                 }
             }

@@ -1,7 +1,7 @@
 #include "storage/DiaryFile.h"
 
 #include "storage/DiaryFormat.h"
-#include "support/DiaryTestHost.h"
+#include "support/DiaryRig.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ TEST(DiaryFileDamage, EveryDamagedFileKeepsWhatItHoldsAndSaysSo) {
 
         rig.host.page = "today";
         rig.host.warnings.clear();
-        EXPECT_TRUE(SaveWork(rig.context, false));
+        EXPECT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
         EXPECT_TRUE(rig.host.warnings.empty());
         EXPECT_EQ(test::readBytes(copy), c.bytes);
         rig.restart();
@@ -262,7 +262,7 @@ TEST(DiaryFileDamage, OneFlippedBitInAnyLineRoleIsToldOrLosesNothingElse) {
         rig.host.page = "today";
         rig.host.warnings.clear();
         rig.state.EncipherOn = c.enciphered;
-        ASSERT_TRUE(SaveWork(rig.context, false));
+        ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
         const std::vector<DiaryEntry> saved = rig.book();
         rig.restart();
         rig.load();
@@ -354,7 +354,7 @@ TEST(DiaryFileDamage, ADamagedFileIsNotReplacedUntilItsCopyIsKept) {
 
     rig.host.page = "today";
     rig.host.warnings.clear();
-    EXPECT_FALSE(SaveWork(rig.context, false));
+    EXPECT_FALSE(SaveWork(rig.context, false, rig.host.shownPage()));
     ASSERT_EQ(rig.host.warnings.size(), 1u);
     EXPECT_NE(rig.host.warnings[0].find("could not save"), std::string::npos);
     EXPECT_EQ(rig.diary(), damaged);
@@ -362,7 +362,7 @@ TEST(DiaryFileDamage, ADamagedFileIsNotReplacedUntilItsCopyIsKept) {
 
     rig.files.failWrite.clear();
     rig.host.warnings.clear();
-    EXPECT_TRUE(SaveWork(rig.context, false));
+    EXPECT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     EXPECT_TRUE(rig.host.warnings.empty());
     EXPECT_EQ(test::readBytes(copy), damaged);
     EXPECT_NE(rig.diary(), damaged);
@@ -394,7 +394,7 @@ TEST(DiaryFileDamage, AnUnreadableDiaryIsNeverSavedOver) {
 
         rig.host.page = "written today";
         rig.host.warnings.clear();
-        EXPECT_FALSE(SaveWork(rig.context, true));
+        EXPECT_FALSE(SaveWork(rig.context, true, rig.host.shownPage()));
         ASSERT_EQ(rig.host.warnings.size(), 1u);
         EXPECT_NE(rig.host.warnings[0].find("does not save over it"), std::string::npos);
         if (c.directory) {

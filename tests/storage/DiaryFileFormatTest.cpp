@@ -1,7 +1,7 @@
 #include "storage/DiaryFile.h"
 
 #include "storage/DiaryFormat.h"
-#include "support/DiaryTestHost.h"
+#include "support/DiaryRig.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(DiaryFileForm, PlainSaveWritesEveryPageLineAsALineOfTheFile) {
     rig.setBook(twoPages());
     rig.state.EncipherOn = false;
 
-    ASSERT_TRUE(SaveWork(rig.context, true));
+    ASSERT_TRUE(SaveWork(rig.context, true, rig.host.shownPage()));
 
     EXPECT_EQ(rig.diary(),
               plainFile({{"first memo", Monday, {"a", "", "b"}}, {"today's memo", Today, {"x"}}}));
@@ -45,7 +45,7 @@ TEST(DiaryFileForm, EncipheredSaveWritesFourLinesForEachPage) {
     rig.setBook(twoPages());
     rig.state.EncipherOn = true;
 
-    ASSERT_TRUE(SaveWork(rig.context, false));
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
 
     const std::string bytes = rig.diary();
     EXPECT_EQ(bytes, encipheredFile(
@@ -87,10 +87,10 @@ TEST(DiaryFileForm, WhatASaveWritesLoadsBackAsTheSameBook) {
         DiaryRig rig;
         rig.setBook(book);
         rig.state.EncipherOn = enciphered;
-        ASSERT_TRUE(SaveWork(rig.context, false));
+        ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
 
         rig.restart();
-        rig.host.choice = !enciphered;
+        rig.host.cipher = !enciphered;
         rig.load();
         EXPECT_TRUE(rig.host.warnings.empty()) << rig.host.warnings.front();
         EXPECT_EQ(rig.book(), expected);
@@ -104,7 +104,7 @@ TEST(DiaryFileForm, WhatASaveWritesLoadsBackAsTheSameBook) {
         rig.state.EncipherOn = enciphered;
         rig.host.page = rig.state.Entries[6].PageText;
         rig.host.memo = rig.state.Entries[6].Memo;
-        ASSERT_TRUE(SaveWork(rig.context, false));
+        ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
         EXPECT_EQ(rig.diary(), first);
     }
 }
@@ -140,7 +140,7 @@ TEST(DiaryFileForm, APageThatReadsLikeTheTerminatorKeepsTheEntriesApart) {
         DiaryRig rig;
         rig.setBook(book);
         rig.state.EncipherOn = c.enciphered;
-        ASSERT_TRUE(SaveWork(rig.context, false));
+        ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
         rig.restart();
         rig.load();
         EXPECT_TRUE(rig.host.warnings.empty());
@@ -157,7 +157,7 @@ TEST(DiaryFileForm, APlainSaveWritesALineBreakInAMemoAsABlank) {
     DiaryRig rig;
     rig.setBook({{"page", "2024-03-04", "two\r\nlines"}, {"today", "", "memo"}});
     rig.state.EncipherOn = false;
-    ASSERT_TRUE(SaveWork(rig.context, false));
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     EXPECT_EQ(rig.diary(),
               plainFile({{"two  lines", Monday, {"page"}}, {"memo", Today, {"today"}}}));
 }

@@ -1,6 +1,6 @@
 #include "storage/DiaryFile.h"
 
-#include "support/DiaryTestHost.h"
+#include "support/DiaryRig.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::vector<FilePage> fourPages(const std::string& lastDate) {
 TEST(DiaryFileLoad, WithoutADiaryFileTheBookIsOneEmptyPage) {
     for (const bool choice : {false, true}) {
         DiaryRig rig;
-        rig.host.choice = choice;
+        rig.host.cipher = choice;
         rig.state.EntryCount = 0;
         rig.load();
         EXPECT_EQ(rig.state.EntryCount, 1);
@@ -126,7 +126,7 @@ TEST(DiaryFileLoad, EncipherOnIsTheCipherChoiceAfterwardsWhateverTheFileWas) {
     for (const bool enciphered : {false, true}) {
         for (const bool choice : {false, true}) {
             DiaryRig rig;
-            rig.host.choice = choice;
+            rig.host.cipher = choice;
             rig.state.EncipherOn = !choice;
             rig.setDiary(enciphered ? encipheredFile(fourPages(Monday))
                                     : plainFile(fourPages(Monday)));
@@ -167,7 +167,7 @@ TEST(DiaryFileLoad, ADiaryOfMorePagesThanTheTableKeepsThemAll) {
         // The save writes every page back.
         rig.host.page = "today";
         rig.state.EncipherOn = false;
-        ASSERT_TRUE(SaveWork(rig.context, false));
+        ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
         rig.restart();
         rig.load();
         EXPECT_EQ(rig.state.EntryCount, static_cast<std::int32_t>(c.entryCount));
@@ -213,7 +213,7 @@ TEST(DiaryFileLoad, AFileTheProbeMissedIsReadAllTheSame) {
     EXPECT_EQ(empty.state.EntryCount, 1);
     EXPECT_TRUE(empty.host.warnings.empty());
     empty.host.page = "first words";
-    EXPECT_TRUE(SaveWork(empty.context, false));
+    EXPECT_TRUE(SaveWork(empty.context, false, empty.host.shownPage()));
     EXPECT_EQ(empty.diary(), plainFile({{"", Today, {"first words"}}}));
 }
 

@@ -1,7 +1,7 @@
 #include "storage/DiaryFile.h"
 
-#include "lifecycle/platform/PosixFileSystem.h"
-#include "support/DiaryTestHost.h"
+#include "lifecycle/system/PosixFileSystem.h"
+#include "support/DiaryRig.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -149,7 +149,7 @@ TEST(DiaryFilePowerLoss, AfterACutAtAnyStepOfASaveTheDiaryIsTheOldOrTheNewOneWho
         g_disk.honoursFileFlushes = c.honoursFileFlushes;
         g_disk.start(rig.folder.path());
 
-        ASSERT_TRUE(SaveWork(rig.context, false));
+        ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
         const std::string fresh = rig.diary();
         ASSERT_NE(fresh, old);
 

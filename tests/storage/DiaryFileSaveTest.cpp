@@ -1,7 +1,7 @@
 #include "storage/DiaryFile.h"
 
 #include "storage/Percent.h"
-#include "support/DiaryTestHost.h"
+#include "support/DiaryRig.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -68,7 +68,7 @@ TEST(DiaryFileSave, TheProgressDisplayOfAnEncipheredSave) {
         DiaryRig rig;
         rig.setBook(pages(c.pages));
         rig.state.EncipherOn = true;
-        ASSERT_TRUE(SaveWork(rig.context, true));
+        ASSERT_TRUE(SaveWork(rig.context, true, rig.host.shownPage()));
         EXPECT_EQ(rig.host.log, c.log);
     }
 }
@@ -83,7 +83,7 @@ TEST(DiaryFileSave, OnlyAnEncipheredSaveThatIsToldShowsProgress) {
         DiaryRig rig;
         rig.setBook(pages(4));
         rig.state.EncipherOn = c.enciphered;
-        ASSERT_TRUE(SaveWork(rig.context, c.tellThem));
+        ASSERT_TRUE(SaveWork(rig.context, c.tellThem, rig.host.shownPage()));
         EXPECT_EQ(rig.host.log, (std::vector<std::string>{"busy", "default pointer"}));
         bytesOf[c.enciphered] = rig.diary();
     }
@@ -94,7 +94,7 @@ TEST(DiaryFileSave, OnlyAnEncipheredSaveThatIsToldShowsProgress) {
     DiaryRig told;
     told.setBook(pages(4));
     told.state.EncipherOn = true;
-    ASSERT_TRUE(SaveWork(told.context, true));
+    ASSERT_TRUE(SaveWork(told.context, true, told.host.shownPage()));
     EXPECT_EQ(told.diary(), bytesOf[true]);
 }
 
@@ -103,14 +103,14 @@ TEST(DiaryFileSave, TodaysPageIsTakenFromTheWindowOnlyWhileItIsShown) {
     rig.setBook({{"yesterday", "2024-03-04", "m1"}, {"as stamped before", Monday, "m2"}});
     rig.host.page = "the window holds an earlier page";
     rig.state.CurrentEntry = 1;
-    ASSERT_TRUE(SaveWork(rig.context, false));
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     EXPECT_EQ(rig.diary(),
               plainFile({{"m1", Monday, {"yesterday"}}, {"m2", Monday, {"as stamped before"}}}));
 
     rig.state.CurrentEntry = 2;
     rig.host.page = "typed today\r\n\r\n";
     rig.host.memo = "new memo";
-    ASSERT_TRUE(SaveWork(rig.context, false));
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     EXPECT_EQ(rig.diary(),
               plainFile({{"m1", Monday, {"yesterday"}}, {"new memo", Today, {"typed today"}}}));
     EXPECT_EQ(rig.state.Entries[1].PageText, "typed today") << "the book is trimmed as well";
@@ -119,7 +119,7 @@ TEST(DiaryFileSave, TodaysPageIsTakenFromTheWindowOnlyWhileItIsShown) {
 TEST(DiaryFileSave, AnEmptyBookWritesNothing) {
     DiaryRig rig;
     rig.host.page = "text";
-    EXPECT_FALSE(SaveWork(rig.context, true));
+    EXPECT_FALSE(SaveWork(rig.context, true, rig.host.shownPage()));
     EXPECT_FALSE(test::fileExists(rig.state.DiaryPath));
     EXPECT_FALSE(test::fileExists(rig.state.TempPath));
     EXPECT_TRUE(rig.host.log.empty());
@@ -133,7 +133,7 @@ TEST(DiaryFileSave, TheDiaryAndTheTemporaryFileArePrivateAndAlike) {
     ::chmod(rig.state.DiaryPath.c_str(), 0644);
     rig.load();
     rig.host.page = "today";
-    ASSERT_TRUE(SaveWork(rig.context, false));
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     EXPECT_EQ(test::readBytes(rig.state.TempPath), rig.diary());
     EXPECT_EQ(test::modeOf(rig.state.DiaryPath), 0600u);
     EXPECT_EQ(test::modeOf(rig.state.TempPath), 0600u);
@@ -147,7 +147,7 @@ TEST(DiaryFileSave, AChangedCipherChoiceConvertsTheDiaryAtTheNextSave) {
     rig.load(); // the choice is "No"
     rig.host.page = "today";
     rig.state.EncipherOn = true; // the preferences dialog's OK with "Yes"
-    ASSERT_TRUE(SaveWork(rig.context, false));
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     EXPECT_EQ(rig.diary(), encipheredFile({{"m", Monday, {"p"}}, {"", Today, {"today"}}}));
 
     rig.restart();
@@ -188,7 +188,7 @@ TEST(DiaryFileSave, AVersionWrittenElsewhereIsKeptBeforeTheSaveReplacesIt) {
         c.change(rig);
         const std::string changed = rig.diary();
         rig.host.page = "today";
-        ASSERT_TRUE(SaveWork(rig.context, false));
+        ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
         const std::string copy = rig.state.DiaryPath + ".changed";
         EXPECT_EQ(test::readBytes(copy), changed);
         ASSERT_EQ(rig.host.warnings.size(), 1u);
@@ -199,7 +199,7 @@ TEST(DiaryFileSave, AVersionWrittenElsewhereIsKeptBeforeTheSaveReplacesIt) {
         // The next save finds the file as this run wrote it: nothing more is kept.
         rig.host.warnings.clear();
         rig.host.page = "more";
-        ASSERT_TRUE(SaveWork(rig.context, false));
+        ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
         EXPECT_TRUE(rig.host.warnings.empty());
         EXPECT_FALSE(test::fileExists(copy + "-2"));
     }
@@ -211,7 +211,7 @@ TEST(DiaryFileSave, ADiaryThatAppearedAfterTheLoadIsKept) {
     const std::string synced = plainFile({{"from", Monday, {"another machine"}}});
     rig.setDiary(synced);
     rig.host.page = "today";
-    ASSERT_TRUE(SaveWork(rig.context, false));
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     EXPECT_EQ(test::readBytes(rig.state.DiaryPath + ".changed"), synced);
     EXPECT_EQ(rig.host.warnings.size(), 1u);
 }
@@ -224,7 +224,7 @@ TEST(DiaryFileSave, AFailedSaveKeepsTheDiaryAndTheBookAndSaysWhatFailed) {
         rig.load();
         rig.host.page = "precious words";
         rig.files.failWrite = {rig.state.DiaryPath};
-        EXPECT_FALSE(SaveWork(rig.context, true));
+        EXPECT_FALSE(SaveWork(rig.context, true, rig.host.shownPage()));
         ASSERT_EQ(rig.host.warnings.size(), 1u);
         EXPECT_NE(rig.host.warnings[0].find("could not save"), std::string::npos);
         EXPECT_NE(rig.host.warnings[0].find("No space left"), std::string::npos);
@@ -235,7 +235,7 @@ TEST(DiaryFileSave, AFailedSaveKeepsTheDiaryAndTheBookAndSaysWhatFailed) {
 
         rig.files.failWrite.clear();
         rig.host.warnings.clear();
-        EXPECT_TRUE(SaveWork(rig.context, true));
+        EXPECT_TRUE(SaveWork(rig.context, true, rig.host.shownPage()));
         EXPECT_TRUE(rig.host.warnings.empty()) << "a failed save is no change made elsewhere";
         EXPECT_EQ(rig.diary(), plainFile({{"m", Monday, {"p"}}, {"", Today, {"precious words"}}}));
     }
@@ -250,7 +250,7 @@ TEST(DiaryFileSave, ATemporaryFileThatCannotBeWrittenIsToldOnceAndTheDiaryIsSave
     rig.files.failWrite = {rig.state.TempPath};
     for (const char* page : {"first words", "second words"}) {
         rig.host.page = page;
-        EXPECT_TRUE(SaveWork(rig.context, true)) << page;
+        EXPECT_TRUE(SaveWork(rig.context, true, rig.host.shownPage())) << page;
         EXPECT_EQ(rig.diary(), plainFile({{"m", Monday, {"p"}}, {"", Today, {page}}}));
     }
     ASSERT_EQ(rig.host.warnings.size(), 1u);

@@ -1,8 +1,8 @@
 #include "storage/EntryBook.h"
 
-#include "app/AppState.h"
-#include "lifecycle/platform/PosixFileSystem.h"
-#include "support/DiaryTestHost.h"
+#include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
+#include "support/DiaryRig.h"
 #include "support/FixedClock.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 namespace wrenfold {
 namespace {
 
-using test::DiaryTestHost;
+using test::FakeStorageHost;
 using test::FixedClock;
 
 class EntryBook : public ::testing::Test {
@@ -18,7 +18,7 @@ protected:
     AppState state;
     PosixFileSystem files;
     FixedClock clock{"2024-03-05"};
-    DiaryTestHost host;
+    FakeStorageHost host;
     StorageContext context{state, files, clock, host};
 };
 
@@ -63,7 +63,7 @@ TEST_F(EntryBook, SaveLastEntryStampsTheLastEntryWhateverIsShown) {
     host.memo = "today's memo";
     host.page = "line one\r\nline two\r\n";
 
-    SaveLastEntry(context);
+    SaveLastEntry(context, host.shownPage());
 
     EXPECT_EQ(state.Entries[2].Memo, "today's memo");
     EXPECT_EQ(state.Entries[2].PageText, "line one\r\nline two\r\n");
@@ -78,19 +78,19 @@ TEST_F(EntryBook, StampingAgainTakesTheBoxesAsTheyAreThen) {
     state.EntryCount = 1;
     host.memo = "first";
     host.page = "draft";
-    SaveLastEntry(context);
+    SaveLastEntry(context, host.shownPage());
     const std::string firstDate = state.Entries[0].DateText;
 
     host.memo = "second";
     host.page = "final";
-    SaveLastEntry(context);
+    SaveLastEntry(context, host.shownPage());
     EXPECT_EQ(state.Entries[0].DateText, firstDate);
     EXPECT_EQ(state.Entries[0].Memo, "second");
     EXPECT_EQ(state.Entries[0].PageText, "final");
 
     // Past midnight the same page takes the new day; no page is added.
     clock.setToday("2024-03-06");
-    SaveLastEntry(context);
+    SaveLastEntry(context, host.shownPage());
     EXPECT_EQ(state.Entries[0].DateText, "Wednesday, 6 March 2024");
     EXPECT_EQ(state.EntryCount, 1);
     EXPECT_TRUE(state.Entries[1].DateText.empty());
@@ -101,7 +101,7 @@ TEST_F(EntryBook, AnEmptyBookIsNotStamped) {
     host.page = "page";
     for (const std::int32_t count : {0, -1}) {
         state.EntryCount = count;
-        SaveLastEntry(context);
+        SaveLastEntry(context, host.shownPage());
         for (const auto& entry : state.Entries) {
             ASSERT_TRUE(entry.Memo.empty() && entry.PageText.empty() && entry.DateText.empty());
         }
@@ -112,7 +112,7 @@ TEST_F(EntryBook, ABookBeyondTheClassicTableStampsItsLastPage) {
     state.EntryCount = AppState::ClassicTableSize + 5;
     state.Entries.resize(static_cast<std::size_t>(state.EntryCount));
     host.page = "page 10006";
-    SaveLastEntry(context);
+    SaveLastEntry(context, host.shownPage());
     EXPECT_EQ(state.Entries.back().PageText, "page 10006");
 
     state.Entries.back().PageText += "\r\n\r\n";

@@ -1,5 +1,5 @@
 #include "storage/LineCipher.h"
-#include "lifecycle/platform/EventPump.h"
+#include "lifecycle/system/EventPump.h"
 #include "support/ReferenceCipher.h"
 
 #include <gtest/gtest.h>

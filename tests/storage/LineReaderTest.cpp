@@ -1,4 +1,4 @@
-#include "lifecycle/platform/FileSystem.h"
+#include "lifecycle/system/FileSystem.h"
 
 #include <gtest/gtest.h>
 #include <vector>

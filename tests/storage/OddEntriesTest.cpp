@@ -1,7 +1,7 @@
 #include "storage/DiaryFile.h"
 #include "storage/PreferencesFile.h"
 
-#include "support/DiaryTestHost.h"
+#include "support/DiaryRig.h"
 
 #include <cerrno>
 #include <chrono>
@@ -114,7 +114,7 @@ std::optional<std::string> runInChild(DiaryRig& rig) {
         ::alarm(20);
         AppState& state = rig.state;
         if (rig.files.probeReadable(state.PrefsPath)) {
-            GetPreferences(rig.context);
+            rig.host.readPreferences(rig.context);
         }
         Status status;
         bool held = false;
@@ -124,7 +124,7 @@ std::optional<std::string> runInChild(DiaryRig& rig) {
         }
         rig.load();
         rig.host.page = "new words";
-        SaveWork(rig.context, false);
+        SaveWork(rig.context, false, rig.host.shownPage());
         std::string told;
         for (const auto& warning : rig.host.warnings) {
             told += warning + "\n";
@@ -179,7 +179,7 @@ TEST(OddEntries, NoneHangsNoneWritesOutsideTheUserIsToldAndNothingIsLost) {
             DiaryRig rig;
             test::TempFolder elsewhere;
             rig.setDiary(oldDiary);
-            ASSERT_TRUE(SavePreferences(rig.context));
+            ASSERT_TRUE(SavePreferences(rig.context, rig.host.formPreferences()));
             const std::string prefs = test::readBytes(rig.state.PrefsPath);
             const std::string path = rig.folder.file(place.file);
             const std::string outside = elsewhere.file("outside");

@@ -1,6 +1,7 @@
 #include "storage/PreferencesFile.h"
-#include "app/AppState.h"
-#include "lifecycle/platform/PosixFileSystem.h"
+#include "lifecycle/system/EventPump.h"
+#include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
 #include "storage/LineCipher.h"
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,12 +21,13 @@
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using wrenfold::AppState;
-using wrenfold::GetPreferences;
 using wrenfold::PosixCalls;
 using wrenfold::PosixFileSystem;
 using wrenfold::SavePreferences;
@@ -77,6 +82,33 @@ Lines readBack(const std::string& bytes) {
     return lines;
 }
 
+// What runs when a pump processes events (the pump takes a plain function).
+std::function<void()> g_whenEventsRun;
+
+// Runs look from every pump that processes events while it is in scope. Events are processed
+// only when a few milliseconds have passed since the last time, so it waits that long before
+// the work starts and after each look: every later check of the clock processes events.
+class WatchingEvents {
+public:
+    explicit WatchingEvents(std::function<void()> look) {
+        g_whenEventsRun = std::move(look);
+        wrenfold::pump::setHandler([] {
+            g_whenEventsRun();
+            std::this_thread::sleep_for(PastTheInterval);
+        });
+        std::this_thread::sleep_for(PastTheInterval);
+    }
+    ~WatchingEvents() {
+        wrenfold::pump::setHandler(nullptr);
+        g_whenEventsRun = nullptr;
+    }
+    WatchingEvents(const WatchingEvents&) = delete;
+    WatchingEvents& operator=(const WatchingEvents&) = delete;
+
+private:
+    static constexpr auto PastTheInterval = std::chrono::milliseconds(6);
+};
+
 class PreferencesFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,7 +143,7 @@ protected:
     void read(const std::string& bytes) {
         writeFile(bytes);
         host = FakeStorageHost{};
-        GetPreferences(context);
+        host.readPreferences(context);
     }
 
     // Values that are not the start values, to see which a read replaces.
@@ -173,7 +205,7 @@ TEST_F(PreferencesFileTest, ReadsThePlainFormAndAsksAboutTheCipher) {
                 encipherOnWhileAsking = state.EncipherOn;
             }
         };
-        GetPreferences(context);
+        host.readPreferences(context);
 
         EXPECT_EQ(state.Password, "Secret");
         EXPECT_EQ(state.Owner, "Bob");
@@ -232,7 +264,7 @@ TEST_F(PreferencesFileTest, WritesTheEncipheredFormLineByLine) {
         host.fontSize = c.fontSize;
         host.cipher = c.choice;
 
-        ASSERT_TRUE(SavePreferences(context));
+        ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
 
         const Lines expected = {"msvcrt.dll", "Pass Word",  state.Owner,  "True",
                                 "False",      "True",       c.numbers[0], "Arial",
@@ -248,13 +280,13 @@ TEST_F(PreferencesFileTest, WritesTheEncipheredFormLineByLine) {
 TEST_F(PreferencesFileTest, CipherChoiceNoStillWritesTheEncipheredForm) {
     state.EncipherOn = false;
     host.cipher = false;
-    std::optional<bool> encipherOnWhileWriting;
-    host.onCall = [&](const std::string& call) {
-        if (call == "pageFontName") {
-            encipherOnWhileWriting = state.EncipherOn;
-        }
-    };
-    ASSERT_TRUE(SavePreferences(context));
+    // An owner long enough that enciphering it lets events run.
+    state.Owner = std::string(3000, 'o');
+    std::vector<bool> encipherOnWhileWriting;
+    {
+        const WatchingEvents watching([&] { encipherOnWhileWriting.push_back(state.EncipherOn); });
+        ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
+    }
 
     const std::string bytes = fileBytes();
     EXPECT_EQ(bytes.substr(0, 12), "msvcrt.dll\r\n");
@@ -266,7 +298,8 @@ TEST_F(PreferencesFileTest, CipherChoiceNoStillWritesTheEncipheredForm) {
                          "\r\n"),
               std::string::npos);
     EXPECT_EQ(bytes.find("False"), std::string::npos);
-    EXPECT_EQ(encipherOnWhileWriting, true);
+    ASSERT_FALSE(encipherOnWhileWriting.empty());
+    EXPECT_EQ(encipherOnWhileWriting, std::vector<bool>(encipherOnWhileWriting.size(), true));
     EXPECT_FALSE(state.EncipherOn);
 }
 
@@ -281,13 +314,13 @@ TEST_F(PreferencesFileTest, WhatIsWrittenReadsBackAsItWas) {
     host.fontName = "Liberation Serif";
     host.fontSize = 13.5f;
     host.cipher = true;
-    ASSERT_TRUE(SavePreferences(context));
+    ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
 
     const AppState written = state;
     state = AppState{};
     state.PrefsPath = written.PrefsPath;
     host = FakeStorageHost{};
-    GetPreferences(context);
+    host.readPreferences(context);
 
     EXPECT_EQ(state.Password, written.Password);
     EXPECT_EQ(state.Owner, written.Owner);
@@ -307,7 +340,7 @@ TEST_F(PreferencesFileTest, SpareFlagReadIsWrittenBack) {
         Lines values = goodValues();
         values[3] = word;
         read(encipheredFile(values));
-        ASSERT_TRUE(SavePreferences(context));
+        ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
         EXPECT_EQ(readBack(fileBytes())[4], word);
     }
 }
@@ -319,7 +352,7 @@ TEST_F(PreferencesFileTest, TheFontReadGoesToThePageBoxAndTheNextWriteTakesItFro
 
     host.fontName = "Georgia"; // the page box changed since
     host.fontSize = 20.0f;
-    ASSERT_TRUE(SavePreferences(context));
+    ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
     const Lines lines = readBack(fileBytes());
     EXPECT_EQ(lines[7], "Georgia");
     EXPECT_EQ(lines[8], "20");
@@ -412,7 +445,7 @@ TEST_F(PreferencesFileTest, ACipherLineThatCannotBeReadLeavesTheDiaryInTheFormIt
             EXPECT_NE(host.warnings[0].find(d.told), std::string::npos) << host.warnings[0];
 
             // The file is written back with that choice.
-            ASSERT_TRUE(SavePreferences(context));
+            ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
             EXPECT_EQ(readBack(fileBytes()).at(9), d.enciphered ? "True" : "False");
             EXPECT_EQ(state.EncipherOn, d.enciphered);
         }
@@ -422,18 +455,44 @@ TEST_F(PreferencesFileTest, ACipherLineThatCannotBeReadLeavesTheDiaryInTheFormIt
 TEST_F(PreferencesFileTest, EncipherOnStaysTrueUntilTheEndOfAnEncipheredRead) {
     Lines values = goodValues();
     values[8] = "False";
-    std::vector<bool> seen;
+    // A font name and a count line long enough that deciphering each lets events run: one
+    // before the cipher choice is read and one after it.
+    values[6] = std::string(3000, 'F');
+    values[9] = " 42" + std::string(3000, ' ');
     writeFile(encipheredFile(values));
     state.EncipherOn = false;
-    host.onCall = [&](const std::string& call) {
-        if (call == "setPageFontName" || call == "selectCipherChoice") {
-            seen.push_back(state.EncipherOn);
-        }
+
+    // The lines pump once per character, so the pumps counted since the read began tell which
+    // line was being deciphered when events ran.
+    std::size_t throughFont = 0;
+    for (std::size_t i = 0; i <= 6; ++i) {
+        throughFont += values[i].size();
+    }
+    const std::size_t beforeFont = throughFont - values[6].size();
+    const std::size_t throughChoice = throughFont + values[7].size() + values[8].size() + 1;
+    const std::uint64_t start = wrenfold::pump::count();
+    std::vector<std::pair<std::uint64_t, bool>> seen; // pumps so far, EncipherOn
+    {
+        const WatchingEvents watching(
+            [&] { seen.emplace_back(wrenfold::pump::count() - start, state.EncipherOn); });
+        host.readPreferences(context);
+    }
+
+    const auto seenWhile = [&seen](std::uint64_t from, std::uint64_t through) {
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const auto& s) { return s.first > from && s.first <= through; });
     };
-    GetPreferences(context);
-    EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(seenWhile(beforeFont, throughFont)) << "no events while the font line was read";
+    EXPECT_TRUE(seenWhile(throughChoice, throughChoice + values[9].size()))
+        << "no events while the count line was read";
+    for (const auto& [pumps, encipherOn] : seen) {
+        EXPECT_TRUE(encipherOn) << "after " << pumps << " pumps";
+    }
     EXPECT_FALSE(state.EncipherOn);
+    EXPECT_FALSE(host.cipher);
+    EXPECT_EQ(host.fontName, values[6]);
     EXPECT_EQ(state.StoredEntryCount, 42);
+    EXPECT_TRUE(host.warnings.empty());
 }
 
 TEST_F(PreferencesFileTest, PeriodLineIsAWholeNumberRoundedHalfToEven) {
@@ -617,7 +676,7 @@ TEST_F(PreferencesFileTest, AGoodReadAfterADamagedOneClearsTheFlags) {
 TEST_F(PreferencesFileTest, AFileThatCannotBeReadGivesStartValuesAndSaysWhy) {
     std::filesystem::create_directory(state.PrefsPath); // reading a folder fails
     fillWithOtherValues();
-    GetPreferences(context);
+    host.readPreferences(context);
 
     EXPECT_EQ(state.Password, "");
     EXPECT_TRUE(state.PasswordUnreadable);
@@ -634,11 +693,11 @@ TEST_F(PreferencesFileTest, AFileThatCannotBeReadGivesStartValuesAndSaysWhy) {
 TEST_F(PreferencesFileTest, ReadingAndWritingLeaveTheFilePrivate) {
     writeFile(encipheredFile(goodValues()));
     ASSERT_EQ(::chmod(state.PrefsPath.c_str(), 0644), 0);
-    GetPreferences(context);
+    host.readPreferences(context);
     EXPECT_EQ(mode(), 0600u);
 
     ASSERT_EQ(::chmod(state.PrefsPath.c_str(), 0644), 0);
-    ASSERT_TRUE(SavePreferences(context));
+    ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
     EXPECT_EQ(mode(), 0600u);
 }
 
@@ -688,7 +747,7 @@ TEST_F(PreferencesFileTest, AFailedWriteKeepsTheOldFileAndWarns) {
         host.cipher = false;
         state.Password = "new password";
 
-        EXPECT_FALSE(SavePreferences(failingContext));
+        EXPECT_FALSE(SavePreferences(failingContext, host.formPreferences()));
 
         EXPECT_EQ(fileBytes(), old);
         ASSERT_EQ(host.warnings.size(), 1u);

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "storage/EntryBook.h"
+#include "storage/PreferencesFile.h"
 #include "storage/StorageHost.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace wrenfold::test {
 
-// The windows as storage sees them, held in plain fields; every call is recorded.
+// Storage's host for the tests, recording everything, together with the forms' values that a
+// caller hands storage and puts back on the forms, held in plain fields. Every call is noted
+// by name in calls ("setBusyPointer", "warn", ...); those that change what the user sees are
+// described in log as well ("busy", "default pointer", "caption:...", "show:...",
+// "progress:...", "hide", "display", "warn:...").
 class FakeStorageHost final : public StorageHost {
 public:
     // Main window.
@@ -17,10 +24,8 @@ public:
     std::string caption;
     std::string fontName = "Times New Roman";
     float fontSize = 12.0f;
-    // The page box refuses sizes outside this range, as a text box does.
-    float smallestFontSize = 1.0f;
-    float largestFontSize = 2048.0f;
     int displayCount = 0;
+    bool busy = false;
     std::vector<bool> pointerCalls; // true: busy
 
     // Preferences dialog.
@@ -28,89 +33,41 @@ public:
     std::vector<bool> cipherSelections;
     int updatePrefFormCount = 0;
 
-    // Progress window.
-    std::vector<std::string> progressEvents;
-
     // Message boxes.
     bool encryptionAnswer = false;
     std::vector<std::string> encryptionPrompts;
     std::vector<std::string> warnings;
     // Runs inside each call that shows a message box, as a handler would while it is open.
     std::function<void()> whileMessageShown;
+    // Runs when the progress window is shown (centring it lets events run).
+    std::function<void()> onShowProgress;
 
-    // The name of every call, in order ("setPageFontName", "warn", ...), and a hook that runs
-    // at the start of each, for looking at the program's state at that moment.
     std::vector<std::string> calls;
+    std::vector<std::string> log;
+    // Runs at the start of each call, for looking at the program's state at that moment.
     std::function<void(const std::string& call)> onCall;
 
-    std::string memoText() override {
-        note("memoText");
-        return memo;
-    }
-    std::string pageText() override {
-        note("pageText");
-        return page;
-    }
-    void displaySelectedDate() override {
-        note("displaySelectedDate");
-        ++displayCount;
-    }
-    void setBusyPointer(bool busy) override {
-        note("setBusyPointer");
-        pointerCalls.push_back(busy);
+    // ---- What storage asks ----
+
+    void setBusyPointer(bool on) override {
+        note("setBusyPointer", on ? "busy" : "default pointer");
+        busy = on;
+        pointerCalls.push_back(on);
     }
     void setMainCaption(const std::string& text) override {
-        note("setMainCaption");
+        note("setMainCaption", "caption:" + text);
         caption = text;
     }
-    std::string pageFontName() override {
-        note("pageFontName");
-        return fontName;
-    }
-    float pageFontSize() override {
-        note("pageFontSize");
-        return fontSize;
-    }
-    void setPageFontName(const std::string& name) override {
-        note("setPageFontName");
-        fontName = name;
-    }
-    bool setPageFontSize(float points) override {
-        note("setPageFontSize");
-        if (!(points >= smallestFontSize && points <= largestFontSize)) {
-            return false;
-        }
-        fontSize = points;
-        return true;
-    }
-
-    bool cipherChoice() override {
-        note("cipherChoice");
-        return cipher;
-    }
-    void selectCipherChoice(bool yes) override {
-        note("selectCipherChoice");
-        cipher = yes;
-        cipherSelections.push_back(yes);
-    }
-    void updatePrefForm() override {
-        note("updatePrefForm");
-        ++updatePrefFormCount;
-    }
-
     void showProgress(const std::string& process) override {
-        note("showProgress");
-        progressEvents.push_back("show " + process);
+        note("showProgress", "show:" + process);
+        if (onShowProgress) {
+            onShowProgress();
+        }
     }
     void setProgressText(const std::string& text) override {
-        note("setProgressText");
-        progressEvents.push_back("text " + text);
+        note("setProgressText", "progress:" + text);
     }
-    void hideProgress() override {
-        note("hideProgress");
-        progressEvents.push_back("hide");
-    }
-
+    void hideProgress() override { note("hideProgress", "hide"); }
     bool askEncryption(const std::string& prompt) override {
         note("askEncryption");
         encryptionPrompts.push_back(prompt);
@@ -120,16 +77,64 @@ public:
         return encryptionAnswer;
     }
     void warn(const std::string& message) override {
-        note("warn");
+        note("warn", "warn:" + message);
         warnings.push_back(message);
         if (whileMessageShown) {
             whileMessageShown();
         }
     }
 
+    // ---- What the callers do around storage, on the fields ----
+
+    ShownPage shownPage() const { return {memo, page}; }
+    FormPreferences formPreferences() const { return {fontName, fontSize, cipher}; }
+
+    // The main window showing the book just loaded.
+    void displayLoadedBook() {
+        note("displaySelectedDate", "display");
+        ++displayCount;
+    }
+
+    // What a caller of GetPreferences puts on the forms, in the order the forms take it.
+    void showPreferences(const FormPreferences& forms) {
+        note("setPageFontName");
+        fontName = forms.pageFontName;
+        note("setPageFontSize");
+        fontSize = forms.pageFontSize;
+        note("selectCipherChoice");
+        cipher = forms.cipherChoice;
+        cipherSelections.push_back(forms.cipherChoice);
+        note("updatePrefForm");
+        ++updatePrefFormCount;
+    }
+    // GetPreferences and what its caller does with what it gives.
+    void readPreferences(StorageContext& context) { showPreferences(GetPreferences(context)); }
+
+    // The log of a load up to the showing of the page; what follows it is the preferences
+    // file's writing.
+    std::vector<std::string> loadLog() const {
+        auto shown = std::find(log.begin(), log.end(), "display");
+        return {log.begin(), shown == log.end() ? shown : shown + 1};
+    }
+
+    // The log entries that begin with prefix.
+    std::vector<std::string> logged(const std::string& prefix) const {
+        std::vector<std::string> found;
+        for (const auto& entry : log) {
+            if (entry.rfind(prefix, 0) == 0) {
+                found.push_back(entry);
+            }
+        }
+        return found;
+    }
+
 private:
-    void note(const std::string& call) {
+    // described is left out of the log when empty: the user sees no change.
+    void note(const std::string& call, const std::string& described = {}) {
         calls.push_back(call);
+        if (!described.empty()) {
+            log.push_back(described);
+        }
         if (onCall) {
             onCall(call);
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/platform/Clock.h"
+#include "lifecycle/system/Clock.h"
 
 #include <chrono>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/platform/PosixFileSystem.h"
+#include "lifecycle/system/PosixFileSystem.h"
 
 #include <memory>
 

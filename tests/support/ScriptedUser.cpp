@@ -1,7 +1,7 @@
 #include "support/ScriptedUser.h"
 
-#include "lifecycle/platform/Form.h"
-#include "lifecycle/platform/MessageBox.h"
+#include "lifecycle/forms/Form.h"
+#include "lifecycle/forms/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,22 +4,22 @@
 // and state for each test, a storage host on the program's forms, the user's files written by
 // an encoder of their own, and the start-up sequence run as the program runs it.
 
-#include "app/AppState.h"
-#include "app/Program.h"
-#include "app/Resources.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/StartUp.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/MessageBox.h"
-#include "lifecycle/platform/QtClock.h"
-#include "lifecycle/platform/TextBox.h"
-#include "lifecycle/platform/TextCodec.h"
-#include "lifecycle/platform/Timer.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/QtClock.h"
+#include "lifecycle/forms/TextBox.h"
+#include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/forms/Timer.h"
 #include "settings/PrefForm.h"
+#include "storage/AppState.h"
+#include "storage/Run.h"
 #include "storage/StorageHost.h"
 #include "support/ScriptedUser.h"
 #include "window/DiaryMainForm.h"
+#include "window/Resources.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -47,35 +47,8 @@ namespace wrenfold::test {
 // page font is held here.
 class FormsTestHost final : public StorageHost {
 public:
-    std::string fontName = "Times New Roman";
-    float fontSize = 12.0f;
-
-    std::string memoText() override {
-        const DiaryMainForm* main = diaryMainForm().loaded();
-        return main != nullptr && main->RightMemoText != nullptr ? main->RightMemoText->bytes()
-                                                                 : std::string();
-    }
-    std::string pageText() override {
-        const DiaryMainForm* main = diaryMainForm().loaded();
-        return main != nullptr && main->RightPage != nullptr ? main->RightPage->bytes()
-                                                             : std::string();
-    }
-    void displaySelectedDate() override { diaryMainForm()->DisplayLoadedBook(); }
     void setBusyPointer(bool) override {}
     void setMainCaption(const std::string&) override {}
-    std::string pageFontName() override { return fontName; }
-    float pageFontSize() override { return fontSize; }
-    void setPageFontName(const std::string& name) override { fontName = name; }
-    bool setPageFontSize(float points) override {
-        if (!(points > 0.0f && points <= 2048.0f)) {
-            return false;
-        }
-        fontSize = points;
-        return true;
-    }
-    bool cipherChoice() override { return prefForm()->cipherChoice(); }
-    void selectCipherChoice(bool yes) override { prefForm()->selectCipherChoice(yes); }
-    void updatePrefForm() override { prefForm()->UpdatePrefForm(); }
     void showProgress(const std::string&) override {}
     void setProgressText(const std::string&) override {}
     void hideProgress() override {}
@@ -291,7 +264,7 @@ protected:
         ASSERT_TRUE(QDir::setCurrent(root_ + "/work"));
         work_ = fileSystem().workingDirectory();
 
-        resetAppState();
+        resetRun();
         auto clock = std::make_unique<QtClock>(QLocale(QLocale::English, QLocale::UnitedStates));
         clock->setToday(QDate(2025, 3, 5));
         installClock(std::move(clock));
@@ -339,7 +312,7 @@ protected:
             if (main.SaveCurrentTimer == nullptr) {
                 main.SaveCurrentTimer = new forms::Timer(&main);
             }
-            runStartUp(main);
+            main.Load();
         }
         return main;
     }

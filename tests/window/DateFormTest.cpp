@@ -4,9 +4,9 @@
 
 #include "MainWindowFixture.h"
 
-#include "lifecycle/platform/ListBox.h"
-#include "lifecycle/platform/ModalWait.h"
-#include "lifecycle/platform/Twips.h"
+#include "lifecycle/forms/ListBox.h"
+#include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/Twips.h"
 #include "support/ScriptedUser.h"
 
 #include <QScrollBar>
@@ -435,7 +435,6 @@ TEST_F(GoToDateTest, ADoubleClickBelowTheRowsAfterAChoiceOpensTheRowChosen) {
 }
 
 TEST_F(GoToDateTest, OnCreationTheDialogEnablesTheMainWindowAndStaysHidden) {
-    DateForm::setMainWindow(form);
     form->setEnabled(false);
     DateForm& dialog = *dateForm();
     EXPECT_TRUE(form->isEnabled());

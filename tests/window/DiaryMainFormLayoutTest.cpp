@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "lifecycle/platform/Timer.h"
-#include "lifecycle/platform/Twips.h"
+#include "lifecycle/forms/Timer.h"
+#include "lifecycle/forms/Twips.h"
 
 #include <QFontInfo>
 #include <QImage>

@@ -4,12 +4,12 @@
 // sequence of its Load), with a small book in the entry table, shown normal on the offscreen
 // screen and driven through its QWindow as a person drives it.
 
-#include "app/AppState.h"
-#include "app/Program.h"
-#include "lifecycle/platform/Controls.h"
-#include "lifecycle/platform/Label.h"
-#include "lifecycle/platform/PopupMenu.h"
-#include "lifecycle/platform/TextBox.h"
+#include "lifecycle/forms/Controls.h"
+#include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/PopupMenu.h"
+#include "lifecycle/forms/TextBox.h"
+#include "storage/AppState.h"
+#include "storage/Run.h"
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 #include "support/FixedClock.h"
@@ -48,15 +48,8 @@ class MainWindowHost final : public SilentStorageHost {
 public:
     explicit MainWindowHost(DiaryMainForm*& form) : form_(form) {}
 
-    std::string memoText() override { return form_->memoText(); }
-    std::string pageText() override { return form_->pageText(); }
-    void displaySelectedDate() override { form_->DisplayLoadedBook(); }
     void setBusyPointer(bool busy) override { form_->setBusyPointer(busy); }
     void setMainCaption(const std::string& caption) override { form_->setCaptionText(caption); }
-    std::string pageFontName() override { return form_->pageFontName(); }
-    float pageFontSize() override { return form_->pageFontSize(); }
-    void setPageFontName(const std::string& name) override { form_->setPageFontName(name); }
-    bool setPageFontSize(float points) override { return form_->setPageFontSize(points); }
 
 private:
     DiaryMainForm*& form_;
@@ -110,7 +103,7 @@ protected:
     }
 
     void SetUp() override {
-        resetAppState();
+        resetRun();
         appState().UserName = "anna";
         installClock(std::make_unique<FixedClock>(Today));
         installStorageHost(&host);
@@ -122,7 +115,7 @@ protected:
         installStorageHost(nullptr);
         delete guard.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        resetAppState();
+        resetRun();
     }
 
     // Puts the pages into the book, today's page last, and shows page current.

@@ -2,7 +2,7 @@
 #include "window/SearchCase.h"
 
 #include "BuildSettings.h"
-#include "lifecycle/platform/TextCodec.h"
+#include "lifecycle/forms/TextCodec.h"
 
 #include <gtest/gtest.h>
 

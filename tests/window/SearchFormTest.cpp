@@ -1,8 +1,8 @@
 // The result list as it is designed.
 #include "window/SearchForm.h"
 
-#include "lifecycle/platform/ListBox.h"
-#include "lifecycle/platform/Twips.h"
+#include "lifecycle/forms/ListBox.h"
+#include "lifecycle/forms/Twips.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -3,7 +3,7 @@
 // diary file cannot hold are told of.
 #include "MainWindowFixture.h"
 
-#include "lifecycle/platform/ListBox.h"
+#include "lifecycle/forms/ListBox.h"
 #include "support/ScriptedUser.h"
 #include "window/DateForm.h"
 #include "window/SearchForm.h"

@@ -1,0 +1,38 @@
+#include "lifecycle/forms/Controls.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
+namespace wrenfold::forms {
+
+void applyFont(QWidget& control, const FontSpec& spec) {
+    QFont font = control.font();
+    font.setFamily(spec.name);
+    font.setPointSizeF(spec.points);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    control.setFont(font);
+}
+
+bool isSetVisible(const QWidget& control) {
+    const QWidget* parent = control.parentWidget();
+    return parent != nullptr ? control.isVisibleTo(parent) : !control.isHidden();
+}
+
+QColor buttonTextColor() {
+    return QApplication::palette().color(QPalette::ButtonText);
+}
+
+QString withNewlines(const QString& text) {
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+QString arrayMemberName(const QString& arrayName, int index) {
+    return QStringLiteral("%1(%2)").arg(arrayName).arg(index);
+}
+
+} // namespace wrenfold::forms

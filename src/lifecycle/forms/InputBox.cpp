@@ -1,0 +1,35 @@
+#include "lifecycle/forms/InputBox.h"
+
+#include "lifecycle/forms/CodePageInput.h"
+#include "lifecycle/forms/MessageBox.h"
+
+#include "lifecycle/forms/Controls.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace wrenfold::forms {
+
+QString inputBox(const QString& prompt, const QString& title, const QString& initial) {
+    const QString lines = withNewlines(prompt);
+
+    QInputDialog box;
+    box.setObjectName(QString::fromLatin1(InputBoxName));
+    box.setWindowTitle(title);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(lines);
+    box.setTextValue(initial);
+    if (auto* label = box.findChild<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+    }
+    if (auto* edit = box.findChild<QLineEdit*>()) {
+        guardLineEdit(*edit);
+    }
+    if (box.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return box.textValue();
+}
+
+} // namespace wrenfold::forms

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "lifecycle/system/FileSystem.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wrenfold {
+
+// One page of the diary. All texts are 8-bit text in the files' code page.
+struct DiaryEntry {
+    std::string PageText; // lines separated by CR LF
+    std::string DateText; // the system's long date form, or empty when never stamped
+    std::string Memo;     // one line
+};
+
+// The program-wide state. Created at start, lives until the program ends.
+//
+// The entry book grows as needed: a diary of more pages than the classic table of 10001
+// records keeps every page (Entries.size() >= EntryCount at all times).
+struct AppState {
+    static constexpr std::int32_t ClassicTableSize = 10001;
+
+    std::string TempPath;
+    std::string DiaryPath;
+    std::string PrefsPath;
+    std::string UserName; // lower case
+    bool Changed = false;
+    std::string Password;
+    std::string Owner;
+    bool OfferSave = false;
+    bool SpareFlag = false;
+    bool AutoSaveOn = false;
+    float AutoSaveMinutes = 0.0f;
+    bool EncipherOn = false;
+    std::vector<std::int32_t> SearchHits;
+    std::vector<DiaryEntry> Entries;
+    std::int32_t EntryCount = 0;
+    std::int32_t CurrentEntry = 0;
+    std::int32_t StoredEntryCount = 0;
+
+    // Storage's own state.
+    // Set by GetPreferences: the preferences file it last read was damaged (the user has been
+    // told), and in particular its password line could not be read (Password is then empty).
+    bool PrefsDamaged = false;
+    bool PasswordUnreadable = false;
+
+    // Kept by LoadDiaryFile and SaveWork, read by nothing else.
+    FileIdentity DiaryIdentity;    // the diary file as this run last read or wrote it
+    bool DiaryUnreadable = false;  // it exists but could not be read: never saved over
+    bool DiaryCopyPending = false; // it was damaged and no copy of it could be kept yet
+    std::uint64_t SavesBegun = 0;  // a save that sees this change was overtaken by a newer one
+    bool LastSaveSucceeded = false;
+    bool TempCopyFailureTold = false; // the user knows the shared temporary file failed
+    // The diary file could not be written (it was unreadable at start-up), but the last save
+    // put every page, whole, into UnsavedPath beside it and told the user where.
+    bool LastSaveKeptAside = false;
+    std::string UnsavedPath; // this run's file of pages kept aside; chosen by its first save
+
+    AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
+};
+
+// The state of this run, which every form reads and writes (kept by the run).
+AppState& appState();
+
+} // namespace wrenfold

@@ -1,0 +1,58 @@
+#include "storage/Run.h"
+
+#include <stdexcept>
+
+namespace wrenfold {
+
+Run& run() {
+    static Run theRun;
+    return theRun;
+}
+
+void resetRun() {
+    Run& r = run();
+    r.diaryLock.reset();
+    r.context.reset();
+    r.state = AppState();
+    r.clock.reset();
+    r.host = &r.silentHost;
+    r.files = makeNativeFileSystem();
+    r.savesRunning = 0;
+    r.closing = false;
+    r.startAutosave = nullptr;
+}
+
+AppState& appState() {
+    return run().state;
+}
+
+FileSystem& fileSystem() {
+    return *run().files;
+}
+
+Clock& clock() {
+    if (!run().clock) {
+        throw std::logic_error("no clock installed");
+    }
+    return *run().clock;
+}
+
+void installClock(std::unique_ptr<Clock> c) {
+    run().clock = std::move(c);
+}
+
+void installStorageHost(StorageHost* host) {
+    run().host = host != nullptr ? host : &run().silentHost;
+}
+
+StorageContext& storage() {
+    Run& r = run();
+    if (!r.context || &r.context->host != r.host || &r.context->clock != &clock() ||
+        &r.context->files != r.files.get()) {
+        r.context =
+            std::make_unique<StorageContext>(StorageContext{r.state, *r.files, clock(), *r.host});
+    }
+    return *r.context;
+}
+
+} // namespace wrenfold

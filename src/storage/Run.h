@@ -1,0 +1,57 @@
+#pragma once
+
+#include "lifecycle/system/Clock.h"
+#include "lifecycle/system/FileSystem.h"
+#include "storage/AppState.h"
+#include "storage/SilentStorageHost.h"
+#include "storage/StorageHost.h"
+
+#include <functional>
+#include <memory>
+
+namespace wrenfold {
+
+// Everything one run of the program keeps: the program-wide state, the services storage works
+// on (the machine's file system, the clock, the windows as storage sees them), and what the
+// run keeps beside them. Nothing else in the program keeps mutable state of its own, besides
+// the form slots that the forms' lifetime needs.
+struct Run {
+    AppState state;
+
+    std::unique_ptr<FileSystem> files = makeNativeFileSystem();
+    std::unique_ptr<Clock> clock;
+    SilentStorageHost silentHost;
+    StorageHost* host = &silentHost;
+    // What storage procedures are handed: refers to the services above, and is made anew when
+    // one of them has changed.
+    std::unique_ptr<StorageContext> context;
+
+    // Held from identification to the end of the run: a second run for the same user is
+    // turned away instead of working on the same files.
+    std::unique_ptr<FileLock> diaryLock;
+    // Saves under way (a save lets events run, so a tick may come in the middle of one).
+    int savesRunning = 0;
+    // The close handling runs, from the caption "Enciphering diary." until the program ends
+    // or the user decides to stay.
+    bool closing = false;
+    // Starts the autosave timer of the main window; the main window sets it when it is made.
+    // The preferences dialog runs it when its OK confirms autosave.
+    std::function<void()> startAutosave;
+};
+
+// The run of this program.
+Run& run();
+// Puts the run back to its start values, with the native file system, no clock and the silent
+// host (for tests).
+void resetRun();
+
+// The services of this run that storage works on. The forms reach storage through storage().
+StorageContext& storage();
+FileSystem& fileSystem();
+Clock& clock();
+
+// The program installs its clock and its host at start; tests install their own.
+void installClock(std::unique_ptr<Clock> clock);
+void installStorageHost(StorageHost* host);
+
+} // namespace wrenfold

@@ -1,0 +1,212 @@
+// Message boxes and the input box, answered by the scripted user.
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/InputBox.h"
+#include "support/ScriptedUser.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+using namespace wrenfold;
+using forms::msgBox;
+using test::ScriptedUser;
+namespace msg = forms::msg;
+
+namespace {
+
+TEST(MessageBox, ButtonSetsGiveTheAnswerOfTheButtonPressed) {
+    struct Case {
+        int buttons;
+        int press;
+    };
+    const Case cases[] = {
+        {msg::OkOnly, msg::Ok},
+        {msg::OkCancel, msg::Ok},
+        {msg::OkCancel, msg::Cancel},
+        {msg::YesNo, msg::Yes},
+        {msg::YesNo, msg::No},
+        {msg::YesNo | msg::Question, msg::No},
+        {msg::OkOnly | msg::Exclamation, msg::Ok},
+        {msg::OkCancel | msg::Information, msg::Cancel},
+        {msg::YesNoCancel, msg::Cancel},
+    };
+    for (const Case& c : cases) {
+        ScriptedUser user;
+        user.whenMessageBox("Go on?").answer(c.press);
+        EXPECT_EQ(msgBox("Go on?", c.buttons, "Anna"), c.press) << c.buttons;
+        EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    }
+    EXPECT_EQ(msg::Ok, 1);
+    EXPECT_EQ(msg::Cancel, 2);
+    EXPECT_EQ(msg::Yes, 6);
+    EXPECT_EQ(msg::No, 7);
+}
+
+TEST(MessageBox, ShowsTheButtonsIconAndTitleAsked) {
+    struct Case {
+        int buttons;
+        QMessageBox::StandardButtons shown;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {0, QMessageBox::Ok, QMessageBox::NoIcon},
+        {1 + 32, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question},
+        {4 + 32, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question},
+        {0 + 48, QMessageBox::Ok, QMessageBox::Warning},
+        {4 + 64, QMessageBox::Yes | QMessageBox::No, QMessageBox::Information},
+    };
+    for (const Case& c : cases) {
+        ScriptedUser user;
+        user.whenMessageBox()
+            .run([&c](QWidget* window) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->standardButtons(), c.shown) << c.buttons;
+                EXPECT_EQ(box->icon(), c.icon) << c.buttons;
+                EXPECT_EQ(box->windowTitle(), "Anna") << c.buttons;
+            })
+            .pressEnter();
+        msgBox("Look", c.buttons, "Anna");
+        EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    }
+}
+
+TEST(MessageBox, EnterAnswersWithTheDefaultWhichIsYesInAYesNoBox) {
+    struct Case {
+        int buttons;
+        int answer;
+    };
+    const Case cases[] = {
+        {msg::YesNo | msg::Question, msg::Yes},
+        {msg::OkCancel, msg::Ok},
+        {msg::OkOnly, msg::Ok},
+        {msg::YesNo | msg::DefaultButton2, msg::No},
+    };
+    for (const Case& c : cases) {
+        ScriptedUser user;
+        user.whenMessageBox().pressEnter();
+        EXPECT_EQ(msgBox("Quit for now?", c.buttons, "Anna"), c.answer) << c.buttons;
+        EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    }
+}
+
+TEST(MessageBox, ClosingItCountsAsCancelOrNoOrOk) {
+    struct Case {
+        int buttons;
+        int answer;
+    };
+    const Case cases[] = {
+        {msg::OkOnly, msg::Ok},
+        {msg::OkCancel, msg::Cancel},
+        {msg::YesNo, msg::No},
+        {msg::YesNoCancel, msg::Cancel},
+    };
+    for (const Case& c : cases) {
+        for (bool escape : {false, true}) {
+            ScriptedUser user;
+            if (escape) {
+                user.whenMessageBox().press(Qt::Key_Escape);
+            } else {
+                user.whenMessageBox().clickCloseBox();
+            }
+            EXPECT_EQ(msgBox("Sure?", c.buttons, "Anna"), c.answer)
+                << c.buttons << (escape ? " escape" : " close box");
+            EXPECT_TRUE(user.finished()) << user.report().toStdString();
+        }
+    }
+}
+
+TEST(MessageBox, ALoneCrBreaksTheLineAndThePromptIsPlainText) {
+    ScriptedUser user;
+    int lines = 0;
+    user.whenMessageBox()
+        .run([&lines](QWidget* window) {
+            auto* label = window->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            lines = label->sizeHint().height() / label->fontMetrics().lineSpacing();
+        })
+        .answer(msg::Ok);
+    msgBox("First line\rsecond <b>line</b>", msg::OkOnly, "Anna");
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    EXPECT_EQ(user.messagesSeen(), QStringList{"First line\nsecond <b>line</b>"});
+    EXPECT_EQ(lines, 2);
+}
+
+TEST(MessageBox, NestedMessageBoxesAreAnsweredInnermostFirst) {
+    ScriptedUser user;
+    int inner = 0;
+    user.whenMessageBox("outer").run(
+        [&inner](QWidget*) { inner = msgBox("inner", msg::YesNo, "Anna"); });
+    user.whenMessageBox("inner").answer(msg::No);
+    user.whenMessageBox("outer").answer(msg::Ok);
+    EXPECT_EQ(msgBox("outer", msg::OkOnly, "Anna"), msg::Ok);
+    EXPECT_EQ(inner, msg::No);
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    EXPECT_EQ(user.messagesSeen(), QStringList({"outer", "inner"}));
+}
+
+TEST(MessageTitle, IsTheUserNameWithItsFirstCharacterUpperCased) {
+    struct Case {
+        const char* name; // UTF-8
+        const char* title;
+    };
+    const Case cases[] = {
+        {"anna", "Anna"},
+        {"a", "A"},
+        {"", ""},
+        {"anna maria", "Anna maria"},
+        {"\u00E9lise", "\u00C9lise"},
+        {"9lives", "9lives"},
+        {"aNNA", "ANNA"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(forms::MessageTitle(QString::fromUtf8(c.name)), QString::fromUtf8(c.title))
+            << c.name;
+    }
+    // A name in the files' code page (Windows-1252 here).
+    EXPECT_EQ(forms::MessageTitle(std::string_view("\xE9lise")), QString::fromUtf8("\u00C9lise"));
+}
+
+TEST(InputBox, GivesTheTextTypedOrNothingWhenCancelled) {
+    struct Case {
+        const char* how;
+        QString result;
+    };
+    const Case cases[] = {{"ok", "Monday"}, {"enter", "Monday"}, {"cancel", ""}, {"close", ""}};
+    for (const Case& c : cases) {
+        ScriptedUser user;
+        ScriptedUser::Step& step = user.whenInputBox().type("Monday");
+        const QString how = c.how;
+        if (how == "ok") {
+            step.pressOk();
+        } else if (how == "enter") {
+            step.pressEnter();
+        } else if (how == "cancel") {
+            step.pressCancel();
+        } else {
+            step.clickCloseBox();
+        }
+        EXPECT_EQ(forms::inputBox("Find which word?", "Anna"), c.result) << c.how;
+        EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    }
+}
+
+TEST(InputBox, BreaksThePromptAtALoneCrAndKeepsToTheCodePage) {
+    ScriptedUser user;
+    user.whenInputBox()
+        .run([](QWidget* window) {
+            EXPECT_EQ(window->objectName(), forms::InputBoxName);
+            EXPECT_EQ(window->windowTitle(), "Anna");
+            auto* label = window->findChild<QLabel*>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), "Which date?\nAs written on the page.");
+        })
+        .type(QString::fromUtf8("a\u0142b"))
+        .pressOk();
+    EXPECT_EQ(forms::inputBox("Which date?\rAs written on the page.", "Anna"), "ab");
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "lifecycle/forms/QtClock.h"
+
+#include "lifecycle/forms/TextCodec.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using wrenfold::QtClock;
+namespace codec = wrenfold::codec;
+
+namespace {
+
+const QDate Thursday(2026, 2, 5);
+
+QtClock clockIn(const char* locale, QDate today = Thursday) {
+    QtClock clock{QLocale(QString::fromLatin1(locale))};
+    clock.setToday(today);
+    return clock;
+}
+
+// UTF-8 source text as the files hold it.
+std::string stored(const char* utf8) {
+    return codec::fromUnicode(QString::fromUtf8(utf8));
+}
+
+struct Form {
+    const char* locale;
+    const char* text;     // UTF-8
+    const char* longForm; // UTF-8
+};
+
+} // namespace
+
+// The code page's bytes for the accented month names are checked as bytes.
+TEST(QtClock, TodayInTheLongFormOfTheLocale) {
+    struct Case {
+        const char* locale;
+        QDate today;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"en_US", Thursday, "Thursday, February 5, 2026"},
+        {"en_GB", Thursday, "Thursday, 5 February 2026"},
+        {"de_DE", QDate(2026, 3, 2), "Montag, 2. M\xE4rz 2026"},
+        {"fr_FR", QDate(2026, 8, 15), "samedi 15 ao\xFBt 2026"},
+        {"fr_FR", Thursday, "jeudi 5 f\xE9vrier 2026"},
+        {"fr_FR", QDate(2026, 12, 25),
+         "vendredi 25 d\xE9"
+         "cembre 2026"},
+    };
+    for (const Case& c : cases) {
+        QtClock clock = clockIn(c.locale, c.today);
+        EXPECT_EQ(clock.longDateToday(), c.bytes) << c.locale;
+        EXPECT_EQ(clock.longDateForm(clock.longDateToday()), clock.longDateToday()) << c.locale;
+    }
+}
+
+TEST(QtClock, TodayFollowsTheSetDateAndOtherwiseTheSystemClock) {
+    QtClock clock = clockIn("en_US");
+    EXPECT_EQ(clock.longDateToday(), "Thursday, February 5, 2026");
+    clock.setToday(QDate(2026, 2, 6));
+    EXPECT_EQ(clock.longDateToday(), "Friday, February 6, 2026");
+    clock.setToday(QDate());
+    // The system's date may turn over between two looks at it.
+    auto longForm = [](QDate day) {
+        return codec::fromUnicode(QLocale("en_US").toString(day, "dddd, MMMM d, yyyy"));
+    };
+    const QDate before = QDate::currentDate();
+    const QDate today = clock.today();
+    const std::string text = clock.longDateToday();
+    const QDate after = QDate::currentDate();
+    EXPECT_TRUE(today == before || today == after);
+    EXPECT_TRUE(text == longForm(before) || text == longForm(after)) << text;
+}
+
+TEST(QtClock, EveryAcceptedFormGivesTheLongForm) {
+    const std::vector<Form> forms = {
+        {"en_US", "Thursday, February 5, 2026", "Thursday, February 5, 2026"},
+        {"en_US", "Thursday, February 05, 2026", "Thursday, February 5, 2026"},
+        {"en_US", "thursday, FEBRUARY 5, 2026", "Thursday, February 5, 2026"},
+        {"en_US", "February 5, 2026", "Thursday, February 5, 2026"},
+        {"en_US", "February 05, 2026", "Thursday, February 5, 2026"},
+        {"en_US", "2/5/26", "Thursday, February 5, 2026"},
+        {"en_US", "02/05/26", "Thursday, February 5, 2026"},
+        {"en_US", "2/5/2026", "Thursday, February 5, 2026"},
+        {"en_US", "2026-02-05", "Thursday, February 5, 2026"},
+        {"en_US", "  Thursday,  February 5,\t2026 ", "Thursday, February 5, 2026"},
+        {"en_US", "tuesday, february 29, 2028", "Tuesday, February 29, 2028"},
+        {"en_US", "2028-02-29", "Tuesday, February 29, 2028"},
+        {"en_GB", "Thursday, 5 February 2026", "Thursday, 5 February 2026"},
+        {"en_GB", "Thursday, 05 February 2026", "Thursday, 5 February 2026"},
+        {"en_GB", "5 February 2026", "Thursday, 5 February 2026"},
+        {"en_GB", "05/02/2026", "Thursday, 5 February 2026"},
+        {"en_GB", "5/2/2026", "Thursday, 5 February 2026"},
+        {"en_GB", "2026-02-05", "Thursday, 5 February 2026"},
+        {"de_DE", "Donnerstag, 5. Februar 2026", "Donnerstag, 5. Februar 2026"},
+        {"de_DE", "Donnerstag, 05. Februar 2026", "Donnerstag, 5. Februar 2026"},
+        {"de_DE", "5. Februar 2026", "Donnerstag, 5. Februar 2026"},
+        {"de_DE", "2. März 2026", "Montag, 2. März 2026"},
+        {"de_DE", "05.02.26", "Donnerstag, 5. Februar 2026"},
+        {"de_DE", "5.2.2026", "Donnerstag, 5. Februar 2026"},
+        {"de_DE", "2026-02-05", "Donnerstag, 5. Februar 2026"},
+        {"fr_FR", "jeudi 5 février 2026", "jeudi 5 février 2026"},
+        {"fr_FR", "jeudi 05 février 2026", "jeudi 5 février 2026"},
+        {"fr_FR", "Jeudi 5 Février 2026", "jeudi 5 février 2026"},
+        {"fr_FR", "15 août 2026", "samedi 15 août 2026"},
+        {"fr_FR", "05/02/2026", "jeudi 5 février 2026"},
+        {"fr_FR", "2026-12-25", "vendredi 25 décembre 2026"},
+    };
+    for (const Form& form : forms) {
+        QtClock clock = clockIn(form.locale);
+        EXPECT_EQ(clock.longDateForm(stored(form.text)), stored(form.longForm))
+            << form.locale << ": " << form.text;
+    }
+}
+
+// Not a date: given back byte for byte.
+TEST(QtClock, TextsThatAreNoDatesComeBackUnchanged) {
+    const std::vector<std::pair<const char*, std::string>> texts = {
+        {"en_US", ""},
+        {"en_US", "hello"},
+        {"en_US", "   "},
+        {"en_US", "2/30/26"},
+        {"en_US", "13/1/26"},
+        {"en_US", "February 30, 2026"},
+        {"en_US", "Friday, February 5, 2026"}, // the 5th is a Thursday
+        {"en_US", "Thu, February 5, 2026"},
+        {"en_US", "February 5, 2026, evening"},
+        {"en_US", "2026-02-30"},
+        {"en_US", "2026-2-5"},
+        {"en_US", "20260205"},
+        {"en_US", "Donnerstag, 5. Februar 2026"},
+        {"en_US", "5 \x81\x8D\x8F\x90\x9D 2026"},
+        {"en_US", std::string("5 February\0 2026", 16)},
+        {"en_US", std::string(5000, '7')},
+        {"en_GB", "31/02/2026"},
+        {"en_GB", "29/02/2026"},
+        {"en_GB", "5 Feb 2026"},
+        {"de_DE", "31.02.2026"},
+        {"de_DE", "Donnerstag, 5. Februar"},
+        {"fr_FR", "31/02/2026"},
+        {"fr_FR", "jeudi 5 f?vrier 2026"},
+    };
+    for (const auto& [locale, text] : texts) {
+        QtClock clock = clockIn(locale);
+        EXPECT_EQ(clock.longDateForm(text), text) << locale << ": " << text;
+        EXPECT_EQ(clock.longDateForm(text), text) << locale << " (asked again): " << text;
+    }
+}
+
+// Every day of a leap year and of the years around it, in each locale, read back from the long
+// form and from the form without the weekday, padded or not.
+TEST(QtClock, EveryDayReadsBackFromItsLongForms) {
+    struct Locale {
+        const char* name;
+        QString withoutWeekday;
+        QString padded;
+    };
+    const std::vector<Locale> locales = {
+        {"en_US", "MMMM d, yyyy", "dddd, MMMM dd, yyyy"},
+        {"en_GB", "d MMMM yyyy", "dddd, dd MMMM yyyy"},
+        {"de_DE", "d. MMMM yyyy", "dddd, dd. MMMM yyyy"},
+        {"fr_FR", "d MMMM yyyy", "dddd dd MMMM yyyy"},
+    };
+    for (const Locale& l : locales) {
+        QtClock clock = clockIn(l.name);
+        for (QDate day(2023, 12, 25); day <= QDate(2025, 1, 5); day = day.addDays(1)) {
+            const std::string longForm = codec::fromUnicode(clock.longDate(day));
+            ASSERT_EQ(clock.longDateForm(longForm), longForm) << l.name;
+            ASSERT_EQ(clock.readDate(clock.longDate(day)), day) << l.name;
+            for (const QString& format : {l.withoutWeekday, l.padded}) {
+                const QString other = clock.locale().toString(day, format);
+                ASSERT_EQ(clock.readDate(other), day) << l.name << ": " << other.toStdString();
+                ASSERT_EQ(clock.longDateForm(codec::fromUnicode(other)), longForm) << l.name;
+            }
+        }
+    }
+}
+
+// A long form the code page cannot hold comes out with '?' in it; that text is no date any
+// more, yet today's page still knows itself.
+TEST(QtClock, ALongFormBeyondTheCodePageStaysTodaysOwn) {
+    for (const char* locale : {"pl_PL", "ru_RU", "el_GR", "ja_JP"}) {
+        QtClock clock = clockIn(locale, QDate(2026, 2, 4));
+        const std::string today = clock.longDateToday();
+        EXPECT_NE(today.find('?'), std::string::npos) << locale;
+        EXPECT_EQ(clock.longDateForm(today), today) << locale;
+        EXPECT_EQ(clock.longDateForm("2026-02-04"), today) << locale;
+    }
+}
+
+TEST(QtClock, TwoDigitYearsFallWithinEightyYearsBeforeAndTwentyAfterToday) {
+    struct Case {
+        QDate today;
+        const char* text;
+        QDate date;
+    };
+    const std::vector<Case> cases = {
+        {Thursday, "2/5/26", Thursday},
+        {Thursday, "1/1/00", QDate(2000, 1, 1)},
+        {Thursday, "12/31/46", QDate(2046, 12, 31)},
+        {Thursday, "1/1/47", QDate(1947, 1, 1)},
+        {Thursday, "12/31/99", QDate(1999, 12, 31)},
+        {QDate(2095, 6, 1), "1/1/15", QDate(2115, 1, 1)},
+        {QDate(2095, 6, 1), "1/1/16", QDate(2016, 1, 1)},
+        {QDate(2095, 6, 1), "1/1/99", QDate(2099, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        QtClock clock = clockIn("en_US", c.today);
+        EXPECT_EQ(clock.readDate(QString::fromLatin1(c.text)), c.date) << c.text;
+        EXPECT_EQ(clock.longDateForm(c.text), codec::fromUnicode(clock.longDate(c.date))) << c.text;
+    }
+}
+
+// A text with a two-digit year reads according to today, also when it was asked before.
+TEST(QtClock, TwoDigitYearsFollowTodayWhenAskedAgain) {
+    QtClock clock = clockIn("en_US");
+    EXPECT_EQ(clock.longDateForm("1/1/50"), "Sunday, January 1, 1950");
+    clock.setToday(QDate(2071, 1, 1));
+    EXPECT_EQ(clock.longDateForm("1/1/50"), "Saturday, January 1, 2050");
+}
+
+TEST(QtClock, TheDefaultLocaleIsTheSystems) {
+    const QtClock clock;
+    EXPECT_EQ(clock.locale(), QLocale::system());
+}
