@@ -43,6 +43,8 @@ endforeach()
 install(FILES "${CMAKE_SOURCE_DIR}/resources/icons/hicolor/scalable/apps/wrenfold.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${CMAKE_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+# The licence, in the form Debian's packages give it.
+install(FILES "${_wf_packaging}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 # The Debian package: `cpack -G DEB` in the build folder (scripts/package.sh does it all).
 set(CPACK_GENERATOR "DEB")

@@ -31,6 +31,7 @@ installed_files() {
     done
     echo share/icons/hicolor/scalable/apps/wrenfold.svg
     echo share/doc/wrenfold/README.md
+    echo share/doc/wrenfold/copyright
 }
 
 # Width and height of a PNG, from its header.
@@ -83,4 +84,8 @@ check_desktop_files() {
     grep -q "<release version=\"$version\"" "$metainfo" ||
         fail "metainfo lists no release $version"
     grep -q "<binary>wrenfold</binary>" "$metainfo" || fail "metainfo provides no binary wrenfold"
+    grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" ||
+        fail "metainfo names no project licence GPL-3.0-or-later"
+    local copyright="$prefix/share/doc/wrenfold/copyright"
+    grep -q "^License: GPL-3+" "$copyright" 2>/dev/null || fail "$copyright gives no licence GPL-3+"
 }
