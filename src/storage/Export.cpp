@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -217,6 +216,12 @@ private:
         return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
     }
 
+    // Whether an & followed by c could begin a character reference (&amp;, &#38;).
+    static bool opensReference(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '#';
+    }
+
     static void appendInline(std::string& out, std::string_view text, bool oneLine) {
         static const Specials specials = specialsOf("\\`*_[]<#|~&\r\n");
         appendText(out, text, specials,
@@ -227,10 +232,7 @@ private:
                            return breakLength(t, i);
                        }
                        if (c == '&') {
-                           const bool reference =
-                               i + 1 < t.size() &&
-                               (std::isalnum(static_cast<unsigned char>(t[i + 1])) ||
-                                t[i + 1] == '#');
+                           const bool reference = i + 1 < t.size() && opensReference(t[i + 1]);
                            if (reference) {
                                o += '\\';
                            }

@@ -123,6 +123,31 @@ TEST(Export, EachFormatIsItsGoldenFile) {
     }
 }
 
+// What would open a block at the start of a line, and a character reference anywhere.
+TEST(Export, MarkdownEscapesWhatWouldBeReadAsMarkup) {
+    const struct {
+        std::string line;
+        std::string written;
+    } cases[] = {
+        {"+ plus", "\\+ plus"},
+        {"===", "\\==="},
+        {"2) two", "2\\) two"},
+        {"1234567890. too long for a list", "1234567890. too long for a list"},
+        {"&#38; and &copy;", "\\&\\#38; and \\&copy;"},
+        {"a & b &", "a & b &"},
+        {"  - item", "&nbsp;&nbsp;\\- item"},
+        {"\tcode", "&nbsp;&nbsp;&nbsp;&nbsp;code"},
+        {"<!-- note -->", "\\<!-- note -->"},
+        {"![image](x.png)", "!\\[image\\](x.png)"},
+    };
+    Options options;
+    options.title.clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(exported({{c.line, "", ""}}, options), "## (no date)\n\n" + c.written + "\n");
+    }
+}
+
 TEST(Export, AScriptInAPageIsShownAsTextInHtml) {
     const std::vector<DiaryEntry> pages = {
         {"<script>alert(1)</script>\r\n<img src=x onerror=alert(2)>", "<script>alert(3)</script>",
