@@ -216,6 +216,17 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter open the selected row, as a double-click on it does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (selectedRow() >= 0) {
+            event->accept();
+            emit DblClick();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
     const int before = selectedRow();
     QListView::keyPressEvent(event);
     if (selectedRow() != before) {
