@@ -228,6 +228,14 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const int before = selectedRow();
+    const bool upDown = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+    if (upDown && before < 0 && count() > 0) {
+        // With no row selected, the first arrow selects the row the cursor is on (the first
+        // when the list has just been filled), not the one after it.
+        event->accept();
+        selectByUser(currentIndex().isValid() ? currentIndex().row() : 0);
+        return;
+    }
     QListView::keyPressEvent(event);
     if (selectedRow() != before) {
         emit Click();
