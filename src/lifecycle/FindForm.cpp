@@ -65,6 +65,7 @@ FindForm::FindForm() : forms::Form(QStringLiteral("FindForm")) {
     Command1->setEnabled(false);
     Command2 = new forms::CommandButton(this, "Command2", {4320, 2040, 855, 375}, "Cancel");
     Command2->setDefault(true);
+    setCancelButton(Command2);
 
     connect(Drive1, &forms::DriveList::change, this, &FindForm::Drive1_Change);
     connect(Dir1, &forms::FolderList::change, this, &FindForm::Dir1_Change);

@@ -32,6 +32,7 @@ PassWordForm::PassWordForm() : forms::Form(QStringLiteral("PassWordForm")) {
     // Never seen: it lies outside the client area.
     OKnessOption = new forms::OptionButton(this, "OKnessOption", {8520, 4440, 375, 375});
     CancelButton->setDefault(true);
+    setCancelButton(CancelButton);
 
     connect(UserNameText, &forms::TextBox::changed, this, &PassWordForm::UserNameText_Change);
     connect(PasswordText, &forms::TextBox::changed, this, &PassWordForm::PasswordText_Change);

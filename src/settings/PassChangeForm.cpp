@@ -81,6 +81,7 @@ PassChangeForm::PassChangeForm() : forms::Form(QStringLiteral("PassChangeForm"))
 
     PassChangeText[UserBox]->setEnabled(false);
     CancelButton->setDefault(true);
+    setCancelButton(CancelButton);
 
     PassChangeText.connect(
         &forms::TextBox::keyDown, this,

@@ -88,6 +88,7 @@ PrefForm::PrefForm() : forms::Form(QStringLiteral("PrefForm")) {
     EncryptOption[0]->setValue(true);
     OfferSaveOption[1]->setValue(true);
     CancelButton->setDefault(true);
+    setCancelButton(CancelButton);
 
     connect(OKButton, &forms::CommandButton::clicked, this, &PrefForm::OKButton_Click);
     connect(CancelButton, &forms::CommandButton::clicked, this, &PrefForm::CancelButton_Click);

@@ -19,12 +19,18 @@
 #include "storage/Run.h"
 #include "window/Resources.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -180,21 +186,38 @@ void DiaryMainForm::createControls() {
 void DiaryMainForm::createMenu() {
     MnuRightButton = new forms::PopupMenu(QStringLiteral("MnuRightButton"),
                                           QStringLiteral("Right Mouse Button"), this);
-    const auto command = [this](const char* name, const char* caption, auto handler) {
+    // Each command also has a key, none of which the boxes need for editing.
+    const auto command = [this](const char* name, const char* caption, QKeySequence key,
+                                auto handler) {
         const QString itemName = QString::fromLatin1(name);
-        MnuRightButton->addItem(itemName, QString::fromLatin1(caption));
+        MnuRightButton->addItem(itemName, QString::fromLatin1(caption), key);
         MnuRightButton->onClick(itemName, this, handler);
     };
-    command("MnuFirstEntry", "Go to First Entry", [this] { MnuFirstEntry_Click(); });
-    command("MnuPageBackward", "Page Backward", [this] { MnuPageBackward_Click(); });
-    command("MnuPageForward", "Page Forward", [this] { MnuPageForward_Click(); });
-    command("MnuGotoDate", "Go to Date", [this] { MnuGotoDate_Click(); });
-    command("MnuLastEntry", "Go to Last Entry", [this] { MnuLastEntry_Click(); });
-    command("MnuSearch", "Search", [this] { MnuSearch_Click(); });
+    command("MnuFirstEntry", "Go to First Entry", QKeySequence(Qt::ALT | Qt::Key_Home),
+            [this] { MnuFirstEntry_Click(); });
+    command("MnuPageBackward", "Page Backward", QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+            [this] { MnuPageBackward_Click(); });
+    command("MnuPageForward", "Page Forward", QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+            [this] { MnuPageForward_Click(); });
+    command("MnuGotoDate", "Go to Date", QKeySequence(Qt::CTRL | Qt::Key_G),
+            [this] { MnuGotoDate_Click(); });
+    command("MnuLastEntry", "Go to Last Entry", QKeySequence(Qt::ALT | Qt::Key_End),
+            [this] { MnuLastEntry_Click(); });
+    command("MnuSearch", "Search", QKeySequence(Qt::CTRL | Qt::Key_F),
+            [this] { MnuSearch_Click(); });
     MnuRightButton->addSeparator(QStringLiteral("MnuTmp1"));
-    command("MnuPreferences", "Preferences", [this] { MnuPreferences_Click(); });
-    command("MnuHelp", "Help", [this] { MnuHelp_Click(); });
-    command("MnuExit", "Exit", [this] { MnuExit_Click(); });
+    command("MnuPreferences", "Preferences", QKeySequence(Qt::CTRL | Qt::Key_Comma),
+            [this] { MnuPreferences_Click(); });
+    command("MnuHelp", "Help", QKeySequence(Qt::Key_F1), [this] { MnuHelp_Click(); });
+    command("MnuExit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { MnuExit_Click(); });
+
+    // F10 opens the menu from anywhere in the window, also from inside the boxes.
+    auto* openMenu = new QAction(this);
+    openMenu->setObjectName(QStringLiteral("OpenMenuKey"));
+    openMenu->setShortcut(QKeySequence(Qt::Key_F10));
+    openMenu->setShortcutContext(Qt::WindowShortcut);
+    connect(openMenu, &QAction::triggered, this, [this] { openMenuFromKeys(); });
+    addAction(openMenu);
 }
 
 void DiaryMainForm::Load() {
@@ -347,21 +370,101 @@ void DiaryMainForm::mousePressEvent(QMouseEvent* event) {
     Form::mousePressEvent(event);
 }
 
+void DiaryMainForm::mouseMoveEvent(QMouseEvent* event) {
+    if (dragOnBand(event->globalPosition().toPoint(), event->buttons())) {
+        event->accept();
+        return;
+    }
+    Form::mouseMoveEvent(event);
+}
+
+void DiaryMainForm::mouseReleaseEvent(QMouseEvent* event) {
+    dragFrom_.reset();
+    Form::mouseReleaseEvent(event);
+}
+
+// The window has no title bar: a drag with the left button on the map band moves it. The arrows
+// keep their press; the system takes over the move once the pointer has gone a little way.
+bool DiaryMainForm::dragOnBand(const QPoint& globalPosition, Qt::MouseButtons buttons) {
+    if (!dragFrom_.has_value()) {
+        return false;
+    }
+    if (!buttons.testFlag(Qt::LeftButton)) {
+        dragFrom_.reset();
+        return false;
+    }
+    if ((globalPosition - *dragFrom_).manhattanLength() < QApplication::startDragDistance()) {
+        return true;
+    }
+    dragFrom_.reset();
+    emit moveByMouseStarted();
+    if (QWindow* window = windowHandle()) {
+        window->startSystemMove(); // false where the system cannot (offscreen): nothing moves
+    }
+    return true;
+}
+
+bool DiaryMainForm::onBand(const QPoint& globalPosition) const {
+    return mapFromGlobal(globalPosition).y() < RightMemoText->y();
+}
+
+void DiaryMainForm::keyPressEvent(QKeyEvent* event) {
+    // Keys that reach the window itself: its boxes let them pass.
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    if (!shiftF10 && !menuKey) {
+        Form::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    QWidget* focused = focusWidget();
+    const bool inBox = focused != nullptr &&
+                       (RightMemoText->isAncestorOf(focused) || RightPage->isAncestorOf(focused));
+    if (!inBox) {
+        openMenuFromKeys();
+    } else if (shiftF10) {
+        // Inside a box these keys open the box's own edit menu (the system sends the Menu key's).
+        const QRect caret = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, caret.center(),
+                               focused->mapToGlobal(caret.center()));
+        QCoreApplication::sendEvent(focused, &menu);
+    }
+}
+
+void DiaryMainForm::openMenuFromKeys() {
+    // Below the band, under the counter.
+    const QPoint below(TotalLabel->x(), RightMemoText->y());
+    MnuRightButton->popupFromKeys(mapToGlobal(below));
+}
+
 bool DiaryMainForm::eventFilter(QObject* watched, QEvent* event) {
     // The labels of the map band open the menu like the map behind them.
-    if (event->type() == QEvent::MouseButtonPress &&
-        (watched == TotalLabel || watched == IntroLabel || watched == DateLabel ||
-         watched == Label2)) {
+    const bool bandLabel =
+        watched == TotalLabel || watched == IntroLabel || watched == DateLabel || watched == Label2;
+    if (bandLabel && event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::RightButton) {
             mapMouseDown(press->button(), press->globalPosition().toPoint());
             return true;
         }
+        if (press->button() == Qt::LeftButton) {
+            mapMouseDown(press->button(), press->globalPosition().toPoint()); // a drag may follow
+        }
+    } else if (bandLabel && event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (dragOnBand(move->globalPosition().toPoint(), move->buttons())) {
+            return true;
+        }
+    } else if (bandLabel && event->type() == QEvent::MouseButtonRelease) {
+        dragFrom_.reset();
     }
     return Form::eventFilter(watched, event);
 }
 
 void DiaryMainForm::mapMouseDown(Qt::MouseButton button, const QPoint& globalPosition) {
+    if (button == Qt::LeftButton && onBand(globalPosition)) {
+        dragFrom_ = globalPosition;
+    }
     if (button != Qt::RightButton) {
         return;
     }

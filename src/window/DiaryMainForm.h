@@ -7,7 +7,9 @@
 #include "storage/EntryBook.h"
 
 #include <QPixmap>
+#include <QPoint>
 
+#include <optional>
 #include <string>
 
 namespace wrenfold::forms {
@@ -25,7 +27,9 @@ namespace wrenfold {
 // A borderless window of 6270 x 7470 twips with the map strip drawn behind its top band: the
 // page arrows TurnPage(0) and TurnPage(1), the counter TotalLabel, the hint IntroLabel, the
 // date DateLabel, the memo box RightMemoText and the page box RightPage. The right mouse
-// button on the map or on one of its labels opens MnuRightButton.
+// button on the map or on one of its labels opens MnuRightButton, and so do F10 (anywhere in the
+// window) and Shift+F10 or the Menu key (outside the boxes); each item has a shortcut of its
+// own. A drag with the left button on the band moves the window.
 class DiaryMainForm : public forms::Form {
     Q_OBJECT
 
@@ -89,9 +93,16 @@ public:
     // The close handling: runs whenever the window is closed.
     void Unload() override;
 
+signals:
+    // A left drag on the map band has handed the window to the system to move.
+    void moveByMouseStarted();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -100,6 +111,10 @@ private:
     void createMenu();
     // A mouse button pressed on the map or on one of its labels.
     void mapMouseDown(Qt::MouseButton button, const QPoint& globalPosition);
+    // The pointer moved with buttons held; true while a drag begun on the band is under way.
+    bool dragOnBand(const QPoint& globalPosition, Qt::MouseButtons buttons);
+    bool onBand(const QPoint& globalPosition) const;
+    void openMenuFromKeys();
     void TurnPage_MouseDown(int index, int button);
     void pageKeyDown();
     // A change of the memo or the page text, by the user or from code.
@@ -114,8 +129,9 @@ private:
     void fitCounter();
 
     QPixmap map_;
-    int shownEntry_ = 0;      // the number of the entry the boxes hold; 0 for none
-    bool displaying_ = false; // the boxes are being filled from the book
+    std::optional<QPoint> dragFrom_; // where a left press on the band was, until it moves or ends
+    int shownEntry_ = 0;             // the number of the entry the boxes hold; 0 for none
+    bool displaying_ = false;        // the boxes are being filled from the book
     bool toldRefused_ = false;
     bool toldReplaced_ = false;
 };

@@ -5,6 +5,7 @@
 #include "lifecycle/system/EventPump.h"
 #include "window/DiaryMainForm.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace wrenfold {
@@ -60,6 +61,18 @@ void HelpForm::mouseReleaseEvent(QMouseEvent* event) {
     if (click) {
         Form_Click();
     }
+}
+
+void HelpForm::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool closes = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter ||
+                        key == Qt::Key_Space;
+    if (closes && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        Form_Click();
+        return;
+    }
+    Form::keyPressEvent(event);
 }
 
 void HelpForm::Form_Click() {

@@ -39,6 +39,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Escape, Return, Enter and Space close it as a click does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // A click on the background or on a label.

@@ -180,6 +180,14 @@ CommandButton* Form::defaultButton() const {
     return defaultButton_.data();
 }
 
+void Form::setCancelButton(CommandButton* button) {
+    cancelButton_ = button;
+}
+
+CommandButton* Form::cancelButton() const {
+    return cancelButton_.data();
+}
+
 CommandButton* Form::enterButton() const {
     for (const QWidget* control = focusWidget(); control != nullptr && control != this;
          control = control->parentWidget()) {
@@ -371,7 +379,23 @@ void Form::keyPressEvent(QKeyEvent* event) {
         pressEnterButton();
         return;
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isDialog()) {
+        event->accept();
+        escape();
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+void Form::escape() {
+    if (CommandButton* cancel = cancelButton_.data(); cancel != nullptr) {
+        if (cancel->isEnabled()) {
+            cancel->click();
+        }
+        return;
+    }
+    // What the close box does.
+    close();
 }
 
 void Form::mousePressEvent(QMouseEvent* event) {

@@ -129,6 +129,12 @@ public:
     // Presses enterButton(), if there is one; true when a button was pressed.
     bool pressEnterButton();
 
+    // The dialog's Cancel button: Escape presses it (when enabled). A dialog that names none
+    // takes Escape as its close box. nullptr: none. Escape does nothing in a form that is no
+    // dialog.
+    void setCancelButton(CommandButton* button);
+    CommandButton* cancelButton() const;
+
     // Dialogs belong to the program's window: a dialog (a form without a task-bar button)
     // shown while a form with a task-bar button is on the screen, not minimised, is transient
     // for that form's window, so it stays above it and goes where it goes. The form it belongs
@@ -172,6 +178,8 @@ protected:
 
 private:
     void applyWindowFlags();
+    // Escape: the Cancel button, or the close box.
+    void escape();
     void belongToOwner();
     void undoMinimiseByOthers();
 
@@ -182,6 +190,7 @@ private:
     std::chrono::steady_clock::time_point shownAt_{}; // when it was last shown
     Pointer pointer_ = Pointer::Default;
     QPointer<CommandButton> defaultButton_;
+    QPointer<CommandButton> cancelButton_;
     QMetaObject::Connection focusWatch_;
 };
 

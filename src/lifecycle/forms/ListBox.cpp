@@ -216,7 +216,26 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter open the selected row, as a double-click on it does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (selectedRow() >= 0) {
+            event->accept();
+            emit DblClick();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
     const int before = selectedRow();
+    const bool upDown = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+    if (upDown && before < 0 && count() > 0) {
+        // With no row selected, the first arrow selects the row the cursor is on (the first
+        // when the list has just been filled), not the one after it.
+        event->accept();
+        selectByUser(currentIndex().isValid() ? currentIndex().row() : 0);
+        return;
+    }
     QListView::keyPressEvent(event);
     if (selectedRow() != before) {
         emit Click();

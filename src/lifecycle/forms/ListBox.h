@@ -18,8 +18,9 @@ class ListBoxDelegate;
 // Click: the user selected a row, with the mouse (a press of the left button on a row selects
 // it first) or with the keys. DblClick: the user double-clicked in the list; the row under the
 // pointer is selected by then, and below the last row whatever was selected stays so (maybe
-// none). Neither event carries anything: handlers read selectedRow(). Selecting a row from
-// code raises nothing, so two lists that mirror each other's selection never bounce.
+// none). Return or Enter on a selected row raises DblClick too. Neither event carries anything:
+// handlers read selectedRow(). Selecting a row from code raises nothing, so two lists that mirror
+// each other's selection never bounce.
 //
 // In two columns the rows fill the first column from top to bottom, then the second, and so on;
 // each column is half the list's width and the list scrolls sideways.

@@ -1,6 +1,7 @@
 #include "lifecycle/forms/PopupMenu.h"
 
 #include <QCursor>
+#include <QTimer>
 
 namespace wrenfold::forms {
 
@@ -10,9 +11,19 @@ PopupMenu::PopupMenu(const QString& name, const QString& caption, QWidget* paren
     menu_->setObjectName(name);
 }
 
-QAction* PopupMenu::addItem(const QString& name, const QString& caption) {
+QAction* PopupMenu::addItem(const QString& name, const QString& caption,
+                            const QKeySequence& shortcut) {
     QAction* action = menu_->addAction(caption);
     action->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        // An action's shortcut is active only in the windows of the widgets it is added to.
+        if (auto* owner = qobject_cast<QWidget*>(parent())) {
+            owner->addAction(action);
+        }
+    }
     connect(action, &QAction::triggered, this, [this, action] { triggered(action); });
     return action;
 }
@@ -69,6 +80,25 @@ void PopupMenu::popup(const QPoint& globalPosition) {
     const QString name = chosen_->objectName();
     chosen_ = nullptr;
     emit itemClicked(name); // the last thing: a handler may destroy this menu
+}
+
+void PopupMenu::popupFromKeys(const QPoint& globalPosition) {
+    // Once the menu is on the screen, inside its own event loop.
+    QTimer::singleShot(0, this, &PopupMenu::selectFirstEnabled);
+    popup(globalPosition);
+}
+
+void PopupMenu::selectFirstEnabled() {
+    if (!menu_->isVisible()) {
+        return;
+    }
+    const QList<QAction*> actions = menu_->actions();
+    for (QAction* action : actions) {
+        if (action->isEnabled() && !action->isSeparator() && action->isVisible()) {
+            menu_->setActiveAction(action);
+            return;
+        }
+    }
 }
 
 void PopupMenu::triggered(QAction* action) {

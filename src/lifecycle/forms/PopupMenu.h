@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -17,6 +18,10 @@ namespace wrenfold::forms {
 // An item's action triggered from code while the menu is open closes the menu the same way;
 // outside popup() it raises itemClicked at once.
 //
+// An item may have a shortcut: shown in the menu next to its caption and active while the
+// parent's window has the focus (also inside its controls); it chooses the item as a click
+// does, and does nothing while the item is disabled.
+//
 // The QMenu is a child of the parent widget, named like the menu, so a test or a scripted user
 // finds it and its actions by objectName.
 class PopupMenu : public QObject {
@@ -27,7 +32,8 @@ public:
 
     QMenu* menu() const { return menu_; }
 
-    QAction* addItem(const QString& name, const QString& caption);
+    QAction* addItem(const QString& name, const QString& caption,
+                     const QKeySequence& shortcut = {});
     QAction* addSeparator(const QString& name);
     // nullptr when the menu has no such item.
     QAction* item(const QString& name) const;
@@ -40,6 +46,8 @@ public:
     // handlers have run. Does nothing while the menu is already open.
     void popup();
     void popup(const QPoint& globalPosition);
+    // The same, opened from the keyboard: the first enabled item is selected at the opening.
+    void popupFromKeys(const QPoint& globalPosition);
     bool isOpen() const { return open_; }
 
     // Connects handler to the click of one item.
@@ -58,6 +66,7 @@ signals:
 
 private:
     void triggered(QAction* action);
+    void selectFirstEnabled();
 
     QMenu* menu_;
     bool open_ = false;

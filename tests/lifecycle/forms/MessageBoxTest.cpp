@@ -210,3 +210,24 @@ TEST(InputBox, BreaksThePromptAtALoneCrAndKeepsToTheCodePage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MessageBox, EscapeAnswersAsTheCloseBoxDoes) {
+    const struct {
+        int buttons;
+        int answer;
+    } cases[] = {
+        {msg::YesNo | msg::Question, msg::No},
+        {msg::OkCancel | msg::Exclamation, msg::Cancel},
+        {msg::OkOnly, msg::Ok},
+    };
+    for (const auto& c : cases) {
+        ScriptedUser user;
+        user.whenMessageBox().press(Qt::Key_Escape);
+        EXPECT_EQ(msgBox("Quit for now?", c.buttons, "Anna"), c.answer) << c.buttons;
+        EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    }
+}
+
+} // namespace

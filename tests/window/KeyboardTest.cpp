@@ -1,0 +1,350 @@
+// The main window and its dialogs driven from the keyboard alone: the menu's shortcuts, the keys
+// that open the menu, Escape in the dialogs, Enter on a listed page, and the drag of the band.
+#include "MainWindowFixture.h"
+
+#include "lifecycle/forms/ListBox.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "support/ScriptedUser.h"
+#include "window/DateForm.h"
+#include "window/HelpForm.h"
+#include "window/SearchForm.h"
+
+#include <QKeySequence>
+#include <QSignalSpy>
+
+namespace wrenfold::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class KeyboardTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        loadPages(4, 4);
+        ASSERT_TRUE(showNormal());
+        form->ModifyMenu();
+        form->RightPage->editor()->setFocus();
+    }
+
+    void TearDown() override {
+        dateForm().unload();
+        searchForm().unload();
+        helpForm().unload();
+        MainWindowTest::TearDown();
+    }
+
+    // Where a window manager would give the focus back once a dialog has closed; the offscreen
+    // platform leaves no window active.
+    void activateMain() {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+
+    QAction* item(const char* name) const {
+        return form->MnuRightButton->item(QString::fromLatin1(name));
+    }
+};
+
+// ---- The shortcuts of the menu ----
+
+struct Shortcut {
+    const char* item;
+    QKeyCombination key;
+    const char* shown;
+};
+
+const Shortcut Shortcuts[] = {
+    {"MnuFirstEntry", Qt::ALT | Qt::Key_Home, "Alt+Home"},
+    {"MnuPageBackward", Qt::CTRL | Qt::Key_PageUp, "Ctrl+PgUp"},
+    {"MnuPageForward", Qt::CTRL | Qt::Key_PageDown, "Ctrl+PgDown"},
+    {"MnuGotoDate", Qt::CTRL | Qt::Key_G, "Ctrl+G"},
+    {"MnuLastEntry", Qt::ALT | Qt::Key_End, "Alt+End"},
+    {"MnuSearch", Qt::CTRL | Qt::Key_F, "Ctrl+F"},
+    {"MnuPreferences", Qt::CTRL | Qt::Key_Comma, "Ctrl+,"},
+    {"MnuHelp", QKeyCombination(Qt::Key_F1), "F1"},
+    {"MnuExit", Qt::CTRL | Qt::Key_Q, "Ctrl+Q"},
+};
+
+TEST_F(KeyboardTest, EveryItemShowsItsShortcutAndTheWindowHoldsIt) {
+    for (const Shortcut& s : Shortcuts) {
+        SCOPED_TRACE(s.item);
+        QAction* action = item(s.item);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->shortcut(), QKeySequence(s.key));
+        EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText),
+                  QString::fromLatin1(s.shown));
+        EXPECT_TRUE(action->isShortcutVisibleInContextMenu());
+        EXPECT_TRUE(form->actions().contains(action)) << "active while the window has the focus";
+    }
+}
+
+TEST_F(KeyboardTest, ThePagingShortcutsTurnThePageFromInsideThePageBox) {
+    const struct {
+        const char* item;
+        int from;
+        int to;
+    } cases[] = {
+        {"MnuFirstEntry", 3, 1},
+        {"MnuPageBackward", 3, 2},
+        {"MnuPageForward", 2, 3},
+        {"MnuLastEntry", 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        showPage(c.from);
+        form->RightPage->editor()->setFocus();
+        const QKeySequence key = item(c.item)->shortcut();
+        QTest::keyClick(window(), key[0].key(), key[0].keyboardModifiers());
+        EXPECT_EQ(appState().CurrentEntry, c.to);
+        EXPECT_EQ(form->TotalLabel->caption(), QString::number(c.to) + QStringLiteral(" of 4"));
+    }
+}
+
+TEST_F(KeyboardTest, AShortcutDoesNothingWhileItsItemIsDisabled) {
+    const struct {
+        int page;
+        const char* item;
+    } cases[] = {
+        {1, "MnuFirstEntry"},
+        {1, "MnuPageBackward"},
+        {4, "MnuPageForward"},
+        {4, "MnuLastEntry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        showPage(c.page);
+        ASSERT_FALSE(item(c.item)->isEnabled());
+        const QKeySequence key = item(c.item)->shortcut();
+        // Enabled, these commands would say "You are at the first (last) entry made."
+        ScriptedUser user(3s);
+        user.whenFormShown("DiaryMainForm").press(key[0].key(), key[0].keyboardModifiers());
+        user.whenFormShown("DiaryMainForm").run([](QWidget*) {}, "the window takes input");
+        EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+        EXPECT_TRUE(user.messagesSeen().isEmpty());
+        EXPECT_EQ(appState().CurrentEntry, c.page);
+    }
+}
+
+// The commands that open a window, each opened by its key and then left with Escape (Exit with
+// the answer No), which leaves the page as it was and the main window enabled.
+TEST_F(KeyboardTest, TheOtherShortcutsOpenTheirCommandsAndEscapeLeavesThem) {
+    const struct {
+        const char* item;
+        const char* opens; // a form's name; empty for a message or the input box
+        bool inputBox;
+    } cases[] = {
+        {"MnuGotoDate", "DateForm", false},
+        {"MnuSearch", "", true},
+        {"MnuPreferences", "PrefForm", false},
+        {"MnuHelp", "HelpForm", false},
+        {"MnuExit", "", false},
+    };
+    showPage(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        activateMain();
+        const QKeySequence key = item(c.item)->shortcut();
+        ScriptedUser user(10s);
+        user.whenFormShown("DiaryMainForm").press(key[0].key(), key[0].keyboardModifiers());
+        if (c.inputBox) {
+            user.whenInputBox().press(Qt::Key_Escape);
+        } else if (*c.opens != '\0') {
+            user.whenFormShown(QString::fromLatin1(c.opens)).press(Qt::Key_Escape);
+        } else {
+            user.whenMessageBox().press(Qt::Key_Escape);
+        }
+        user.whenFormShown("DiaryMainForm").run([](QWidget*) {}, "the window takes input");
+        EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+        EXPECT_EQ(appState().CurrentEntry, 2);
+        EXPECT_TRUE(form->isEnabled());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(dateForm().isLoaded() && dateForm()->isVisible());
+    }
+}
+
+// ---- The keys that open the menu ----
+
+// Presses the key with the focus given (nullptr: none) and tells which popup opened: the main
+// window's menu (with its active item) or another one (a box's edit menu), closing it again.
+struct Opened {
+    bool mainMenu = false;
+    bool otherMenu = false;
+    QString active;
+};
+
+TEST_F(KeyboardTest, KeysOpenTheMenuAtTheBandWithTheFirstEnabledItemSelected) {
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool inBox;
+        bool mainMenu;
+    } cases[] = {
+        {"F10 in the page box", Qt::Key_F10, Qt::NoModifier, true, true},
+        {"F10 outside the boxes", Qt::Key_F10, Qt::NoModifier, false, true},
+        {"Shift+F10 outside the boxes", Qt::Key_F10, Qt::ShiftModifier, false, true},
+        {"the Menu key outside the boxes", Qt::Key_Menu, Qt::NoModifier, false, true},
+        {"Shift+F10 in the page box", Qt::Key_F10, Qt::ShiftModifier, true, false},
+        {"the Menu key in the page box", Qt::Key_Menu, Qt::NoModifier, true, false},
+    };
+    showPage(1); // the first two items are disabled
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.inBox) {
+            form->RightPage->editor()->setFocus();
+        } else if (QWidget* focused = form->focusWidget()) {
+            focused->clearFocus();
+        }
+        Opened opened;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup == nullptr) {
+                return;
+            }
+            if (popup == form->MnuRightButton->menu()) {
+                opened.mainMenu = true;
+                const QAction* active = form->MnuRightButton->menu()->activeAction();
+                opened.active = active != nullptr ? active->objectName() : QString();
+                const QPoint band = form->mapFromGlobal(popup->pos());
+                EXPECT_LE(band.y(), form->RightMemoText->y() + 2) << "at the band";
+            } else {
+                opened.otherMenu = true;
+            }
+            popup->close();
+        });
+        poll.start(20);
+        QTest::keyClick(window(), c.key, c.modifiers);
+        QTest::qWait(150);
+        poll.stop();
+        EXPECT_EQ(opened.mainMenu, c.mainMenu);
+        if (c.mainMenu) {
+            EXPECT_EQ(opened.active, QStringLiteral("MnuPageForward"));
+        }
+        EXPECT_TRUE(form->IntroLabel->isVisible()) << "only the mouse hides the hint";
+    }
+}
+
+TEST_F(KeyboardTest, ShiftF10InABoxOpensTheBoxsOwnEditMenu) {
+    bool other = false;
+    QTimer::singleShot(50, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        other = popup != nullptr && popup != form->MnuRightButton->menu();
+        if (popup != nullptr) {
+            popup->close();
+        }
+    });
+    form->RightMemoText->editor()->setFocus();
+    QTest::keyClick(window(), Qt::Key_F10, Qt::ShiftModifier);
+    QTest::qWait(100);
+    EXPECT_TRUE(other);
+}
+
+TEST_F(KeyboardTest, AnItemChosenWithTheKeysInTheOpenedMenuRuns) {
+    showPage(2);
+    ScriptedUser user(5s);
+    user.whenFormShown("DiaryMainForm").press(Qt::Key_F10);
+    user.whenPopupMenu().press(Qt::Key_Down).pressEnter(); // the second item: Page Backward
+    user.whenFormShown("DiaryMainForm").run([](QWidget*) {}, "the window takes input");
+    EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+    EXPECT_EQ(appState().CurrentEntry, 1);
+}
+
+// ---- The lists and help ----
+
+TEST_F(KeyboardTest, EnterOnASelectedRowOpensItsPageInTheDateListAndTheSearchResults) {
+    const struct {
+        const char* what;
+        const char* dialog;
+        bool search;
+        int downs;
+        int page;
+    } cases[] = {
+        {"the date list, first row", "DateForm", false, 1, 1},
+        {"the date list, third row", "DateForm", false, 3, 3},
+        {"the search results, second hit", "SearchForm", true, 2, 3},
+    };
+    // Pages 1 and 3 hold the word.
+    loadBook({{"", "Day 1", "a walk in the park"},
+              {"", "Day 2", "rain all day"},
+              {"", "Day 3", "the park again"},
+              {"", "", ""}},
+             4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        activateMain();
+        showPage(4);
+        ScriptedUser user(10s);
+        if (c.search) {
+            user.whenFormShown("DiaryMainForm").press(Qt::Key_F, Qt::ControlModifier);
+            user.whenInputBox().type("park").pressEnter();
+        } else {
+            user.whenFormShown("DiaryMainForm").press(Qt::Key_G, Qt::ControlModifier);
+        }
+        auto& step = user.whenFormShown(QString::fromLatin1(c.dialog));
+        step.pressEnter(); // no row selected yet: nothing opens
+        for (int i = 0; i < c.downs; ++i) {
+            step.press(Qt::Key_Down);
+        }
+        step.pressEnter();
+        user.whenFormShown("DiaryMainForm").run([](QWidget*) {}, "the window takes input");
+        EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+        EXPECT_EQ(appState().CurrentEntry, c.page);
+        EXPECT_TRUE(form->isEnabled());
+    }
+}
+
+TEST_F(KeyboardTest, HelpClosesOnEscapeEnterAndSpace) {
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        activateMain();
+        ScriptedUser user(5s);
+        user.whenFormShown("DiaryMainForm").press(Qt::Key_F1);
+        user.whenFormShown("HelpForm").press(key);
+        user.whenFormShown("DiaryMainForm").run([](QWidget*) {}, "the window takes input");
+        EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+        EXPECT_FALSE(helpForm().isLoaded() && helpForm()->isVisible());
+        EXPECT_TRUE(form->isEnabled());
+    }
+}
+
+TEST_F(KeyboardTest, EscapeDoesNotCloseTheMainWindow) {
+    QTest::keyClick(window(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isUnloaded());
+}
+
+// ---- Moving the window by its band ----
+
+TEST_F(KeyboardTest, ALeftDragOnTheBandMovesTheWindowAndTheArrowsAndTheMenuStayAsTheyWere) {
+    QSignalSpy moves(form, &DiaryMainForm::moveByMouseStarted);
+    const auto drag = [this](QPoint from) {
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(window(), from + QPoint(30, 12));
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 12));
+    };
+    drag(bareMap());
+    EXPECT_EQ(moves.count(), 1) << "a drag on the bare map";
+    drag(at(form->IntroLabel));
+    EXPECT_EQ(moves.count(), 2) << "a drag on the hint";
+
+    clickAt(bareMap());
+    EXPECT_EQ(moves.count(), 2) << "a click that does not move";
+    drag(at(form->RightPage));
+    EXPECT_EQ(moves.count(), 2) << "a drag in the page selects text";
+
+    showPage(2);
+    clickAt(at(arrow(1)));
+    EXPECT_EQ(appState().CurrentEntry, 3) << "the arrow still turns the page";
+    EXPECT_EQ(moves.count(), 2);
+
+    MenuWatcher watcher(*form->MnuRightButton);
+    clickAt(bareMap(), Qt::RightButton);
+    EXPECT_EQ(watcher.opened(), 1) << "the right button still opens the menu";
+    EXPECT_FALSE(form->IntroLabel->isVisible());
+    EXPECT_EQ(moves.count(), 2);
+}
+
+} // namespace
+} // namespace wrenfold::test
