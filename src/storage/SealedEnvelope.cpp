@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace wrenfold::sealed {
 
@@ -38,7 +39,7 @@ const Byte* bytesOf(std::string_view text) {
 
 // The password's characters for libsodium (never a null pointer, also when empty).
 const char* charsOf(const SecretBytes& password) {
-    return password.empty() ? "" : charsOf(password);
+    return password.empty() ? "" : password.view().data();
 }
 
 // The parts of a sealed file's header, as views of the file.
@@ -59,8 +60,9 @@ std::string base64(const Byte* bytes, std::size_t length) {
     return text;
 }
 
-// Decodes text into exactly out.size() bytes; false for anything else (other characters,
-// missing or extra padding, another length).
+// Decodes text into exactly out.size() bytes; false for anything but the one canonical
+// encoding of N bytes (another length, other characters, missing or extra padding, stray bits
+// in the last character): the bytes encoded again must give the text back.
 template <std::size_t N> bool unbase64(std::string_view text, std::array<Byte, N>& out) {
     if (text.size() != sodium_base64_ENCODED_LEN(N, sodium_base64_VARIANT_ORIGINAL) - 1) {
         return false;
@@ -69,7 +71,8 @@ template <std::size_t N> bool unbase64(std::string_view text, std::array<Byte, N
     const char* end = nullptr;
     const int status = sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr,
                                          &length, &end, sodium_base64_VARIANT_ORIGINAL);
-    return status == 0 && length == N && end == text.data() + text.size();
+    return status == 0 && length == N && end == text.data() + text.size() &&
+           base64(out.data(), out.size()) == text;
 }
 
 std::string decimal(std::uint64_t value) {
@@ -148,17 +151,25 @@ OpenResult failure(OpenStatus status, std::string detail) {
     return result;
 }
 
+// Whether a first line that is not ours still begins a sealed file: a file cut short in its
+// first line, or one whose first line is damaged but whose second line is our parameter line.
+bool damagedFirstLine(std::string_view bytes) {
+    const std::size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) {
+        return !bytes.empty() && (looksSealed(bytes) || FirstLine.substr(0, bytes.size()) == bytes);
+    }
+    return bytes.substr(end + 1, ParamsStart.size()) == ParamsStart;
+}
+
 // Reads the three header lines; status Opened when they are well formed and within limits.
 OpenResult readHeader(std::string_view bytes, const ReadLimits& limits, Header& header) {
     std::string_view line;
     std::size_t next = 0;
-    if (!lineAt(bytes, 0, line, next)) {
-        return looksSealed(bytes) ? failure(OpenStatus::Damaged, "the file ends in its first line")
-                                  : failure(OpenStatus::NotSealed, "not a sealed file");
-    }
-    if (line != FirstLine) {
-        if (!looksSealed(line)) {
-            return failure(OpenStatus::NotSealed, "not a sealed file");
+    if (!lineAt(bytes, 0, line, next) || line != FirstLine) {
+        if (!looksSealed(line) || next == 0) {
+            return damagedFirstLine(bytes)
+                       ? failure(OpenStatus::Damaged, "the first line is damaged or cut short")
+                       : failure(OpenStatus::NotSealed, "not a sealed file");
         }
         const std::string_view version = line.substr(FirstLinePrefix.size());
         return allDigits(version) ? failure(OpenStatus::UnsupportedVersion,
@@ -345,7 +356,15 @@ std::size_t sealedSize(std::size_t plainSize) {
     return 256 + StreamHeaderBytes + plainSize + chunks * (LengthBytes + ChunkOverhead);
 }
 
-// Parses "$argon2id$v=19$m=<KiB>,t=<ops>,p=1$" at the front of a verifier.
+bool base64Chars(std::string_view text) {
+    return text.find_first_not_of(
+               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/") ==
+           std::string_view::npos;
+}
+
+// Parses a verifier as crypto_pwhash_str writes it: "$argon2id$v=19$m=<KiB>,t=<ops>,p=1$",
+// then the 16-byte salt and the 32-byte hash in unpadded base64 (22 and 43 characters), each
+// after a "$".
 bool verifierParams(std::string_view verifier, KdfParams& params) {
     std::string_view rest = verifier;
     if (!take(rest, "$argon2id$v=19$m=")) {
@@ -362,8 +381,10 @@ bool verifierParams(std::string_view verifier, KdfParams& params) {
     if (lanes == std::string_view::npos || !parseDecimal(rest.substr(0, lanes), params.opsLimit)) {
         return false;
     }
+    rest.remove_prefix(lanes + 5);
     params.memLimit = kib * 1024;
-    return true;
+    return rest.size() == 22 + 1 + 43 && rest[22] == '$' && base64Chars(rest.substr(0, 22)) &&
+           base64Chars(rest.substr(23));
 }
 
 } // namespace
@@ -430,7 +451,13 @@ OpenResult open(std::string_view fileBytes, const SecretBytes& password, const R
     if (!result.ok()) {
         return result;
     }
-    result = openStream(fileBytes, header, dataKey, result.plain);
+    std::string plain;
+    result = openStream(fileBytes, header, dataKey, plain);
+    if (result.ok()) {
+        result.plain = std::move(plain);
+    } else {
+        sodium_memzero(plain.data(), plain.size()); // what was read before the damage
+    }
     return result;
 }
 
