@@ -4,7 +4,8 @@
 The independent side is libsodium through python3-nacl, driven here from the format as the
 README describes it, and the README's own reader (scripts/read-sealed.py):
   (a) files the C++ code sealed open with the README's reader (as a module and as a program);
-  (b) files sealed here open with the C++ code, and a file sealed here with a changed byte does not.
+  (b) files sealed here open with the C++ code, and a file sealed here with a changed byte does not;
+  (c) the README shows the reader as it is in scripts/.
   --write-vector PATH writes the committed known-answer file that the C++ tests open.
 Exit code 77 (skipped) when python3-nacl is not installed.
 """
@@ -85,8 +86,13 @@ def check(condition: bool, what: str, failures: list) -> None:
 
 def run(tool_path: str) -> int:
     reader = load_reader()
-    password = b"a folded password \xc3\xa9"
     failures = []
+    with open(os.path.join(ROOT, "scripts", "read-sealed.py"), encoding="utf-8") as f:
+        reader_text = f.read().rstrip("\n")
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        check("```python\n" + reader_text + "\n```" in f.read(),
+              "the README shows scripts/read-sealed.py as it is", failures)
+    password = b"a folded password \xc3\xa9"
     with tempfile.TemporaryDirectory() as tmp:
         plain_path, sealed_path, back_path = (os.path.join(tmp, n) for n in ("plain", "sealed", "back"))
         for book in books():
