@@ -6,7 +6,7 @@
 set -euo pipefail
 
 # Building the program.
-build=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 fonts-dejavu-core)
+build=(cmake g++ make pkg-config libsodium-dev qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 fonts-dejavu-core)
 # CPack's DEB generator: dpkg-shlibdeps (dpkg-dev) finds the libraries' packages, and CPack
 # asks `file` which installed files are programs.
 package=(dpkg-dev file)
@@ -15,7 +15,7 @@ package=(dpkg-dev file)
 tests=(
     clang libclang-rt-14-dev
     libgtest-dev googletest libbenchmark-dev
-    xvfb xauth xdotool x11-utils openbox imagemagick python3
+    xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-nacl
     desktop-file-utils appstream
 )
 

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "storage/Secret.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The sealed envelope: bytes (the diary's book) encrypted and authenticated under a key that
+// only the password gives, with libsodium's standard constructions and nothing of our own.
+//
+// Passwords are case-blind in this program: every function here takes the password already
+// folded by the caller (the same folding for sealing, opening and the verifier) and uses its
+// bytes as they are; nothing here folds.
+//
+// The file, in this order (header lines end in LF alone, byte 10; base64 is the standard
+// alphabet with "=" padding, RFC 4648 section 4; numbers are decimal without sign or leading
+// zero):
+//
+//   Wrenfold sealed diary 1
+//   argon2id opslimit=<ops> memlimit=<bytes> salt=<base64 of 16 bytes>
+//   key nonce=<base64 of 24 bytes> wrapped=<base64 of 48 bytes>
+//   <24 bytes: the secretstream header>
+//   <chunks: each a 4-byte little-endian length n, then n bytes of secretstream ciphertext>
+//
+// - Line 1 names the form and its version. A first line "Wrenfold sealed diary <digits>" of
+//   another version is a later form this program cannot read.
+// - Line 2: the key-encryption key is crypto_pwhash(32 bytes, password, salt, ops, bytes,
+//   crypto_pwhash_ALG_ARGON2ID13), that is Argon2id version 1.3, one lane, with ops passes over
+//   bytes of memory (libsodium uses bytes / 1024 KiB).
+// - Line 3: the data key (32 random bytes) encrypted with crypto_aead_xchacha20poly1305_ietf
+//   under the key-encryption key, with the 24-byte nonce and, as associated data, lines 1 and 2
+//   exactly as they stand in the file, each with its LF. wrapped is the 32-byte ciphertext
+//   followed by its 16-byte tag. So a changed parameter, salt, nonce or wrapped key fails here.
+// - The book: crypto_secretstream_xchacha20poly1305 under the data key, starting with its
+//   24-byte header; then one message per chunk of at most 65536 plain bytes (each chunk's
+//   ciphertext is 17 bytes longer than its plain text), every chunk with line 1 and its LF
+//   (24 bytes) as associated data. Every chunk but the last has the tag MESSAGE (0), the last
+//   FINAL (3); nothing follows it. This program cuts the book into chunks of exactly 65536
+//   bytes and a last one of the rest (0 to 65536 bytes; an empty book is one empty FINAL
+//   chunk); a reader accepts any chunk of 0 to 65536 plain bytes.
+//
+// A password change rewraps the data key under a new salt and parameters: lines 2 and 3
+// change, the stream is kept byte for byte (its associated data, line 1, does not change).
+namespace wrenfold::sealed {
+
+inline constexpr std::string_view FirstLine = "Wrenfold sealed diary 1";
+inline constexpr std::string_view FirstLinePrefix = "Wrenfold sealed diary ";
+inline constexpr std::size_t ChunkSize = 65536;
+
+struct KdfParams {
+    std::uint64_t opsLimit = 0; // Argon2id passes
+    std::uint64_t memLimit = 0; // bytes of memory
+};
+
+// What this program seals with: 3 passes over 128 MiB (about 0.4 s on a current desktop; at
+// sign-in the verifier and the diary each derive once).
+inline constexpr KdfParams DefaultParams{3, 128ull << 20};
+
+// The most a reader accepts from a file before it derives anything: a crafted file must not
+// make it allocate without bound or run for hours. Beyond them the file is Damaged.
+struct ReadLimits {
+    std::uint64_t maxOpsLimit = 32;
+    std::uint64_t maxMemLimit = 4ull << 30; // 4 GiB
+};
+
+// Whether params lie within libsodium's range for Argon2id and within limits.
+bool acceptable(const KdfParams& params, const ReadLimits& limits = {});
+
+// Whether bytes begin as a sealed file of some version (its first line's prefix): the readers
+// of the classic forms must then leave it alone.
+bool looksSealed(std::string_view bytes);
+
+enum class OpenStatus {
+    Opened,
+    NotSealed,           // the first line is not one of ours
+    UnsupportedVersion,  // a sealed file of another version
+    WrongPassword,       // the data key did not unwrap: wrong password (or lines 2-3 changed)
+    Damaged,             // header unreadable, parameters out of range, stream fails or is cut
+    KeyDerivationFailed, // Argon2id could not run (not enough memory for its parameters)
+};
+
+// A short description of a status for messages and logs; never holds a secret.
+std::string_view describe(OpenStatus status);
+
+struct OpenResult {
+    OpenStatus status = OpenStatus::Damaged;
+    std::string plain;  // the book, when Opened
+    std::string detail; // what exactly failed (which part of the file), in English
+    bool ok() const { return status == OpenStatus::Opened; }
+};
+
+struct SealResult {
+    bool ok = false;
+    std::string bytes; // the whole file, when ok
+    std::string error; // why not
+};
+
+// Seals plain under password with a fresh random salt, data key and nonces. Fails (ok false)
+// when params are outside libsodium's range or the key derivation cannot run.
+SealResult seal(std::string_view plain, const SecretBytes& password,
+                const KdfParams& params = DefaultParams);
+
+// Opens a sealed file. Parameters beyond limits are Damaged, before any derivation.
+OpenResult open(std::string_view fileBytes, const SecretBytes& password,
+                const ReadLimits& limits = {});
+
+struct RewrapResult {
+    OpenStatus status = OpenStatus::Damaged; // Opened when bytes holds the rewrapped file
+    std::string bytes;
+    std::string detail;
+    bool ok() const { return status == OpenStatus::Opened; }
+};
+
+// The same file with its data key wrapped under newPassword (new salt, nonce and params); the
+// stream is copied unchanged. The whole stream is checked first, so a damaged file is not
+// given a new key; oldPassword failing is WrongPassword.
+RewrapResult rewrap(std::string_view fileBytes, const SecretBytes& oldPassword,
+                    const SecretBytes& newPassword, const KdfParams& params = DefaultParams,
+                    const ReadLimits& limits = {});
+
+// The password verifier of the preferences file: libsodium's crypto_pwhash_str with Argon2id
+// ("$argon2id$v=19$m=<KiB>,t=<ops>,p=1$<salt>$<hash>", printable ASCII). Nothing in it gives
+// the password back but a guess. Empty when the derivation cannot run or params are refused.
+std::optional<std::string> makeVerifier(const SecretBytes& password,
+                                        const KdfParams& params = DefaultParams);
+
+enum class VerifierCheck {
+    Matches,
+    DoesNotMatch,
+    Malformed, // not an Argon2id verifier string, or its parameters beyond limits
+};
+
+VerifierCheck checkVerifier(std::string_view verifier, const SecretBytes& password,
+                            const ReadLimits& limits = {});
+
+} // namespace wrenfold::sealed

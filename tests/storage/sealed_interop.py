@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""The sealed diary format between this program and an independent implementation.
+
+The independent side is libsodium through python3-nacl, driven here from the format as the
+README describes it, and the README's own reader (scripts/read-sealed.py):
+  (a) files the C++ code sealed open with the README's reader (as a module and as a program);
+  (b) files sealed here open with the C++ code, and a file sealed here with a changed byte does not;
+  (c) the README shows the reader as it is in scripts/.
+  --write-vector PATH writes the committed known-answer file that the C++ tests open.
+Exit code 77 (skipped) when python3-nacl is not installed.
+"""
+import argparse
+import base64
+import importlib.util
+import os
+import subprocess
+import sys
+import tempfile
+
+try:
+    from nacl import bindings, pwhash
+except ImportError:
+    print("python3-nacl is not installed: skipped")
+    sys.exit(77)
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FIRST_LINE = b"Wrenfold sealed diary 1\n"
+CHUNK = 65536
+LOW_OPS, LOW_MEM = 1, 8192
+
+# The known-answer vector: its password and book (the C++ test holds the same).
+VECTOR_PASSWORD = b"correct horse battery staple"
+
+
+def vector_book() -> bytes:
+    lines = [f"Page {i}: caf\u00e9 \u2014 the known-answer diary \u2713\r\n" for i in range(2000)]
+    return "".join(lines).encode("utf-8")[:70000]
+
+
+def b64(data: bytes) -> bytes:
+    return base64.b64encode(data)
+
+
+def seal(book: bytes, password: bytes, ops=LOW_OPS, mem=LOW_MEM) -> bytes:
+    salt = os.urandom(16)
+    params = b"argon2id opslimit=%d memlimit=%d salt=%s\n" % (ops, mem, b64(salt))
+    kek = pwhash.argon2id.kdf(32, password, salt, opslimit=ops, memlimit=mem)
+    key = bindings.crypto_secretstream_xchacha20poly1305_keygen()
+    nonce = os.urandom(24)
+    wrapped = bindings.crypto_aead_xchacha20poly1305_ietf_encrypt(key, FIRST_LINE + params, nonce, kek)
+    out = [FIRST_LINE, params, b"key nonce=%s wrapped=%s\n" % (b64(nonce), b64(wrapped))]
+    state = bindings.crypto_secretstream_xchacha20poly1305_state()
+    out.append(bindings.crypto_secretstream_xchacha20poly1305_init_push(state, key))
+    pieces = [book[i:i + CHUNK] for i in range(0, len(book), CHUNK)] or [b""]
+    for i, piece in enumerate(pieces):
+        tag = (bindings.crypto_secretstream_xchacha20poly1305_TAG_FINAL if i == len(pieces) - 1
+               else bindings.crypto_secretstream_xchacha20poly1305_TAG_MESSAGE)
+        c = bindings.crypto_secretstream_xchacha20poly1305_push(state, piece, FIRST_LINE, tag)
+        out.append(len(c).to_bytes(4, "little") + c)
+    return b"".join(out)
+
+
+def load_reader():
+    spec = importlib.util.spec_from_file_location("read_sealed", os.path.join(ROOT, "scripts", "read-sealed.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def books():
+    yield b""
+    yield "one page \u00e9\r\n".encode("utf-8")
+    for size in (CHUNK - 1, CHUNK, CHUNK + 1, 3 * CHUNK + 17):
+        yield bytes((i * 7 + 3) % 256 for i in range(size))
+
+
+def tool(args, password: bytes, tool_path: str) -> int:
+    return subprocess.run([tool_path, *args], input=password + b"\n",
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE).returncode
+
+
+def check(condition: bool, what: str, failures: list) -> None:
+    if not condition:
+        failures.append(what)
+
+
+def run(tool_path: str) -> int:
+    reader = load_reader()
+    failures = []
+    with open(os.path.join(ROOT, "scripts", "read-sealed.py"), encoding="utf-8") as f:
+        reader_text = f.read().rstrip("\n")
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        check("```python\n" + reader_text + "\n```" in f.read(),
+              "the README shows scripts/read-sealed.py as it is", failures)
+    password = b"a folded password \xc3\xa9"
+    with tempfile.TemporaryDirectory() as tmp:
+        plain_path, sealed_path, back_path = (os.path.join(tmp, n) for n in ("plain", "sealed", "back"))
+        for book in books():
+            # (a) sealed by the C++ code, opened here and by the README's reader program.
+            with open(plain_path, "wb") as f:
+                f.write(book)
+            check(tool(["seal", str(LOW_OPS), str(LOW_MEM), plain_path, sealed_path], password, tool_path) == 0,
+                  f"C++ seals {len(book)} bytes", failures)
+            data = open(sealed_path, "rb").read()
+            check(reader.open_sealed(data, password) == book, f"reader opens {len(book)} bytes", failures)
+            program = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "read-sealed.py"), sealed_path],
+                                     input=password + b"\n", capture_output=True)
+            check(program.returncode == 0 and program.stdout == book,
+                  f"read-sealed.py prints {len(book)} bytes", failures)
+            try:
+                reader.open_sealed(data, b"another password")
+                failures.append("reader opens with another password")
+            except reader.NotOpened:
+                pass
+            # (b) sealed here, opened by the C++ code; one changed byte in the last chunk is refused.
+            data = seal(book, password)
+            with open(sealed_path, "wb") as f:
+                f.write(data)
+            code = tool(["open", sealed_path, back_path], password, tool_path)
+            check(code == 0 and open(back_path, "rb").read() == book, f"C++ opens {len(book)} bytes", failures)
+            with open(sealed_path, "wb") as f:
+                f.write(data[:-1] + bytes([data[-1] ^ 1]))
+            check(tool(["open", sealed_path, back_path], password, tool_path) == 1,
+                  f"C++ refuses a changed byte in {len(book)} bytes", failures)
+    for failure in failures:
+        print("FAILED:", failure)
+    print("interop:", "ok" if not failures else f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", help="the seal-tool program")
+    parser.add_argument("--write-vector", help="write the known-answer file here")
+    args = parser.parse_args()
+    if args.write_vector:
+        with open(args.write_vector, "wb") as f:
+            f.write(seal(vector_book(), VECTOR_PASSWORD, ops=2, mem=65536))
+        return 0
+    if not args.tool:
+        parser.error("--tool is required")
+    return run(args.tool)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
