@@ -9,8 +9,8 @@
 #include "window/Resources.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QByteArray>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

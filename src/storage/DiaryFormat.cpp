@@ -399,8 +399,7 @@ void takeText(std::string& text, bool utf8, const CodePage& codePage, DiaryDamag
 
 } // namespace
 
-DiaryReadResult ReadDiary(std::string_view bytes,
-                          const std::function<void(std::size_t)>& entryRead,
+DiaryReadResult ReadDiary(std::string_view bytes, const std::function<void(std::size_t)>& entryRead,
                           const CodePage& codePage) {
     const bool utf8 = HasUtf8Mark(bytes);
     DiaryReadResult result = readEitherForm(WithoutUtf8Mark(bytes), entryRead);

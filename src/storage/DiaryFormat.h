@@ -75,9 +75,9 @@ bool OneBitAway(std::string_view line, std::string_view model);
 bool LooksEncipheredForm(std::string_view bytes);
 
 // Reads the bytes in the given form (in the enciphered form the first line is the marker and
-// is skipped), the texts as the file holds them: no mark, no conversion. entryRead, when given, runs after each entry kept, with the number kept so far.
-// Never reads past the end: an entry the file cuts short is kept with what it holds, unless it
-// holds no text at all.
+// is skipped), the texts as the file holds them: no mark, no conversion. entryRead, when given,
+// runs after each entry kept, with the number kept so far. Never reads past the end: an entry the
+// file cuts short is kept with what it holds, unless it holds no text at all.
 //
 // An enciphered entry is exactly four lines. A fourth line one bit away from the terminator
 // ends its entry all the same (a damaged terminator), so one flipped bit never runs two

@@ -1,6 +1,5 @@
 #include "window/DiaryMainForm.h"
 
-
 #include "lifecycle/Closing.h"
 #include "lifecycle/StartUp.h"
 #include "lifecycle/forms/Controls.h"

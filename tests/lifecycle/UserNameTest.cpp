@@ -20,10 +20,11 @@ TEST(UserName, NamesThatStayInsideTheFolderAreAccepted) {
 
 TEST(UserName, NamesThatWouldMoveOrBreakTheFilesAreRefused) {
     for (const char* name :
-         {"",     "../anna", "..",  ".",       "a/b",   "a\\b",  "c:anna", "*",   "an?a", "a\"b",
-          "a<b",  "a>b",     "a|b", " anna",   "anna ", ".anna", "anna.",  "con", "CON",  "nul.txt",
-          "com1", "LPT9",    "aux", "prn.dry", "a\tb",  "a\nb",  "a\x7f",  "a\u0085b", "\u009B",
-          "Дмитрий/..", "..\\さくら", "さくら:x", "CON.Σ"}) {
+         {"",       "../anna",    "..",         ".",        "a/b",  "a\\b",    "c:anna",
+          "*",      "an?a",       "a\"b",       "a<b",      "a>b",  "a|b",     " anna",
+          "anna ",  ".anna",      "anna.",      "con",      "CON",  "nul.txt", "com1",
+          "LPT9",   "aux",        "prn.dry",    "a\tb",     "a\nb", "a\x7f",   "a\u0085b",
+          "\u009B", "Дмитрий/..", "..\\さくら", "さくら:x", "CON.Σ"}) {
         EXPECT_FALSE(userNameProblem(QString::fromUtf8(name)).isEmpty()) << name;
     }
     // Half of a character outside the Basic Multilingual Plane is no character.
@@ -78,7 +79,9 @@ TEST(UserName, ANameTooLongForItsFilesIsRefused) {
     EXPECT_TRUE(refused.contains(QString::number(longest))) << refused.toStdString();
 
     // The limit counts the bytes of the UTF-8 name: a Cyrillic letter takes two.
-    const QString cyrillic = [](int letters) { return QString(letters, QChar(0x0436)); }(longest / 2);
+    const QString cyrillic = [](int letters) {
+        return QString(letters, QChar(0x0436));
+    }(longest / 2);
     EXPECT_TRUE(userNameProblem(cyrillic, files, folder.path).isEmpty());
     EXPECT_FALSE(userNameProblem(cyrillic + QChar(0x0436), files, folder.path).isEmpty());
     const std::string utf8 = cyrillic.toUtf8().toStdString();

@@ -265,9 +265,10 @@ TEST_F(PreferencesFileTest, WritesTheEncipheredFormLineByLine) {
 
         ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
 
-        const Lines expected = {"msvcrt.dll", "Pass Word",  "Anna \x93Wren\x94 Smith",  "True",
-                                "False",      "True",       c.numbers[0], "Arial",
-                                c.numbers[1], c.numbers[2], c.numbers[3]};
+        const Lines expected = {"msvcrt.dll", "Pass Word", "Anna \x93Wren\x94 Smith",
+                                "True",       "False",     "True",
+                                c.numbers[0], "Arial",     c.numbers[1],
+                                c.numbers[2], c.numbers[3]};
         EXPECT_EQ(readBack(fileBytes()), expected);
         EXPECT_EQ(state.EncipherOn, c.choice);
         EXPECT_EQ(host.pointerCalls, std::vector<bool>{false});

@@ -352,8 +352,8 @@ TEST_F(TodaysPageTest, EarlierPagesAreReadOnlyAndSaySoTodaysPageAloneIsEditable)
 
 // Text of other scripts, outside the Basic Multilingual Plane, with combining marks and right to
 // left: none of it is in the installation's code page, and all of it is kept.
-const QString Foreign = QStringLiteral(
-    "\u0416\u03A9\u65E5\U0001F600e\u0301\u05E9\u05DC\u05D5\u05DD");
+const QString Foreign =
+    QStringLiteral("\u0416\u03A9\u65E5\U0001F600e\u0301\u05E9\u05DC\u05D5\u05DD");
 
 TEST_F(TodaysPageTest, TypedCharactersOfEveryScriptAreKeptWithoutAWord) {
     MessageCatcher messages;

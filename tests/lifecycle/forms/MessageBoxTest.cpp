@@ -166,7 +166,8 @@ TEST(MessageTitle, IsTheUserNameWithItsFirstCharacterUpperCased) {
             << c.name;
     }
     // A name as the program holds it, in UTF-8.
-    EXPECT_EQ(forms::MessageTitle(std::string_view("\xC3\xA9lise")), QString::fromUtf8("\u00C9lise"));
+    EXPECT_EQ(forms::MessageTitle(std::string_view("\xC3\xA9lise")),
+              QString::fromUtf8("\u00C9lise"));
     EXPECT_EQ(forms::MessageTitle(std::string_view("\xD0\xB0\xD0\xBD\xD0\xBD\xD0\xB0")),
               QString::fromUtf8("\u0410\u043D\u043D\u0430"));
 }

@@ -1,5 +1,5 @@
-#include "lifecycle/forms/QtCodePage.h"
 #include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/forms/QtCodePage.h"
 
 #include <gtest/gtest.h>
 #include <string>
