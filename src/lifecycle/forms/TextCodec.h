@@ -11,8 +11,8 @@ namespace wrenfold::codec {
 
 // UTF-8 to Unicode.
 QString toUnicode(std::string_view utf8);
-// Unicode to UTF-8; every character is kept (a lone surrogate, which is no character, becomes
-// U+FFFD).
+// Unicode to UTF-8; every character is kept (half a surrogate pair, which is no character,
+// is not).
 std::string fromUnicode(const QString& text);
 // Whether the installation's code page holds every character of text.
 bool canHold(const QString& text);
