@@ -3,13 +3,14 @@
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/QtClock.h"
+#include "lifecycle/forms/QtCodePage.h"
 #include "storage/Run.h"
 #include "window/DiaryMainForm.h"
 #include "window/Resources.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QIcon>
-#include <QStringEncoder>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -19,9 +20,10 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/wrenfold.png")));
     wrenfold::forms::startProgram();
 
-    // Every text of the files goes through the code page: one Qt does not know would lose
-    // characters silently.
-    if (!QStringEncoder(wrenfold::build::CodePage).isValid()) {
+    // The classic file forms are in the installation's code page: one Qt does not know would
+    // lose characters silently. Windows-1252 has its own converter beneath storage.
+    auto codePage = std::make_unique<wrenfold::forms::QtCodePage>(wrenfold::build::CodePage);
+    if (!codePage->isValid()) {
         wrenfold::forms::msgBox(QStringLiteral("This installation of Wrenfold names the code page "
                                                "\"%1\", which this system does not know.")
                                     .arg(QString::fromLatin1(wrenfold::build::CodePage)),
@@ -30,6 +32,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    if (QByteArray(wrenfold::build::CodePage).compare("WINDOWS-1252", Qt::CaseInsensitive) != 0) {
+        wrenfold::installCodePage(std::move(codePage));
+    }
     wrenfold::installClock(std::make_unique<wrenfold::QtClock>());
     // The program ends through endProgram, which runs no destructor: the host lives as long.
     wrenfold::ProgramHost host;

@@ -33,6 +33,7 @@ std::size_t longestDerivedName(const FileSystem& files, std::size_t nameLength) 
     return longest;
 }
 
+// Lengths are in bytes of the name's UTF-8, as the file system counts them.
 QString tooLong(const QString& name, FileSystem& files, const std::string& folder) {
     const std::size_t length = codec::fromUnicode(name.toLower()).size();
     const std::size_t limit = files.nameLimit(folder);
@@ -42,7 +43,8 @@ QString tooLong(const QString& name, FileSystem& files, const std::string& folde
     }
     const std::size_t room = limit + length >= longest ? limit + length - longest : 0;
     return QStringLiteral("This user name is too long for the names of its files in this folder: "
-                          "it can have at most %1 characters.")
+                          "it can take up at most %1 bytes (a letter of the English alphabet "
+                          "takes one, other characters two to four).")
         .arg(room);
 }
 
@@ -58,9 +60,17 @@ QString userNameProblem(const QString& name, FileSystem& files, const std::strin
     if (name.isEmpty()) {
         return QStringLiteral("Please type a user name.");
     }
-    for (const QChar c : name) {
-        if (c.unicode() < 32 || c.unicode() == 127) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() < 160)) {
             return QStringLiteral("A user name cannot hold control characters.") + again;
+        }
+        // Half of a character outside the Basic Multilingual Plane, alone, is no character
+        // and has no UTF-8 for a file name.
+        if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            return QStringLiteral("A user name cannot hold half a character.") + again;
         }
     }
     static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
@@ -75,10 +85,6 @@ QString userNameProblem(const QString& name, FileSystem& files, const std::strin
     }
     if (isReservedDeviceName(name)) {
         return QStringLiteral("\"%1\" is a name the system keeps for a device.").arg(name) + again;
-    }
-    if (!codec::canHold(name)) {
-        return QStringLiteral("A user name can only hold characters of the diary's code page.") +
-               again;
     }
     if (const QString problem = tooLong(name, files, folder); !problem.isEmpty()) {
         return problem + again;

@@ -53,6 +53,8 @@ struct AppState {
     std::uint64_t SavesBegun = 0;  // a save that sees this change was overtaken by a newer one
     bool LastSaveSucceeded = false;
     bool TempCopyFailureTold = false; // the user knows the shared temporary file failed
+    // The diary file as this run last read or wrote it is in UTF-8 (it begins with the mark).
+    bool DiaryInUtf8 = false;
     // The diary file could not be written (it was unreadable at start-up), but the last save
     // put every page, whole, into UnsavedPath beside it and told the user where.
     bool LastSaveKeptAside = false;

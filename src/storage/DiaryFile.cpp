@@ -52,6 +52,9 @@ std::string damageText(const DiaryDamage& damage) {
     if (damage.mixedLineEnds) {
         parts.emplace_back("some of its lines end differently from the others");
     }
+    if (damage.invalidText) {
+        parts.emplace_back("some of its characters could not be read");
+    }
     std::string text;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         text += i == 0 ? "" : (i + 1 == parts.size() ? " and " : ", ");
@@ -113,13 +116,17 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
         host.showProgress("Deciphering your diary.");
     }
     const std::int32_t stored = state.StoredEntryCount;
-    DiaryReadResult book = ReadDiary(bytes, [&](std::size_t read) {
-        if (enciphered && stored > 0) {
-            host.setProgressText(PercentText(static_cast<std::int64_t>(read), stored) +
-                                 "% complete");
-        }
-        pump::pump();
-    });
+    DiaryReadResult book = ReadDiary(
+        bytes,
+        [&](std::size_t read) {
+            if (enciphered && stored > 0) {
+                host.setProgressText(PercentText(static_cast<std::int64_t>(read), stored) +
+                                     "% complete");
+            }
+            pump::pump();
+        },
+        context.codePage);
+    state.DiaryInUtf8 = book.utf8;
     if (enciphered) {
         host.hideProgress();
     }
@@ -133,6 +140,15 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     const std::size_t read = book.entries.size();
     state.Entries = std::move(book.entries);
     return read;
+}
+
+// The first save that writes the diary in UTF-8 says what that means.
+std::string wentOverToUtf8Message(const AppState& state) {
+    return "Your diary now holds characters that the classic form of the diary file cannot "
+           "hold, so Wrenfold has saved " +
+           quoted(state.DiaryPath) +
+           " in UTF-8, a form that holds every character. An earlier installation of Wrenfold "
+           "cannot read this file any more.";
 }
 
 std::string notSavedMessage(const AppState& state, const std::string& why) {
@@ -293,6 +309,7 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
     }
     state.DiaryUnreadable = false;
     state.DiaryCopyPending = false;
+    state.DiaryInUtf8 = false;
     state.UnsavedPath.clear();
     // Taken before reading: a version written after this point is kept at the next save.
     state.DiaryIdentity = context.files.identify(state.DiaryPath);
@@ -368,6 +385,7 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     }
     book.push_back(&today);
     std::string bytes;
+    bool utf8 = false;
     {
         const bool progress = TellThem && enciphered;
         if (progress) {
@@ -377,6 +395,7 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
         DiaryWriteHooks hooks;
         hooks.dateForm = [&](const std::string& date) { return context.clock.longDateForm(date); };
         hooks.keepGoing = [&] { return !overtaken(); };
+        hooks.codePage = &context.codePage;
         hooks.entryWritten = [&](std::size_t index) {
             pump::pump();
             if (overtaken()) {
@@ -406,10 +425,17 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
                                                  " holds characters that cannot be enciphered."));
             return false;
         }
+        utf8 = outcome.utf8;
     }
 
     std::vector<std::string> messages;
     const bool saved = writeBook(context, bytes, messages);
+    if (saved) {
+        if (utf8 && !state.DiaryInUtf8) {
+            messages.insert(messages.begin(), wentOverToUtf8Message(state));
+        }
+        state.DiaryInUtf8 = utf8;
+    }
     state.LastSaveSucceeded = saved;
     host.setBusyPointer(false);
     for (const auto& message : messages) {

@@ -5,6 +5,7 @@
 #include "storage/LineCipher.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 
@@ -302,14 +303,22 @@ std::size_t estimatedSize(const std::vector<const DiaryEntry*>& entries) {
 
 } // namespace
 
+bool HasUtf8Mark(std::string_view bytes) {
+    return bytes.substr(0, Utf8Mark.size()) == Utf8Mark;
+}
+
+std::string_view WithoutUtf8Mark(std::string_view bytes) {
+    return HasUtf8Mark(bytes) ? bytes.substr(Utf8Mark.size()) : bytes;
+}
+
 bool IsEncipheredForm(std::string_view bytes) {
-    LineReader reader(bytes);
+    LineReader reader(WithoutUtf8Mark(bytes));
     std::string_view first;
     return reader.readLine(first) && first == EncipheredMarker;
 }
 
 bool LooksEncipheredForm(std::string_view bytes) {
-    LineReader reader(bytes);
+    LineReader reader(WithoutUtf8Mark(bytes));
     std::string_view first;
     return reader.readLine(first) &&
            (first == EncipheredMarker || OneBitAway(first, EncipheredMarker));
@@ -350,8 +359,11 @@ DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
     return result;
 }
 
-DiaryReadResult ReadDiary(std::string_view bytes,
-                          const std::function<void(std::size_t)>& entryRead) {
+namespace {
+
+// Reads either form of a file without the UTF-8 mark, the texts as the file holds them.
+DiaryReadResult readEitherForm(std::string_view bytes,
+                               const std::function<void(std::size_t)>& entryRead) {
     const bool marked = IsEncipheredForm(bytes);
     DiaryReadResult result = ReadDiaryForm(bytes, marked, entryRead);
     if (!result.damage.inEntries()) {
@@ -372,6 +384,34 @@ DiaryReadResult ReadDiary(std::string_view bytes,
     return result;
 }
 
+// A text of a file in UTF-8 as it is, and one of the code page in UTF-8.
+void takeText(std::string& text, bool utf8, const CodePage& codePage, DiaryDamage& damage) {
+    if (IsAscii(text)) {
+        return;
+    }
+    if (!utf8) {
+        text = DecodedText(codePage, text);
+    } else if (!IsValidUtf8(text)) {
+        text = RepairedUtf8(text);
+        damage.invalidText = true;
+    }
+}
+
+} // namespace
+
+DiaryReadResult ReadDiary(std::string_view bytes, const std::function<void(std::size_t)>& entryRead,
+                          const CodePage& codePage) {
+    const bool utf8 = HasUtf8Mark(bytes);
+    DiaryReadResult result = readEitherForm(WithoutUtf8Mark(bytes), entryRead);
+    result.utf8 = utf8;
+    for (DiaryEntry& entry : result.entries) {
+        for (std::string* text : {&entry.Memo, &entry.DateText, &entry.PageText}) {
+            takeText(*text, utf8, codePage, result.damage);
+        }
+    }
+    return result;
+}
+
 DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciphered,
                              const DiaryWriteHooks& hooks, std::string& out) {
     std::vector<const DiaryEntry*> pointers;
@@ -382,13 +422,76 @@ DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciph
     return WriteDiary(pointers, enciphered, hooks, out);
 }
 
+namespace {
+
+// The three texts of every entry as the file holds them: in the code page when it holds every
+// text of the book, else the UTF-8 texts themselves. ASCII texts are the same either way and
+// are not copied.
+class FileTexts {
+public:
+    FileTexts(const std::vector<const DiaryEntry*>& entries, bool enciphered,
+              const DiaryWriteHooks& hooks) {
+        const CodePage& codePage = hooks.codePage != nullptr ? *hooks.codePage : windows1252();
+        dates_.reserve(entries.size());
+        for (const DiaryEntry* entry : entries) {
+            dates_.push_back(hooks.dateForm ? hooks.dateForm(entry->DateText) : entry->DateText);
+        }
+        texts_.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size() && !utf8_; ++i) {
+            const DiaryEntry& entry = *entries[i];
+            texts_.push_back({inCodePage(codePage, entry.Memo), inCodePage(codePage, dates_[i]),
+                              inCodePage(codePage, entry.PageText)});
+        }
+        if (!utf8_ && !enciphered && !texts_.empty() && HasUtf8Mark(texts_.front()[0])) {
+            utf8_ = true; // a plain file beginning with these bytes would read as UTF-8
+        }
+        if (utf8_) {
+            encoded_.clear();
+            texts_.clear();
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                texts_.push_back({entries[i]->Memo, dates_[i], entries[i]->PageText});
+            }
+        }
+    }
+    FileTexts(const FileTexts&) = delete;
+    FileTexts& operator=(const FileTexts&) = delete;
+
+    bool utf8() const { return utf8_; }
+    std::string_view memo(std::size_t i) const { return texts_[i][0]; }
+    std::string_view date(std::size_t i) const { return texts_[i][1]; }
+    std::string_view page(std::size_t i) const { return texts_[i][2]; }
+
+private:
+    std::string_view inCodePage(const CodePage& codePage, std::string_view text) {
+        if (utf8_ || IsAscii(text)) {
+            return text;
+        }
+        std::string bytes;
+        if (!codePage.encode(text, bytes)) {
+            utf8_ = true;
+            return text;
+        }
+        encoded_.push_back(std::move(bytes));
+        return encoded_.back();
+    }
+
+    bool utf8_ = false;
+    std::vector<std::string> dates_;
+    std::deque<std::string> encoded_; // a deque keeps its texts in place
+    std::vector<std::array<std::string_view, 3>> texts_;
+};
+
+} // namespace
+
 DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool enciphered,
                              const DiaryWriteHooks& hooks, std::string& out) {
     DiaryWriteOutcome outcome;
+    const FileTexts texts(entries, enciphered, hooks);
+    outcome.utf8 = texts.utf8();
     out.reserve(out.size() + estimatedSize(entries));
-    auto dateOf = [&](const DiaryEntry& entry) {
-        return hooks.dateForm ? hooks.dateForm(entry.DateText) : entry.DateText;
-    };
+    if (outcome.utf8) {
+        out.append(Utf8Mark);
+    }
     auto stop = [&] {
         outcome.stopped = true;
         return outcome;
@@ -396,10 +499,9 @@ DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool
 
     if (!enciphered) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const DiaryEntry& entry = *entries[i];
-            appendOneLine(out, entry.Memo);
-            appendOneLine(out, dateOf(entry));
-            appendPlainPage(out, entry.PageText);
+            appendOneLine(out, texts.memo(i));
+            appendOneLine(out, texts.date(i));
+            appendPlainPage(out, texts.page(i));
             out.append(EntryTerminator);
             out.append(LineEnd);
             if (hooks.entryWritten && !hooks.entryWritten(i)) {
@@ -416,7 +518,7 @@ DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool
         return stop();
     }
     // Writes one enciphered line; false when the writing must stop here.
-    auto put = [&](const std::string& text, std::size_t index) {
+    auto put = [&](std::string_view text, std::size_t index) {
         const std::string line = Encipher(true, text);
         if (hooks.keepGoing && !hooks.keepGoing()) {
             outcome.stopped = true;
@@ -432,8 +534,7 @@ DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool
         return true;
     };
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const DiaryEntry& entry = *entries[i];
-        if (!put(entry.Memo, i) || !put(dateOf(entry), i) || !put(entry.PageText, i)) {
+        if (!put(texts.memo(i), i) || !put(texts.date(i), i) || !put(texts.page(i), i)) {
             return outcome;
         }
         out.append(terminator);

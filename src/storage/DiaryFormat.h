@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lifecycle/system/CodePage.h"
 #include "storage/AppState.h"
 
 #include <cstddef>
@@ -14,6 +15,11 @@
 // page text (a single line) and the terminator, each enciphered on its own. Plain form: no
 // marker; the memo, the date, the page text's lines as they are and the terminator. Every line
 // ends in CR LF.
+//
+// Texts in memory are UTF-8. A file is in the installation's code page, or, when it begins with
+// the UTF-8 mark, in UTF-8: the same lines after the mark (the cipher works on the bytes of the
+// UTF-8 text). The writer writes the code page whenever it holds every text, and UTF-8 only
+// when it does not, so a diary of earlier installations stays as it was, byte for byte.
 namespace wrenfold {
 
 // The first line of an enciphered file; never enciphered.
@@ -32,13 +38,14 @@ struct DiaryDamage {
     bool misshapenEntry = false;      // an enciphered entry of other than four lines
     bool damagedMarker = false;       // a first line one bit away from the marker
     bool mixedLineEnds = false;       // lines that end otherwise than the first line does
+    bool invalidText = false;         // a file in UTF-8 with bytes that are no UTF-8
 
     // Damage within the entries: what tells one reading of the lines from another.
     bool inEntries() const {
         return lastEntryCutShort || emptyLinesAtEnd || undecipherableLines || noEntry ||
                damagedTerminator || misshapenEntry;
     }
-    bool any() const { return inEntries() || damagedMarker || mixedLineEnds; }
+    bool any() const { return inEntries() || damagedMarker || mixedLineEnds || invalidText; }
 };
 
 struct DiaryReadResult {
@@ -46,10 +53,17 @@ struct DiaryReadResult {
     // page line is followed by CR LF in PageText.
     std::vector<DiaryEntry> entries;
     bool enciphered = false;
+    bool utf8 = false; // the file begins with the UTF-8 mark
     DiaryDamage damage;
 };
 
-// True when the file's first line is the marker of the enciphered form.
+// True when the file begins with the UTF-8 mark.
+bool HasUtf8Mark(std::string_view bytes);
+// The file after the UTF-8 mark, or all of it when it has none.
+std::string_view WithoutUtf8Mark(std::string_view bytes);
+
+// True when the file's first line (after the UTF-8 mark, if any) is the marker of the
+// enciphered form.
 bool IsEncipheredForm(std::string_view bytes);
 
 // True when line is model with one bit flipped: the same length and one character one bit
@@ -61,9 +75,9 @@ bool OneBitAway(std::string_view line, std::string_view model);
 bool LooksEncipheredForm(std::string_view bytes);
 
 // Reads the bytes in the given form (in the enciphered form the first line is the marker and
-// is skipped). entryRead, when given, runs after each entry kept, with the number kept so far.
-// Never reads past the end: an entry the file cuts short is kept with what it holds, unless it
-// holds no text at all.
+// is skipped), the texts as the file holds them: no mark, no conversion. entryRead, when given,
+// runs after each entry kept, with the number kept so far. Never reads past the end: an entry the
+// file cuts short is kept with what it holds, unless it holds no text at all.
 //
 // An enciphered entry is exactly four lines. A fourth line one bit away from the terminator
 // ends its entry all the same (a damaged terminator), so one flipped bit never runs two
@@ -79,8 +93,13 @@ DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
 // whose first line is one bit away from the marker and that reads cleanly only in the
 // enciphered form is an enciphered diary with a damaged marker. entryRead is passed to the
 // reading in the form the first line tells.
+//
+// A file that begins with the UTF-8 mark is read after it, its texts taken as UTF-8 (bytes that
+// are no UTF-8 become U+FFFD, and are damage); any other file's texts are decoded from the code
+// page.
 DiaryReadResult ReadDiary(std::string_view bytes,
-                          const std::function<void(std::size_t)>& entryRead = {});
+                          const std::function<void(std::size_t)>& entryRead = {},
+                          const CodePage& codePage = windows1252());
 
 // What the writer calls while it writes.
 struct DiaryWriteHooks {
@@ -90,16 +109,22 @@ struct DiaryWriteHooks {
     std::function<bool()> keepGoing;
     // After each entry, with its index from 0; false stops.
     std::function<bool(std::size_t)> entryWritten;
+    // The code page of the classic form; Windows-1252 when not given.
+    const CodePage* codePage = nullptr;
 };
 
 struct DiaryWriteOutcome {
     bool stopped = false;        // a hook stopped the writing; out is incomplete
     bool cannotEncipher = false; // an entry's texts encipher to text holding a line break
     std::size_t badEntry = 0;    // its index
+    bool utf8 = false;           // written in UTF-8, after the mark: the code page falls short
     bool ok() const { return !stopped && !cannotEncipher; }
 };
 
-// Appends the diary file of these entries to out, in the enciphered or the plain form.
+// Appends the diary file of these entries to out, in the enciphered or the plain form: in the
+// code page when it holds every text (the memos, the dates as written, the page texts), else
+// in UTF-8 after the UTF-8 mark. A plain file whose bytes would begin with the mark is written
+// in UTF-8 as well, so that it reads back as it was.
 //
 // In the plain form a line break in a memo or a date is written as a blank, and a page line
 // that equals the terminator, or is one bit away from it, is written with a blank after it,

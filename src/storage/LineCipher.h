@@ -6,8 +6,8 @@
 namespace wrenfold {
 
 // The keyed line cipher of both files. Each line is enciphered on its own; the key starts
-// again at its first letter with every call. Texts are 8-bit text in the files' code page,
-// of any length.
+// again at its first letter with every call. Texts are the bytes of a line as the file holds
+// them (the code page, or UTF-8 after the file's mark), of any length.
 //
 // With on false both operations give the text back unchanged and pump nothing.
 //

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace wrenfold {
@@ -24,13 +25,24 @@ std::string encryptionQuestion() {
            "(You may also change this on your user preferences later.)";
 }
 
-// The lines of the file after the first, each deciphered on its own. A line that is missing
-// (the file ended) or whose cipher text is damaged gives nothing and marks the file damaged.
+// The lines of the file after the first, each deciphered on its own and taken into UTF-8: as
+// it is in a file that begins with the UTF-8 mark, decoded from the code page in any other. A
+// line that is missing (the file ended) or whose cipher text is damaged gives nothing and marks
+// the file damaged; bytes of a UTF-8 file that are no UTF-8 become U+FFFD and mark it too.
 class PreferenceLines {
 public:
-    PreferenceLines(std::string_view bytes, bool& damaged) : reader_(bytes), damaged_(damaged) {}
+    PreferenceLines(std::string_view bytes, const CodePage& codePage, bool& damaged)
+        : reader_(WithoutUtf8Mark(bytes)), utf8_(HasUtf8Mark(bytes)), codePage_(codePage),
+          damaged_(damaged) {}
 
-    bool readFirst(std::string& line) { return reader_.readLine(line); }
+    // The first line as the file holds it (the marker is ASCII), and its text.
+    bool readFirst(std::string& line, std::string& text) {
+        if (!reader_.readLine(line)) {
+            return false;
+        }
+        text = taken(line);
+        return true;
+    }
 
     void setEnciphered(bool enciphered) { enciphered_ = enciphered; }
 
@@ -41,11 +53,27 @@ public:
             damaged_ = true;
             return std::nullopt;
         }
-        return line;
+        return taken(std::move(line));
     }
 
 private:
+    std::string taken(std::string line) {
+        if (IsAscii(line)) {
+            return line;
+        }
+        if (!utf8_) {
+            return DecodedText(codePage_, line);
+        }
+        if (!IsValidUtf8(line)) {
+            damaged_ = true;
+            return RepairedUtf8(line);
+        }
+        return line;
+    }
+
     LineReader reader_;
+    bool utf8_;
+    const CodePage& codePage_;
     bool& damaged_;
     bool enciphered_ = false;
 };
@@ -136,7 +164,8 @@ FormPreferences GetPreferences(StorageContext& context) {
     std::string bytes;
     const Status readStatus = context.files.readFile(state.PrefsPath, bytes);
     bool damaged = !readStatus;
-    PreferenceLines lines(bytes, damaged); // an unread file has no lines: every value starts
+    // An unread file has no lines: every value starts.
+    PreferenceLines lines(bytes, context.codePage, damaged);
 
     // The form; the lines are deciphered by the form of the file, whatever a handler run
     // from a pump does to EncipherOn meanwhile.
@@ -145,14 +174,15 @@ FormPreferences GetPreferences(StorageContext& context) {
     std::string assumed; // what was taken for a cipher choice the file cannot give
     if (readStatus) {
         std::string first;
-        const bool hasFirst = lines.readFirst(first);
+        std::string firstText;
+        const bool hasFirst = lines.readFirst(first, firstText);
         plain = first != EncipheredMarker;
         state.EncipherOn = !plain;
         lines.setEnciphered(!plain);
         if (!plain) {
             password = lines.next();
         } else if (hasFirst) {
-            password = first;
+            password = firstText;
         } else {
             damaged = true;
         }
@@ -221,24 +251,37 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
 
     // The file is always written enciphered; the cipher choice governs the diary file alone.
     state.EncipherOn = true;
-    std::string content(EncipheredMarker);
-    content += LineEnd;
-    const auto line = [&content](std::string_view text) {
-        content += Encipher(true, text);
-        content += LineEnd;
-    };
-    line(state.Password);
-    line(state.Owner);
-    line(preftext::truthWord(state.OfferSave));
-    line(preftext::truthWord(state.SpareFlag));
-    line(preftext::truthWord(state.AutoSaveOn));
-    line(preftext::signedNumber(state.AutoSaveMinutes));
-    line(forms.pageFontName);
-    line(preftext::shortestNumber(forms.pageFontSize));
     const bool choice = forms.cipherChoice;
-    line(preftext::truthWord(choice));
-    // The count is read back as a 16-bit number; it only scales the progress of a load.
-    line(preftext::signedNumber(std::clamp<std::int32_t>(state.EntryCount, 0, 32767)));
+    const std::string texts[] = {
+        state.Password,
+        state.Owner,
+        preftext::truthWord(state.OfferSave),
+        preftext::truthWord(state.SpareFlag),
+        preftext::truthWord(state.AutoSaveOn),
+        preftext::signedNumber(state.AutoSaveMinutes),
+        forms.pageFontName,
+        preftext::shortestNumber(forms.pageFontSize),
+        preftext::truthWord(choice),
+        // The count is read back as a 16-bit number; it only scales the progress of a load.
+        preftext::signedNumber(std::clamp<std::int32_t>(state.EntryCount, 0, 32767)),
+    };
+    // In the code page when it holds every text, as earlier installations wrote it; else in
+    // UTF-8, after the mark.
+    std::string lines[std::size(texts)];
+    bool utf8 = false;
+    for (std::size_t i = 0; i < std::size(texts) && !utf8; ++i) {
+        utf8 = !IsAscii(texts[i]) && !context.codePage.encode(texts[i], lines[i]);
+        if (IsAscii(texts[i])) {
+            lines[i] = texts[i];
+        }
+    }
+    std::string content(utf8 ? Utf8Mark : std::string_view());
+    content += EncipheredMarker;
+    content += LineEnd;
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        content += Encipher(true, utf8 ? texts[i] : lines[i]);
+        content += LineEnd;
+    }
     state.EncipherOn = choice;
 
     bool saved = true;

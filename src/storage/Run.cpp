@@ -15,6 +15,7 @@ void resetRun() {
     r.context.reset();
     r.state = AppState();
     r.clock.reset();
+    r.codePage.reset();
     r.host = &r.silentHost;
     r.files = makeNativeFileSystem();
     r.savesRunning = 0;
@@ -41,6 +42,14 @@ void installClock(std::unique_ptr<Clock> c) {
     run().clock = std::move(c);
 }
 
+const CodePage& codePage() {
+    return run().codePage ? *run().codePage : windows1252();
+}
+
+void installCodePage(std::unique_ptr<CodePage> page) {
+    run().codePage = std::move(page);
+}
+
 void installStorageHost(StorageHost* host) {
     run().host = host != nullptr ? host : &run().silentHost;
 }
@@ -48,9 +57,9 @@ void installStorageHost(StorageHost* host) {
 StorageContext& storage() {
     Run& r = run();
     if (!r.context || &r.context->host != r.host || &r.context->clock != &clock() ||
-        &r.context->files != r.files.get()) {
-        r.context =
-            std::make_unique<StorageContext>(StorageContext{r.state, *r.files, clock(), *r.host});
+        &r.context->files != r.files.get() || &r.context->codePage != &codePage()) {
+        r.context = std::make_unique<StorageContext>(
+            StorageContext{r.state, *r.files, clock(), *r.host, codePage()});
     }
     return *r.context;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lifecycle/system/Clock.h"
+#include "lifecycle/system/CodePage.h"
 #include "lifecycle/system/FileSystem.h"
 #include "storage/AppState.h"
 #include "storage/SilentStorageHost.h"
@@ -20,6 +21,8 @@ struct Run {
 
     std::unique_ptr<FileSystem> files = makeNativeFileSystem();
     std::unique_ptr<Clock> clock;
+    // The code page of the classic file forms; Windows-1252 unless the program installs another.
+    std::unique_ptr<CodePage> codePage;
     SilentStorageHost silentHost;
     StorageHost* host = &silentHost;
     // What storage procedures are handed: refers to the services above, and is made anew when
@@ -41,17 +44,20 @@ struct Run {
 
 // The run of this program.
 Run& run();
-// Puts the run back to its start values, with the native file system, no clock and the silent
-// host (for tests).
+// Puts the run back to its start values, with the native file system, no clock, Windows-1252
+// and the silent host (for tests).
 void resetRun();
 
 // The services of this run that storage works on. The forms reach storage through storage().
 StorageContext& storage();
 FileSystem& fileSystem();
 Clock& clock();
+const CodePage& codePage();
 
 // The program installs its clock and its host at start; tests install their own.
 void installClock(std::unique_ptr<Clock> clock);
 void installStorageHost(StorageHost* host);
+// nullptr puts back Windows-1252.
+void installCodePage(std::unique_ptr<CodePage> codePage);
 
 } // namespace wrenfold

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "lifecycle/system/CodePage.h"
+
 #include <string>
 
 namespace wrenfold {
 
 // What storage asks of the windows while it works: showing its progress, telling the user
 // and asking the encryption question. Everything else goes in and out of storage as values.
-// The program implements it on its forms; storage tests on plain fields. All texts are 8-bit
-// text in the files' code page.
+// The program implements it on its forms; storage tests on plain fields. All texts are UTF-8.
 class StorageHost {
 public:
     virtual ~StorageHost() = default;
@@ -40,6 +41,8 @@ struct StorageContext {
     FileSystem& files;
     Clock& clock;
     StorageHost& host;
+    // The code page of the classic file forms.
+    const CodePage& codePage = windows1252();
 };
 
 } // namespace wrenfold

@@ -1,7 +1,5 @@
 #include "window/DiaryMainForm.h"
 
-#include "BuildSettings.h"
-
 #include "lifecycle/Closing.h"
 #include "lifecycle/StartUp.h"
 #include "lifecycle/forms/Controls.h"
@@ -63,18 +61,6 @@ QColor readOnlyColour(const QColor& designed, const QPalette& palette) {
     const auto blend = [](int a, int b) { return (a * 2 + b) / 3; };
     return QColor(blend(designed.red(), window.red()), blend(designed.green(), window.green()),
                   blend(designed.blue(), window.blue()));
-}
-
-QString codePageName() {
-    QString name = QString::fromLatin1(build::CodePage);
-    if (name.startsWith(QStringLiteral("WINDOWS-"), Qt::CaseInsensitive)) {
-        name = QStringLiteral("Windows-") + name.mid(8);
-    }
-    return name;
-}
-
-QString quoted(const QString& characters) {
-    return QLatin1Char('"') + characters + QLatin1Char('"');
 }
 
 forms::Label* transparentLabel(QWidget* form, const QString& name, forms::Bounds bounds,
@@ -160,10 +146,6 @@ void DiaryMainForm::createControls() {
     connect(RightPage, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
     for (forms::TextBox* box : {RightMemoText, RightPage}) {
         connect(box, &forms::TextBox::changed, this, [this] { pageChanged(); });
-        connect(box, &forms::TextBox::refused, this,
-                [this](const QString& characters) { tellRefused(characters); });
-        connect(box, &forms::TextBox::replaced, this,
-                [this](const QString& characters) { tellReplaced(characters); });
     }
     connect(RightPage, &forms::TextBox::doubleClicked, this, [this] { RightPage_DblClick(); });
 
@@ -493,32 +475,6 @@ void DiaryMainForm::pageChanged() {
     if (!displaying_ && showsTodaysPage()) {
         appState().Changed = true;
     }
-}
-
-void DiaryMainForm::tellRefused(const QString& characters) {
-    tellOnce(toldRefused_,
-             quoted(characters) + QStringLiteral(" cannot be stored and was not added."));
-}
-
-void DiaryMainForm::tellReplaced(const QString& characters) {
-    tellOnce(toldReplaced_,
-             QStringLiteral("The text added had characters that cannot be stored (") +
-                 quoted(characters) + QStringLiteral("); each became \"?\"."));
-}
-
-// Once per run for each kind; the message waits until the edit that caused it has ended.
-void DiaryMainForm::tellOnce(bool& told, const QString& what) {
-    if (told) {
-        return;
-    }
-    told = true;
-    const QString prompt = QStringLiteral("The diary file can hold only the characters of its "
-                                          "code page (") +
-                           codePageName() + QStringLiteral("). ") + what;
-    QTimer::singleShot(0, this, [prompt] {
-        forms::msgBox(prompt, forms::msg::OkOnly | forms::msg::Exclamation,
-                      forms::MessageTitle(appState().UserName));
-    });
 }
 
 void DiaryMainForm::RightPage_DblClick() {

@@ -120,10 +120,6 @@ private:
     // A change of the memo or the page text, by the user or from code.
     void pageChanged();
     void showEditable(bool editable);
-    // Tells the user, once per run, of characters the diary file cannot hold.
-    void tellRefused(const QString& characters);
-    void tellReplaced(const QString& characters);
-    void tellOnce(bool& told, const QString& what);
     void RightPage_DblClick();
     // Widens the counter when its text does not fit the designed width.
     void fitCounter();
@@ -132,8 +128,6 @@ private:
     std::optional<QPoint> dragFrom_; // where a left press on the band was, until it moves or ends
     int shownEntry_ = 0;             // the number of the entry the boxes hold; 0 for none
     bool displaying_ = false;        // the boxes are being filled from the book
-    bool toldRefused_ = false;
-    bool toldReplaced_ = false;
 };
 
 // The main window of this run.

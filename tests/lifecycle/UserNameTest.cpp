@@ -11,18 +11,25 @@
 using wrenfold::userNameProblem;
 
 TEST(UserName, NamesThatStayInsideTheFolderAreAccepted) {
-    for (const char* name : {"anna", "Anna Maria", "o'neil", "jean-luc", "zoë", "a.b", "con2x",
-                             "nulla", "comet", "x"}) {
+    for (const char* name :
+         {"anna", "Anna Maria", "o'neil", "jean-luc", "zoë", "a.b", "con2x", "nulla", "comet", "x",
+          "ł", "Дмитрий", "Σοφία", "さくら", "김민준", "דוד", "محمد", "e\u0301mile", "🐦 wren"}) {
         EXPECT_TRUE(userNameProblem(QString::fromUtf8(name)).isEmpty()) << name;
     }
 }
 
 TEST(UserName, NamesThatWouldMoveOrBreakTheFilesAreRefused) {
     for (const char* name :
-         {"",     "../anna", "..",  ".",       "a/b",   "a\\b",  "c:anna", "*",   "an?a", "a\"b",
-          "a<b",  "a>b",     "a|b", " anna",   "anna ", ".anna", "anna.",  "con", "CON",  "nul.txt",
-          "com1", "LPT9",    "aux", "prn.dry", "a\tb",  "a\nb",  "a\x7f",  "ł"}) {
+         {"",       "../anna",    "..",         ".",        "a/b",  "a\\b",    "c:anna",
+          "*",      "an?a",       "a\"b",       "a<b",      "a>b",  "a|b",     " anna",
+          "anna ",  ".anna",      "anna.",      "con",      "CON",  "nul.txt", "com1",
+          "LPT9",   "aux",        "prn.dry",    "a\tb",     "a\nb", "a\x7f",   "a\u0085b",
+          "\u009B", "Дмитрий/..", "..\\さくら", "さくら:x", "CON.Σ"}) {
         EXPECT_FALSE(userNameProblem(QString::fromUtf8(name)).isEmpty()) << name;
+    }
+    // Half of a character outside the Basic Multilingual Plane is no character.
+    for (const QString& half : {QString(QChar(0xD83D)), QStringLiteral("a") + QChar(0xDC26)}) {
+        EXPECT_FALSE(userNameProblem(half).isEmpty());
     }
 }
 
@@ -70,4 +77,13 @@ TEST(UserName, ANameTooLongForItsFilesIsRefused) {
     const QString refused = problem(300);
     EXPECT_TRUE(refused.contains(QStringLiteral("too long"))) << refused.toStdString();
     EXPECT_TRUE(refused.contains(QString::number(longest))) << refused.toStdString();
+
+    // The limit counts the bytes of the UTF-8 name: a Cyrillic letter takes two.
+    const QString cyrillic = [](int letters) {
+        return QString(letters, QChar(0x0436));
+    }(longest / 2);
+    EXPECT_TRUE(userNameProblem(cyrillic, files, folder.path).isEmpty());
+    EXPECT_FALSE(userNameProblem(cyrillic + QChar(0x0436), files, folder.path).isEmpty());
+    const std::string utf8 = cyrillic.toUtf8().toStdString();
+    EXPECT_TRUE(files.replaceFileAtomically(folder.path + "/" + utf8 + ".dry.unsaved", "x").ok());
 }

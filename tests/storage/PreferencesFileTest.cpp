@@ -252,8 +252,7 @@ TEST_F(PreferencesFileTest, WritesTheEncipheredFormLineByLine) {
     };
     for (const auto& c : cases) {
         state.Password = "Pass Word";
-        state.Owner = "Anna \x93"
-                      "Wren\x94 Smith";
+        state.Owner = "Anna \u201CWren\u201D Smith"; // the file holds it in Windows-1252
         state.OfferSave = true;
         state.SpareFlag = false;
         state.AutoSaveOn = true;
@@ -266,9 +265,10 @@ TEST_F(PreferencesFileTest, WritesTheEncipheredFormLineByLine) {
 
         ASSERT_TRUE(SavePreferences(context, host.formPreferences()));
 
-        const Lines expected = {"msvcrt.dll", "Pass Word",  state.Owner,  "True",
-                                "False",      "True",       c.numbers[0], "Arial",
-                                c.numbers[1], c.numbers[2], c.numbers[3]};
+        const Lines expected = {"msvcrt.dll", "Pass Word", "Anna \x93Wren\x94 Smith",
+                                "True",       "False",     "True",
+                                c.numbers[0], "Arial",     c.numbers[1],
+                                c.numbers[2], c.numbers[3]};
         EXPECT_EQ(readBack(fileBytes()), expected);
         EXPECT_EQ(state.EncipherOn, c.choice);
         EXPECT_EQ(host.pointerCalls, std::vector<bool>{false});
@@ -304,8 +304,8 @@ TEST_F(PreferencesFileTest, CipherChoiceNoStillWritesTheEncipheredForm) {
 }
 
 TEST_F(PreferencesFileTest, WhatIsWrittenReadsBackAsItWas) {
-    state.Password = "p\x96q";
-    state.Owner = "Owner \x85 with \x91quotes\x92";
+    state.Password = "p\u2013q";
+    state.Owner = "Owner \u2026 with \u2018quotes\u2019";
     state.OfferSave = false;
     state.SpareFlag = true;
     state.AutoSaveOn = true;

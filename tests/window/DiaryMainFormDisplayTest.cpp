@@ -9,16 +9,16 @@ using DiaryMainFormDisplayTest = MainWindowTest;
 
 TEST_F(DiaryMainFormDisplayTest, ShowsTheMemoThePageTheStoredDateAndTheCounter) {
     loadBook({{"first memo", "Monday, 4 March 2024", "one\r\ntwo\r\n"},
-              {"caf\xe9 memo", "not a date at all", "\xe0 la\r\n\r\nend"},
+              {"caf\u00e9 memo", "not a date at all", "\u00e0 la\r\n\r\nend"},
               {"", "", ""}},
              2);
     EXPECT_EQ(form->RightMemoText->text(), QString::fromUtf8("café memo"));
     EXPECT_EQ(form->RightPage->text(), QString::fromUtf8("à la\n\nend"));
     EXPECT_EQ(form->DateLabel->caption(), QStringLiteral("not a date at all"));
     EXPECT_EQ(form->TotalLabel->caption(), QStringLiteral("2 of 3"));
-    // Storage reads the boxes back in the files' code page, lines joined by CR LF.
-    EXPECT_EQ(form->memoText(), "caf\xe9 memo");
-    EXPECT_EQ(form->pageText(), "\xe0 la\r\n\r\nend");
+    // Storage reads the boxes back in UTF-8, lines joined by CR LF.
+    EXPECT_EQ(form->memoText(), "caf\u00e9 memo");
+    EXPECT_EQ(form->pageText(), "\u00e0 la\r\n\r\nend");
 
     appState().CurrentEntry = 1;
     form->DisplaySelectedDate();

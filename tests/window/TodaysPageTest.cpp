@@ -1,6 +1,6 @@
 // Where the user's typing goes: today's page is taken into the book whichever way it is left,
-// every change the user makes to it counts, earlier pages take no typing, and characters the
-// diary file cannot hold are told of.
+// every change the user makes to it counts, earlier pages take no typing, and every character
+// typed or pasted is kept.
 #include "MainWindowFixture.h"
 
 #include "lifecycle/forms/ListBox.h"
@@ -348,52 +348,54 @@ TEST_F(TodaysPageTest, EarlierPagesAreReadOnlyAndSaySoTodaysPageAloneIsEditable)
     EXPECT_EQ(form->RightMemoText->text(), QStringLiteral("stored memo!"));
 }
 
-// ---- Characters the diary file cannot hold ----
+// ---- Every character goes in ----
 
-const QString Refused =
-    QStringLiteral("The diary file can hold only the characters of its code page "
-                   "(Windows-1252). \"\u0416\" cannot be stored and was not added.");
+// Text of other scripts, outside the Basic Multilingual Plane, with combining marks and right to
+// left: none of it is in the installation's code page, and all of it is kept.
+const QString Foreign =
+    QStringLiteral("\u0416\u03A9\u65E5\U0001F600e\u0301\u05E9\u05DC\u05D5\u05DD");
 
-TEST_F(TodaysPageTest, ATypedCharacterTheFileCannotHoldIsRefusedAndToldOncePerRun) {
+TEST_F(TodaysPageTest, TypedCharactersOfEveryScriptAreKeptWithoutAWord) {
     MessageCatcher messages;
+    appState().Changed = false;
     form->RightPage->setFocus(Qt::MouseFocusReason);
-    QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QStringLiteral("\u0416"), {});
-    settle();
-    EXPECT_EQ(messages.texts, QStringList{Refused});
-    EXPECT_EQ(messages.titles, QStringList{QStringLiteral("Anna")});
-    EXPECT_EQ(form->RightPage->text(), QStringLiteral("stored a hit text"));
-
-    // Once per run: an emoji in the memo is refused without a word.
+    QTest::keyClick(window(), Qt::Key_End, Qt::ControlModifier);
+    for (const QString& key : {QStringLiteral("\u0416"), QStringLiteral("\u03A9"),
+                               QStringLiteral("\u65E5"), QStringLiteral("\U0001F600")}) {
+        QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, key, {});
+    }
     form->RightMemoText->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(window(), Qt::Key_End);
     QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QStringLiteral("\U0001F600"), {});
     settle();
-    EXPECT_EQ(messages.texts.size(), 1);
-    EXPECT_EQ(form->RightMemoText->text(), QStringLiteral("stored memo"));
+    EXPECT_EQ(messages.texts, QStringList{});
+    EXPECT_EQ(form->RightPage->text(),
+              QStringLiteral("stored a hit text\u0416\u03A9\u65E5\U0001F600"));
+    EXPECT_EQ(form->RightMemoText->text(), QStringLiteral("stored memo\U0001F600"));
+    EXPECT_TRUE(appState().Changed);
+    // What the boxes give storage is the UTF-8 of what they show.
+    EXPECT_EQ(form->RightMemoText->bytes(), "stored memo\xF0\x9F\x98\x80");
 }
 
-TEST_F(TodaysPageTest, APasteWithCharactersTheFileCannotHoldIsToldOnceWhatBecameAQuestionMark) {
+TEST_F(TodaysPageTest, PastedDroppedAndComposedTextOfEveryScriptIsKeptWhole) {
     MessageCatcher messages;
-    QGuiApplication::clipboard()->setText(QStringLiteral("a\u0416b\U0001F600c\u0416"));
+    QGuiApplication::clipboard()->setText(Foreign);
     chooseFromBoxMenu(form->RightPage, "edit-paste");
-    settle();
-    EXPECT_EQ(form->RightPage->text(), QStringLiteral("a?b?c?stored a hit text"));
-    EXPECT_EQ(messages.texts,
-              QStringList{QStringLiteral(
-                  "The diary file can hold only the characters of its code page (Windows-1252). "
-                  "The text added had characters that cannot be stored (\"\u0416\U0001F600\"); "
-                  "each became \"?\".")});
-
     chooseFromBoxMenu(form->RightMemoText, "edit-paste");
     settle();
-    EXPECT_EQ(form->RightMemoText->text(), QStringLiteral("a?b?c?stored memo"));
-    EXPECT_EQ(messages.texts.size(), 1) << "once per run";
+    EXPECT_EQ(form->RightPage->text(), Foreign + QStringLiteral("stored a hit text"));
+    EXPECT_EQ(form->RightMemoText->text(), Foreign + QStringLiteral("stored memo"));
 
-    // A refused key is told on its own, once.
-    form->RightPage->setFocus(Qt::MouseFocusReason);
-    QTest::sendKeyEvent(QTest::Click, window(), Qt::Key_unknown, QStringLiteral("\u0416"), {});
+    form->RightPage->setText(QString());
+    dropText(dropTarget(form->RightPage), Foreign);
+    form->RightMemoText->setText(QString());
+    form->RightMemoText->setFocus(Qt::MouseFocusReason);
+    commitText(form->RightMemoText->lineEdit(), Foreign);
     settle();
-    ASSERT_EQ(messages.texts.size(), 2);
-    EXPECT_EQ(messages.texts[1], Refused);
+    EXPECT_EQ(form->RightPage->text(), Foreign);
+    EXPECT_EQ(form->RightMemoText->text(), Foreign);
+    EXPECT_EQ(form->RightPage->bytes(), Foreign.toUtf8().toStdString());
+    EXPECT_EQ(messages.texts, QStringList{});
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "lifecycle/forms/InputBox.h"
 
-#include "lifecycle/forms/CodePageInput.h"
 #include "lifecycle/forms/MessageBox.h"
 
 #include "lifecycle/forms/Controls.h"
@@ -22,9 +21,6 @@ QString inputBox(const QString& prompt, const QString& title, const QString& ini
     box.setTextValue(initial);
     if (auto* label = box.findChild<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
-    }
-    if (auto* edit = box.findChild<QLineEdit*>()) {
-        guardLineEdit(*edit);
     }
     if (box.exec() != QDialog::Accepted) {
         return {};

@@ -1,13 +1,11 @@
 #include "lifecycle/forms/TextBox.h"
 
-#include "lifecycle/forms/CodePageInput.h"
 #include "lifecycle/forms/TextCodec.h"
 
 #include "lifecycle/forms/Controls.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,7 +16,6 @@
 #include <QStyleHintReturn>
 #include <QTextDocumentFragment>
 
-#include <functional>
 #include <limits>
 #include <utility>
 
@@ -50,11 +47,10 @@ QStyle* passwordStyle() {
     return style.data();
 }
 
-// The many-line editor: pasted, dropped and composed text keeps to the code page.
+// The many-line editor: pasted and dropped text goes in as plain text.
 class PageEdit : public QPlainTextEdit {
 public:
-    PageEdit(QWidget* parent, std::function<void(const QString&)> replaced)
-        : QPlainTextEdit(parent), replaced_(std::move(replaced)) {}
+    using QPlainTextEdit::QPlainTextEdit;
 
 protected:
     // Works around a Qt 6.4 fault: QPlainTextEdit's own insertFromMimeData asks the data for
@@ -71,7 +67,7 @@ protected:
             return;
         }
         QTextCursor cursor = textCursor();
-        cursor.insertFragment(QTextDocumentFragment::fromPlainText(holdable(text)));
+        cursor.insertFragment(QTextDocumentFragment::fromPlainText(text));
         setTextCursor(cursor);
         ensureCursorVisible();
     }
@@ -79,28 +75,6 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override {
         return source != nullptr && source->hasText();
     }
-
-    void inputMethodEvent(QInputMethodEvent* event) override {
-        if (!codec::canHold(event->commitString())) {
-            QInputMethodEvent held(event->preeditString(), event->attributes());
-            held.setCommitString(holdable(event->commitString()), event->replacementStart(),
-                                 event->replacementLength());
-            QPlainTextEdit::inputMethodEvent(&held);
-            return;
-        }
-        QPlainTextEdit::inputMethodEvent(event);
-    }
-
-private:
-    QString holdable(const QString& text) const {
-        if (codec::canHold(text)) {
-            return text;
-        }
-        replaced_(codec::unholdable(text));
-        return codec::keepHoldable(text);
-    }
-
-    std::function<void(const QString&)> replaced_;
 };
 
 // The one-line editor's own menu, its items named as those of the many-line editor are, so
@@ -144,8 +118,7 @@ TextBox::TextBox(QWidget* container, const QString& name, Bounds bounds, Kind ki
     setObjectName(name);
     QWidget* inner = nullptr;
     if (kind == Kind::ManyLines) {
-        page_ =
-            new PageEdit(this, [this](const QString& characters) { emit replaced(characters); });
+        page_ = new PageEdit(this);
         page_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         page_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -157,9 +130,6 @@ TextBox::TextBox(QWidget* container, const QString& name, Bounds bounds, Kind ki
     } else {
         line_ = new QLineEdit(this);
         line_->setMaxLength(std::numeric_limits<int>::max());
-        auto* validator = new CodePageValidator(line_);
-        connect(validator, &CodePageValidator::replaced, this, &TextBox::replaced);
-        line_->setValidator(validator);
         if (kind == Kind::Password) {
             line_->setStyle(passwordStyle());
             line_->setEchoMode(QLineEdit::Password);
@@ -183,17 +153,16 @@ QString TextBox::text() const {
 }
 
 void TextBox::setText(const QString& text) {
-    QString holdable = codec::keepHoldable(text);
     if (page_ != nullptr) {
-        holdable = withNewlines(holdable);
-        if (holdable != pageText_) {
-            page_->setPlainText(holdable); // raises changed() through textChanged
+        const QString lines = withNewlines(text);
+        if (lines != pageText_) {
+            page_->setPlainText(lines); // raises changed() through textChanged
             page_->moveCursor(QTextCursor::Start);
         }
         return;
     }
-    if (holdable != line_->text()) {
-        line_->setText(holdable); // raises changed() through textChanged
+    if (text != line_->text()) {
+        line_->setText(text); // raises changed() through textChanged
         line_->setCursorPosition(0);
     }
 }
@@ -297,13 +266,6 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         emit keyDown(key->key(), key->modifiers());
-        if (typesUnholdable(*key)) {
-            QApplication::beep();
-            if (!isReadOnly()) {
-                emit refused(codec::unholdable(key->text()));
-            }
-            return true;
-        }
     } else if (watched == line_ && event->type() == QEvent::ContextMenu) {
         popUpLineMenu(*line_, static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;

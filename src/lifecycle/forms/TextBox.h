@@ -16,10 +16,10 @@ namespace wrenfold::forms {
 // A text box of one line, of many lines (vertical scroll bar, lines wrapped at the box's
 // width) or for a password (shows "*" for each character).
 //
-// The text is Unicode in text()/setText() (lines joined by "\n") and the files' 8-bit code
-// page in bytes()/setBytes() (lines joined by CR LF). A character the code page cannot hold
-// never gets in: typed, it is refused (refused()); pasted, dropped or composed, it becomes '?'
-// (replaced()); written from code, it becomes '?' without a word.
+// The text is Unicode in text()/setText() (lines joined by "\n") and UTF-8 in bytes()/setBytes()
+// (lines joined by CR LF). Every character gets in as it is typed, pasted, dropped or composed:
+// any script, characters outside the Basic Multilingual Plane, combining marks, right-to-left
+// text.
 //
 // Events: changed() whenever the text changes, by typing or from code alike; keyDown() for
 // every key pressed in the box, also one that types nothing, before the key takes effect;
@@ -71,11 +71,6 @@ signals:
     // key is a Qt::Key; runs before the key takes effect (the text is still the old one).
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
     void doubleClicked();
-    // characters: each character the code page cannot hold, once, in the order met.
-    // A key that would have typed them was refused.
-    void refused(const QString& characters);
-    // Pasted, dropped or composed text had them; each became '?'.
-    void replaced(const QString& characters);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

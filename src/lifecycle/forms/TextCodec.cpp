@@ -67,91 +67,22 @@ bool encodesCleanly(QStringView text) {
     return !encoder.hasError();
 }
 
-bool isOneCodePoint(QStringView text) {
-    return text.size() == 1 ||
-           (text.size() == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate());
-}
-
-// Splits text into runs that the code page holds and single characters that it does not, in
-// order. Halving the text keeps the work to a few conversions for each such character, whatever
-// the length.
-template <typename Held, typename NotHeld>
-void splitHoldable(QStringView text, const Held& held, const NotHeld& notHeld) {
-    if (text.isEmpty()) {
-        return;
-    }
-    if (encodesCleanly(text)) {
-        held(text);
-        return;
-    }
-    if (isOneCodePoint(text)) {
-        notHeld(text);
-        return;
-    }
-    qsizetype middle = text.size() / 2;
-    if (text[middle - 1].isHighSurrogate() && text[middle].isLowSurrogate()) {
-        --middle; // never split a surrogate pair
-        if (middle == 0) {
-            middle = 2;
-        }
-    }
-    splitHoldable(text.first(middle), held, notHeld);
-    splitHoldable(text.sliced(middle), held, notHeld);
-}
-
-std::string encodeAll(const QString& text, bool& clean) {
-    QStringEncoder encoder(build::CodePage);
-    const QByteArray bytes = encoder.encode(text);
-    clean = !encoder.hasError() && !hasLoneSurrogate(text);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 } // namespace
 
-QString toUnicode(std::string_view bytes) {
-    if (isAscii(bytes) && asciiIsItself()) {
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+QString toUnicode(std::string_view utf8) {
+    if (isAscii(utf8)) {
+        return QString::fromLatin1(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
-    QStringDecoder decoder(build::CodePage);
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::string fromUnicode(const QString& text) {
-    if (isAscii(text) && asciiIsItself()) {
-        const QByteArray bytes = text.toLatin1();
-        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    }
-    bool clean = false;
-    std::string bytes = encodeAll(text, clean);
-    if (!clean) {
-        bytes = encodeAll(keepHoldable(text), clean);
-    }
-    return bytes;
+    const QByteArray bytes = isAscii(text) ? text.toLatin1() : text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 bool canHold(const QString& text) {
     return encodesCleanly(text);
-}
-
-QString keepHoldable(const QString& text) {
-    QString result;
-    result.reserve(text.size());
-    splitHoldable(
-        text, [&](QStringView held) { result += held; },
-        [&](QStringView) { result += QLatin1Char('?'); });
-    return result;
-}
-
-QString unholdable(const QString& text) {
-    QString found;
-    splitHoldable(
-        text, [](QStringView) {},
-        [&](QStringView character) {
-            if (!found.contains(character)) {
-                found += character;
-            }
-        });
-    return found;
 }
 
 } // namespace wrenfold::codec

@@ -4,18 +4,17 @@
 #include <string>
 #include <string_view>
 
-// The one conversion between the program's data (8-bit text in the files' code page) and the
-// Unicode that controls hold. The code page is a setting of the installation.
+// The one conversion between the program's data and the Unicode that controls hold. Every text
+// of the program is UTF-8 (the entry book, the preferences, the user name, the clock's dates);
+// the installation's code page is met only where the classic file forms are read and written.
 namespace wrenfold::codec {
 
-QString toUnicode(std::string_view bytes);
-// Characters the code page cannot hold become '?'; controls never let such a character in.
+// UTF-8 to Unicode.
+QString toUnicode(std::string_view utf8);
+// Unicode to UTF-8; every character is kept (half a surrogate pair, which is no character,
+// is not).
 std::string fromUnicode(const QString& text);
-// Whether the code page holds every character of text.
+// Whether the installation's code page holds every character of text.
 bool canHold(const QString& text);
-// text with every character the code page cannot hold replaced by '?'.
-QString keepHoldable(const QString& text);
-// The characters of text that the code page cannot hold, each once, in the order met.
-QString unholdable(const QString& text);
 
 } // namespace wrenfold::codec

@@ -207,11 +207,11 @@ TEST_F(ControlsTest, ManyLineBoxHoldsCrLfLinesAsBytesAndKeepsNoBreakSpaces) {
     page->setBytes("one\r\ntwo\rthree\nfour\r\n");
     EXPECT_EQ(page->text(), "one\ntwo\nthree\nfour\n");
     EXPECT_EQ(page->bytes(), "one\r\ntwo\r\nthree\r\nfour\r\n");
-    // 0xA0 (no-break space) and 0x80 (euro sign) come back as they went in.
-    page->setBytes("a\xA0"
-                   "b\x80");
-    EXPECT_EQ(page->bytes(), "a\xA0"
-                             "b\x80");
+    // A no-break space and the euro sign come back as they went in.
+    page->setBytes("a\xC2\xA0"
+                   "b\xE2\x82\xAC");
+    EXPECT_EQ(page->bytes(), "a\xC2\xA0"
+                             "b\xE2\x82\xAC");
     EXPECT_EQ(page->text(), QString::fromUtf8("a\u00A0b\u20AC"));
     // A one-line box holds a long memo whole.
     const std::string memo(40000, 'm');
@@ -231,27 +231,29 @@ TEST_F(ControlsTest, ManyLineBoxWrapsLongLinesAtItsWidth) {
     EXPECT_EQ(page->pageEdit()->horizontalScrollBar()->maximum(), 0);
 }
 
-TEST_F(ControlsTest, CharactersTheCodePageCannotHoldNeverGetIn) {
+// Every character gets into every kind of box, however it comes: typed, pasted, written from
+// code; and storage gets its UTF-8.
+TEST_F(ControlsTest, EveryCharacterGetsIntoEveryBox) {
     BoxForm form;
     test::showExposed(form);
-    const QString polish = QString::fromUtf8("\u0142"); // not in Windows-1252
+    const QString foreign = QString::fromUtf8("\u0142\u0416\U0001F600"); // not in Windows-1252
     for (TextBox* box : {form.boxes[0], form.boxes[1], form.boxes[2]}) {
         const std::string name = box->objectName().toStdString();
         box->setText("");
         box->setFocus();
-        // Typed: refused. A character the code page holds gets in.
-        QTest::sendKeyEvent(QTest::Click, form.windowHandle(), Qt::Key_unknown, polish, {});
         QTest::sendKeyEvent(QTest::Click, form.windowHandle(), Qt::Key_unknown,
-                            QString::fromUtf8("\u00E9"), {});
-        EXPECT_EQ(box->text(), QString::fromUtf8("\u00E9")) << name;
-        // Pasted: replaced.
-        QApplication::clipboard()->setText("a" + polish + "b");
+                            QString::fromUtf8("\u0142"), {});
+        QTest::sendKeyEvent(QTest::Click, form.windowHandle(), Qt::Key_unknown,
+                            QString::fromUtf8("\U0001F600"), {});
+        EXPECT_EQ(box->text(), QString::fromUtf8("\u0142\U0001F600")) << name;
+        QApplication::clipboard()->setText("a" + foreign + "b");
         QTest::keyClick(form.windowHandle(), Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(box->text(), QString::fromUtf8("\u00E9a?b")) << name;
-        // Written from code: replaced.
-        box->setText(polish + "z");
-        EXPECT_EQ(box->text(), "?z") << name;
-        EXPECT_EQ(box->bytes(), "?z") << name;
+        EXPECT_EQ(box->text(), QString::fromUtf8("\u0142\U0001F600a") + foreign + "b") << name;
+        box->setText(foreign + "z");
+        EXPECT_EQ(box->text(), foreign + "z") << name;
+        EXPECT_EQ(box->bytes(), "\xC5\x82\xD0\x96\xF0\x9F\x98\x80z") << name;
+        box->setBytes("\xCE\xA9");
+        EXPECT_EQ(box->text(), QString::fromUtf8("\u03A9")) << name;
     }
 }
 

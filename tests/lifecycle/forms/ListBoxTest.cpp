@@ -59,13 +59,13 @@ protected:
 
 TEST_F(ListBoxTest, RowsKeepTheirOrderAndClearEmptiesTheList) {
     list->addItem("pear");
-    list->addItems({"apple", "caf\xe9"});
+    list->addItems({"apple", "caf\xc3\xa9"});
     list->addUnicodeItem(QStringLiteral("banana"));
     ASSERT_EQ(list->count(), 4);
     EXPECT_EQ(list->itemText(0), "pear");
     EXPECT_EQ(list->itemText(1), "apple");
     EXPECT_EQ(list->unicodeItemText(2), QStringLiteral("caf\u00e9"));
-    EXPECT_EQ(list->itemText(2), "caf\xe9");
+    EXPECT_EQ(list->itemText(2), "caf\xc3\xa9");
     EXPECT_EQ(list->itemText(3), "banana");
     EXPECT_EQ(list->itemText(4), "");
     EXPECT_EQ(list->itemText(-1), "");

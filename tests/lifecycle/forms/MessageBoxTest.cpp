@@ -165,8 +165,11 @@ TEST(MessageTitle, IsTheUserNameWithItsFirstCharacterUpperCased) {
         EXPECT_EQ(forms::MessageTitle(QString::fromUtf8(c.name)), QString::fromUtf8(c.title))
             << c.name;
     }
-    // A name in the files' code page (Windows-1252 here).
-    EXPECT_EQ(forms::MessageTitle(std::string_view("\xE9lise")), QString::fromUtf8("\u00C9lise"));
+    // A name as the program holds it, in UTF-8.
+    EXPECT_EQ(forms::MessageTitle(std::string_view("\xC3\xA9lise")),
+              QString::fromUtf8("\u00C9lise"));
+    EXPECT_EQ(forms::MessageTitle(std::string_view("\xD0\xB0\xD0\xBD\xD0\xBD\xD0\xB0")),
+              QString::fromUtf8("\u0410\u043D\u043D\u0430"));
 }
 
 TEST(InputBox, GivesTheTextTypedOrNothingWhenCancelled) {
@@ -193,7 +196,7 @@ TEST(InputBox, GivesTheTextTypedOrNothingWhenCancelled) {
     }
 }
 
-TEST(InputBox, BreaksThePromptAtALoneCrAndKeepsToTheCodePage) {
+TEST(InputBox, BreaksThePromptAtALoneCrAndKeepsEveryCharacterTyped) {
     ScriptedUser user;
     user.whenInputBox()
         .run([](QWidget* window) {
@@ -203,9 +206,10 @@ TEST(InputBox, BreaksThePromptAtALoneCrAndKeepsToTheCodePage) {
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->text(), "Which date?\nAs written on the page.");
         })
-        .type(QString::fromUtf8("a\u0142b"))
+        .type(QString::fromUtf8("a\u0142\U0001F600b"))
         .pressOk();
-    EXPECT_EQ(forms::inputBox("Which date?\rAs written on the page.", "Anna"), "ab");
+    EXPECT_EQ(forms::inputBox("Which date?\rAs written on the page.", "Anna"),
+              QString::fromUtf8("a\u0142\U0001F600b"));
     EXPECT_TRUE(user.finished()) << user.report().toStdString();
 }
 

@@ -1,4 +1,5 @@
 #include "lifecycle/forms/TextCodec.h"
+#include "lifecycle/forms/QtCodePage.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -8,103 +9,69 @@ namespace codec = wrenfold::codec;
 
 namespace {
 
-std::string allBytes() {
-    std::string bytes;
-    for (int b = 0; b < 256; ++b) {
-        bytes += static_cast<char>(b);
-    }
-    return bytes;
-}
-
 QString fromUtf16(const char16_t* text) {
     return QString::fromUtf16(text);
 }
 
 } // namespace
 
-// A diary must never lose a byte on load and save, not even the five the code page leaves
-// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D): Qt gives them the C1 control of the same number.
-TEST(TextCodec, EveryByteComesBackAfterLoadAndSave) {
+// The program's texts are UTF-8: every character comes back from the controls as it went in,
+// whatever its script, outside the Basic Multilingual Plane and with combining marks too.
+TEST(TextCodec, EveryCharacterGoesBetweenUtf8AndTheControlsWhole) {
+    const std::vector<QString> texts = {
+        QString(),
+        QStringLiteral("plain ASCII \r\n\t~"),
+        fromUtf16(u"caf\u00E9 \u20AC \u201Cquoted\u201D"),
+        fromUtf16(u"\u041F\u0440\u0438\u0432\u0435\u0442 \u0394\u03B9\u03AC\u03C1\u03B9\u03BF"),
+        fromUtf16(u"\u65E5\u8A18\u3092\u66F8\u304F"),
+        fromUtf16(u"\U0001F600\U0001F9D1\u200D\U0001F680"),
+        fromUtf16(u"e\u0301 a\u0308"),
+        fromUtf16(u"\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627"),
+        QString(QChar(0x81)) + QChar(0x9D),
+    };
+    for (const QString& text : texts) {
+        const std::string utf8 = codec::fromUnicode(text);
+        EXPECT_EQ(utf8, text.toUtf8().toStdString()) << utf8;
+        EXPECT_EQ(codec::toUnicode(utf8), text) << utf8;
+    }
+}
+
+// canHold still answers for the installation's code page.
+TEST(TextCodec, CanHoldTellsTheCodePage) {
+    for (const char16_t* held : {u"", u"abc", u"caf\u00E9", u"\u20AC\u2019\u0178"}) {
+        EXPECT_TRUE(codec::canHold(fromUtf16(held)));
+    }
+    for (const char16_t* notHeld : {u"\u0142", u"\u4E2D", u"a\U0001F600"}) {
+        EXPECT_FALSE(codec::canHold(fromUtf16(notHeld)));
+    }
+}
+
+// The Windows-1252 converter beneath storage decodes and encodes every byte exactly as Qt's
+// converter does, the five undefined ones (0x81, 0x8D, 0x8F, 0x90, 0x9D) included.
+TEST(TextCodec, TheBuiltInWindows1252AgreesWithQtOnEveryByte) {
+    const wrenfold::forms::QtCodePage qt("WINDOWS-1252");
+    ASSERT_TRUE(qt.isValid());
+    const wrenfold::CodePage& builtIn = wrenfold::windows1252();
     for (int b = 0; b < 256; ++b) {
-        const std::string one(1, static_cast<char>(b));
-        const QString text = codec::toUnicode(one);
-        ASSERT_EQ(text.size(), 1) << "byte " << b;
-        EXPECT_TRUE(codec::canHold(text)) << "byte " << b;
-        EXPECT_EQ(codec::fromUnicode(text), one) << "byte " << b;
+        const std::string byte(1, static_cast<char>(b));
+        std::string fromQt;
+        std::string fromBuiltIn;
+        qt.decode(byte, fromQt);
+        builtIn.decode(byte, fromBuiltIn);
+        ASSERT_EQ(fromBuiltIn, fromQt) << "byte " << b;
+        std::string back;
+        ASSERT_TRUE(builtIn.encode(fromBuiltIn, back)) << "byte " << b;
+        EXPECT_EQ(back, byte) << "byte " << b;
+        std::string backQt;
+        ASSERT_TRUE(qt.encode(fromQt, backQt)) << "byte " << b;
+        EXPECT_EQ(backQt, byte) << "byte " << b;
     }
-    const QString all = codec::toUnicode(allBytes());
-    EXPECT_EQ(codec::fromUnicode(all), allBytes());
-    EXPECT_EQ(codec::keepHoldable(all), all);
-    for (const int undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
-        EXPECT_EQ(codec::toUnicode(std::string(1, static_cast<char>(undefined)))[0].unicode(),
-                  undefined);
-    }
-}
-
-TEST(TextCodec, TypographicCharactersHaveTheirOwnBytes) {
-    struct Case {
-        char16_t character;
-        unsigned char byte;
-    };
-    const std::vector<Case> cases = {
-        {u'\u20AC', 0x80}, {u'\u2018', 0x91}, {u'\u2019', 0x92}, {u'\u201C', 0x93},
-        {u'\u201D', 0x94}, {u'\u2022', 0x95}, {u'\u2013', 0x96}, {u'\u2014', 0x97},
-        {u'\u00E9', 0xE9}, {u'\u00FF', 0xFF}, {u'\u0178', 0x9F}, {u'\u00A0', 0xA0},
-    };
-    for (const Case& c : cases) {
-        const QString text(QChar(c.character));
-        const std::string byte(1, static_cast<char>(c.byte));
-        EXPECT_TRUE(codec::canHold(text)) << int(c.byte);
-        EXPECT_EQ(codec::fromUnicode(text), byte) << int(c.byte);
-        EXPECT_EQ(codec::toUnicode(byte), text) << int(c.byte);
-    }
-}
-
-// Each character the code page lacks becomes one '?', a surrogate pair included; what stands
-// beside it stays. The characters replaced are named each once, in the order met.
-TEST(TextCodec, CharactersOutsideTheCodePageBecomeOneQuestionMarkEach) {
-    struct Case {
-        QString text;
-        QString holdable;
-        std::string bytes;
-        QString unholdable;
-    };
-    const QString loneHigh(QChar(0xD83D));
-    const QString loneLow(QChar(0xDE00));
-    const QString emoji = fromUtf16(u"\U0001F600");
-    const std::vector<Case> cases = {
-        {fromUtf16(u"\u0142"), "?", "?", fromUtf16(u"\u0142")},
-        {fromUtf16(u"\u4E2D\u6587"), "??", "??", fromUtf16(u"\u4E2D\u6587")},
-        {emoji, "?", "?", emoji},
-        {fromUtf16(u"a\U0001F600b\U0001F600\U0001F600"), "a?b??", "a?b??", emoji},
-        {fromUtf16(u"\u20AC\u0142 caf\u00E9"), fromUtf16(u"\u20AC? caf\u00E9"), "\x80? caf\xE9",
-         fromUtf16(u"\u0142")},
-        {fromUtf16(u"\u0416\U0001F600\u0416"), "???", "???", fromUtf16(u"\u0416\U0001F600")},
-        {"x" + loneHigh + "y", "x?y", "x?y", loneHigh},
-        {"x" + loneLow + "y", "x?y", "x?y", loneLow},
-        {loneHigh, "?", "?", loneHigh},
-        {"ab" + loneHigh, "ab?", "ab?", loneHigh},
-    };
-    for (const Case& c : cases) {
-        EXPECT_FALSE(codec::canHold(c.text)) << c.text.toStdString();
-        EXPECT_EQ(codec::keepHoldable(c.text), c.holdable) << c.text.toStdString();
-        EXPECT_EQ(codec::fromUnicode(c.text), c.bytes) << c.text.toStdString();
-        EXPECT_EQ(codec::unholdable(c.text), c.unholdable) << c.text.toStdString();
-    }
-    EXPECT_TRUE(codec::canHold(QString()));
-    EXPECT_EQ(codec::fromUnicode(QString()), "");
-    EXPECT_EQ(codec::unholdable(fromUtf16(u"caf\u00E9 \u20AC")), QString());
-}
-
-// Wherever the character falls in a long text, it alone is replaced.
-TEST(TextCodec, ReplacesOnlyTheForeignCharacterAnywhereInALongText) {
-    const QString emoji = fromUtf16(u"\U0001F600");
-    for (const int before : {0, 1, 2, 3, 4, 5, 6, 7, 500, 4095}) {
-        for (const int after : {0, 1, 2, 3, 700}) {
-            const QString text = QString(before, u'a') + emoji + QString(after, u'b');
-            const QString expected = QString(before, u'a') + "?" + QString(after, u'b');
-            ASSERT_EQ(codec::keepHoldable(text), expected) << before << " " << after;
-            ASSERT_EQ(codec::fromUnicode(text), expected.toStdString()) << before << " " << after;
-        }
+    // Characters outside the code page: both say so.
+    for (const char16_t* text : {u"\u0142", u"\u0080", u"\u009F", u"a\U0001F600", u"\u4E2D"}) {
+        const std::string utf8 = fromUtf16(text).toUtf8().toStdString();
+        std::string out;
+        EXPECT_FALSE(builtIn.encode(utf8, out)) << utf8;
+        out.clear();
+        EXPECT_FALSE(qt.encode(utf8, out)) << utf8;
     }
 }

@@ -1,0 +1,73 @@
+#include "lifecycle/system/CodePage.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace wrenfold {
+namespace {
+
+TEST(CodePage, Windows1252GivesEveryByteItsCharacterAndBack) {
+    struct Case {
+        unsigned char byte;
+        std::string utf8;
+    };
+    const std::vector<Case> cases = {
+        {0x41, "A"},        {0x80, "\u20AC"},   {0x81, "\xC2\x81"}, {0x8D, "\xC2\x8D"},
+        {0x8F, "\xC2\x8F"}, {0x90, "\xC2\x90"}, {0x9D, "\xC2\x9D"}, {0x92, "\u2019"},
+        {0x9F, "\u0178"},   {0xA0, "\u00A0"},   {0xE9, "\u00E9"},   {0xFF, "\u00FF"},
+    };
+    const CodePage& page = windows1252();
+    for (const Case& c : cases) {
+        const std::string byte(1, static_cast<char>(c.byte));
+        std::string decoded;
+        page.decode(byte, decoded);
+        EXPECT_EQ(decoded, c.utf8) << int(c.byte);
+        std::string encoded;
+        EXPECT_TRUE(page.encode(c.utf8, encoded)) << int(c.byte);
+        EXPECT_EQ(encoded, byte) << int(c.byte);
+    }
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    const std::string decoded = DecodedText(page, all);
+    EXPECT_TRUE(IsValidUtf8(decoded));
+    std::string back;
+    ASSERT_TRUE(page.encode(decoded, back));
+    EXPECT_EQ(back, all);
+}
+
+TEST(CodePage, TextBeyondWindows1252OrNoUtf8DoesNotFit) {
+    for (const std::string text : {"\u0142", "a\u0416", "\U0001F600", "\u0080", "\u0099", "\xE9"}) {
+        EXPECT_FALSE(FitsCodePage(windows1252(), text)) << text;
+    }
+    for (const std::string text : {"", "ascii", "caf\u00E9 \u20AC\u2014"}) {
+        EXPECT_TRUE(FitsCodePage(windows1252(), text)) << text;
+    }
+}
+
+TEST(CodePage, Utf8IsCheckedAndRepairedSequenceBySequence) {
+    struct Case {
+        std::string text;
+        bool valid;
+        std::string repaired;
+    };
+    const std::vector<Case> cases = {
+        {"plain", true, "plain"},
+        {"\u0416\u65E5\U0001F600", true, "\u0416\u65E5\U0001F600"},
+        {"a\xE9z", false, "a\uFFFDz"},
+        {"\xC0\xAF", false, "\uFFFD\uFFFD"},                     // overlong
+        {"\xED\xA0\x80", false, "\uFFFD\uFFFD\uFFFD"},           // a surrogate
+        {"\xF4\x90\x80\x80", false, "\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond Unicode
+        {"ok\xE6\x97", false, "ok\uFFFD\uFFFD"},                 // cut short
+        {std::string(17, 'a') + "\x80", false, std::string(17, 'a') + "\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
+        EXPECT_EQ(RepairedUtf8(c.text), c.repaired) << c.text;
+    }
+}
+
+} // namespace
+} // namespace wrenfold
