@@ -55,25 +55,25 @@ constexpr int PagesWithTheWord = 100;
 constexpr const char* PresentWord = "lighthouse";
 
 const char* const LatinWords[] = {
-    "the",   "morning", "was",    "grey",    "and",   "garden", "wet",    "after", "rain",
-    "we",    "walked",  "to",     "harbour", "talked", "about", "summer", "letters", "from",
-    "home",  "arrived", "late",   "again",   "tonight", "that", "then",   "they",  "there",
-    "three", "café",    "été",    "naïve",   "Größe", "Anna",  "Tom",    "I",     "said",
-    "it",    "is",      "a",      "long",    "day",   "of",     "work",   "sea",
+    "the",   "morning", "was",  "grey",    "and",     "garden", "wet",    "after",   "rain",
+    "we",    "walked",  "to",   "harbour", "talked",  "about",  "summer", "letters", "from",
+    "home",  "arrived", "late", "again",   "tonight", "that",   "then",   "they",    "there",
+    "three", "café",    "été",  "naïve",   "Größe",   "Anna",   "Tom",    "I",       "said",
+    "it",    "is",      "a",    "long",    "day",     "of",     "work",   "sea",
 };
 
 const char* const CyrillicWords[] = {
-    "утро", "было", "серым", "и",     "сад",    "мокрым", "после",  "дождя", "мы",
-    "шли",  "к",    "гавани", "говорили", "о", "лете",   "письма", "из",    "дома",
-    "пришли", "поздно", "снова", "Анна", "Том",  "сказал", "что",   "день",  "долгий",
-    "работы", "море", "ВЕТЕР", "Москва", "ночью",
+    "утро", "было", "серым",  "и",      "сад",      "мокрым", "после",  "дождя",
+    "мы",   "шли",  "к",      "гавани", "говорили", "о",      "лете",   "письма",
+    "из",   "дома", "пришли", "поздно", "снова",    "Анна",   "Том",    "сказал",
+    "что",  "день", "долгий", "работы", "море",     "ВЕТЕР",  "Москва", "ночью",
 };
 
 const char* const GreekWords[] = {
-    "το",    "πρωι",  "ηταν",  "γκριζο", "και",   "ο",     "κηπος", "βρεγμενος", "μετα",
-    "τη",    "βροχη", "εμεις", "πηγαμε", "στο",   "λιμανι", "μιλησαμε", "για", "καλοκαιρι",
-    "γραμματα", "απο", "σπιτι", "αργα",  "παλι",  "Αννα",  "ειπε",  "μερα",  "θαλασσα",
-    "ΑΝΕΜΟΣ", "δουλειας", "νυχτα",
+    "το",   "πρωι",      "ηταν",     "γκριζο", "και",      "ο",     "κηπος",  "βρεγμενος",
+    "μετα", "τη",        "βροχη",    "εμεις",  "πηγαμε",   "στο",   "λιμανι", "μιλησαμε",
+    "για",  "καλοκαιρι", "γραμματα", "απο",    "σπιτι",    "αργα",  "παλι",   "Αννα",
+    "ειπε", "μερα",      "θαλασσα",  "ΑΝΕΜΟΣ", "δουλειας", "νυχτα",
 };
 
 enum class Script { Latin, Cyrillic, Greek };
@@ -127,8 +127,8 @@ std::vector<DiaryEntry> makeBook(int pages, bool mixed = false) {
         const std::span<const char* const> words = wordsOf(script);
         entry.PageText = pageText(random, words);
         entry.DateText = "Tuesday, 5 March 2024 #" + std::to_string(i + 1);
-        entry.Memo = std::string(words[random() % words.size()]) + " " +
-                     words[random() % words.size()];
+        entry.Memo =
+            std::string(words[random() % words.size()]) + " " + words[random() % words.size()];
         if (i % (pages / PagesWithTheWord) == 50 && withWord < PagesWithTheWord) {
             insertWord(entry.PageText, PresentWord);
             ++withWord;
@@ -164,8 +164,8 @@ std::size_t countBytes(std::string_view bytes, std::string_view needle) {
     const char* at = bytes.data();
     const char* const end = bytes.data() + bytes.size();
     while (true) {
-        const void* place = memmem(at, static_cast<std::size_t>(end - at), needle.data(),
-                                   needle.size());
+        const void* place =
+            memmem(at, static_cast<std::size_t>(end - at), needle.data(), needle.size());
         if (place == nullptr) {
             return found;
         }

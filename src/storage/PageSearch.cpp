@@ -163,9 +163,9 @@ std::vector<char32_t> CaseFolding::preimages(char32_t folded) const {
     if (fold(folded) == folded) {
         result.push_back(folded);
     }
-    const auto [first, last] = std::equal_range(
-        changed_.begin(), changed_.end(), std::pair<char32_t, char32_t>(folded, 0),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto [first, last] =
+        std::equal_range(changed_.begin(), changed_.end(), std::pair<char32_t, char32_t>(folded, 0),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto it = first; it != last; ++it) {
         result.push_back(it->second);
     }
@@ -302,9 +302,8 @@ void CaseBlindFinder::chooseAnchors(const std::vector<std::vector<std::string>>&
     std::vector<Anchor> chosen{places.front()};
     if (strongCount > 0) {
         for (std::size_t pick : {std::size_t{0}, strongCount - 1, strongCount / 2}) {
-            if (std::none_of(chosen.begin(), chosen.end(), [&](const Anchor& a) {
-                    return a.offset == rest[pick].offset;
-                })) {
+            if (std::none_of(chosen.begin(), chosen.end(),
+                             [&](const Anchor& a) { return a.offset == rest[pick].offset; })) {
                 chosen.push_back(rest[pick]);
             }
         }

@@ -63,8 +63,8 @@ private:
     void add(char32_t from, char32_t to);
 
     std::array<char32_t, 0x80> ascii_{};
-    std::vector<std::uint16_t> blockOf_;                  // per block of code points
-    std::vector<std::int32_t> deltas_;                    // block 0 changes nothing
+    std::vector<std::uint16_t> blockOf_;                 // per block of code points
+    std::vector<std::int32_t> deltas_;                   // block 0 changes nothing
     std::vector<std::pair<char32_t, char32_t>> changed_; // (folded, code point), sorted
 };
 
@@ -119,7 +119,7 @@ private:
     std::size_t shortest_ = 0;         // bytes of the shortest possible match
     std::array<bool, 256> firstBytes_{};
     Anchor anchors_[4];
-    std::size_t reach_ = 0;    // the largest anchor offset
+    std::size_t reach_ = 0;   // the largest anchor offset
     bool vectorScan_ = false; // anchors were found, each with at most four bytes
 };
 

@@ -5,8 +5,7 @@
 namespace wrenfold {
 
 const search::CaseFolding& unicodeCaseFolding() {
-    static const search::CaseFolding folding(
-        [](char32_t c) { return QChar::toCaseFolded(c); });
+    static const search::CaseFolding folding([](char32_t c) { return QChar::toCaseFolded(c); });
     return folding;
 }
 

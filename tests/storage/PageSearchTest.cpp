@@ -56,7 +56,7 @@ const CaseFolding& allLettersAlike() {
 
 // The characters of text, folded, with the byte where each starts.
 std::vector<std::pair<char32_t, std::size_t>> foldedCharacters(std::string_view text,
-                                                                 const CaseFolding& folding) {
+                                                               const CaseFolding& folding) {
     std::vector<std::pair<char32_t, std::size_t>> characters;
     for (std::size_t at = 0; at < text.size();) {
         const Character c = characterAt(text, at);
@@ -99,11 +99,11 @@ TEST(PageSearch, CharactersAreReadAsWellFormedUtf8AndEveryOtherByteAlone) {
         std::vector<char32_t> codes; // from the first byte on, each character
     } cases[] = {
         {"a\r\n", {'a', '\r', '\n'}},
-        {"\xC3\xA9", {0xE9}},                  // é
-        {"\xE2\x84\xAA", {0x212A}},            // Kelvin sign
-        {"\xF0\x9F\x8E\x89", {0x1F389}},       // an emoji
-        {"\xF4\x8F\xBF\xBF", {0x10FFFF}},      // the last code point
-        {"\xC3", {InvalidByte + 0xC3}},        // cut off by the end
+        {"\xC3\xA9", {0xE9}},             // é
+        {"\xE2\x84\xAA", {0x212A}},       // Kelvin sign
+        {"\xF0\x9F\x8E\x89", {0x1F389}},  // an emoji
+        {"\xF4\x8F\xBF\xBF", {0x10FFFF}}, // the last code point
+        {"\xC3", {InvalidByte + 0xC3}},   // cut off by the end
         {"\xE2\x84", {InvalidByte + 0xE2, InvalidByte + 0x84}},
         {"\xE2\x84x", {InvalidByte + 0xE2, InvalidByte + 0x84, 'x'}},
         {"\xBF\xBF", {InvalidByte + 0xBF, InvalidByte + 0xBF}}, // continuations alone
@@ -175,10 +175,29 @@ TEST(PageSearch, TheNeedleIsTheAnswerBetweenBlanksWithOnlyBlanksTrimmed) {
 // Pieces of text whose characters fold to one another in different lengths, and bytes that are
 // no UTF-8 alone but may become a character next to another piece (D0 and BF make п).
 TEST(PageSearch, FindsTheFirstPlaceCaseBlindLikeAPlainScan) {
-    const std::vector<std::string> pieces = {
-        " ",        "a",        "A",        "k",    "K",    "\xE2\x84\xAA", "s",    "\xC5\xBF",
-        "\xCF\x83", "\xCF\x82", "\xCE\xA3", "\xD0\xBF", "\xD0\x9F", "\xD0",  "\xBF", "\xE2\x84",
-        "\r",       "\n",       std::string(1, '\0'), "\xC3\x9F", "\xE1\xBA\x9E", "\xFF", "x"};
+    const std::vector<std::string> pieces = {" ",
+                                             "a",
+                                             "A",
+                                             "k",
+                                             "K",
+                                             "\xE2\x84\xAA",
+                                             "s",
+                                             "\xC5\xBF",
+                                             "\xCF\x83",
+                                             "\xCF\x82",
+                                             "\xCE\xA3",
+                                             "\xD0\xBF",
+                                             "\xD0\x9F",
+                                             "\xD0",
+                                             "\xBF",
+                                             "\xE2\x84",
+                                             "\r",
+                                             "\n",
+                                             std::string(1, '\0'),
+                                             "\xC3\x9F",
+                                             "\xE1\xBA\x9E",
+                                             "\xFF",
+                                             "x"};
     const struct {
         const char* name;
         const CaseFolding& folding;
