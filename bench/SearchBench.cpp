@@ -3,12 +3,15 @@
 // BM_SearchBook: searching every page text and memo of the book for one word, against scans of
 // the same bytes laid end to end in one buffer (each finding every place of the word to the end
 // of the buffer), timed in the same iterations:
-//   times_one_scan  the search's time over one scan of that buffer by the search's own finder
-//   times_bmh_scan  the search's time over a scan that upper-cases the buffer by the code page's
-//                   table in blocks and looks through each block with Boyer-Moore-Horspool
+//   times_one_scan  the search's time over one scan of the buffer folded beforehand, by memmem
+//                   for the folded needle (a plain byte search that knows nothing of case)
+//   times_own_scan  the search's time over one scan of the buffer by the search's own finder
 //   mb_per_s        the search's speed over the book's bytes
-// Words: 0 "zeppelin" on no page, 1 "thee" on no page (but "the", "then", "they", "that" are
-// everywhere, so many places pass the first look), 2 "lighthouse" on 100 of the pages.
+// Books: 0 Latin text (ASCII with a few accented words), 1 mixed text (every fifth page in
+// Cyrillic or Greek, alternately). Words: 0 "zeppelin" on no page, 1 "thee" on no page (but
+// "the", "then", "they", "that" are everywhere, so many places pass the first look),
+// 2 "lighthouse" on 100 of the pages; in the mixed book also 3 "МАЯК" (on 100 Cyrillic pages as
+// "маяк") and 4 "ΦΑΡΟΣ" (on 100 Greek pages as "φαρος", with its final sigma).
 //
 // BM_SearchEndToEnd: the real main window and result list on Qt's offscreen platform, a book of
 // 10,000 pages with "lighthouse" on 100 of them: from Enter in the input box to the result list
@@ -33,9 +36,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,60 +54,48 @@ constexpr std::size_t PageBytes = 3000;
 constexpr int PagesWithTheWord = 100;
 constexpr const char* PresentWord = "lighthouse";
 
-const char* const Words[] = {
-    "the",
-    "morning",
-    "was",
-    "grey",
-    "and",
-    "garden",
-    "wet",
-    "after",
-    "rain",
-    "we",
-    "walked",
-    "to",
-    "harbour",
-    "talked",
-    "about",
-    "summer",
-    "letters",
-    "from",
-    "home",
-    "arrived",
-    "late",
-    "again",
-    "tonight",
-    "that",
-    "then",
-    "they",
-    "there",
-    "three",
-    "caf\xE9",
-    "\xE9t\xE9",
-    "na\xEFve",
-    "Gr\xF6\xDF"
-    "e",
-    "Anna",
-    "Tom",
-    "I",
-    "said",
-    "it",
-    "is",
-    "a",
-    "long",
-    "day",
-    "of",
-    "work",
-    "sea",
+const char* const LatinWords[] = {
+    "the",   "morning", "was",  "grey",    "and",     "garden", "wet",    "after",   "rain",
+    "we",    "walked",  "to",   "harbour", "talked",  "about",  "summer", "letters", "from",
+    "home",  "arrived", "late", "again",   "tonight", "that",   "then",   "they",    "there",
+    "three", "café",    "été",  "naïve",   "Größe",   "Anna",   "Tom",    "I",       "said",
+    "it",    "is",      "a",    "long",    "day",     "of",     "work",   "sea",
 };
 
-std::string pageText(std::mt19937& random) {
+const char* const CyrillicWords[] = {
+    "утро", "было", "серым",  "и",      "сад",      "мокрым", "после",  "дождя",
+    "мы",   "шли",  "к",      "гавани", "говорили", "о",      "лете",   "письма",
+    "из",   "дома", "пришли", "поздно", "снова",    "Анна",   "Том",    "сказал",
+    "что",  "день", "долгий", "работы", "море",     "ВЕТЕР",  "Москва", "ночью",
+};
+
+const char* const GreekWords[] = {
+    "το",   "πρωι",      "ηταν",     "γκριζο", "και",      "ο",     "κηπος",  "βρεγμενος",
+    "μετα", "τη",        "βροχη",    "εμεις",  "πηγαμε",   "στο",   "λιμανι", "μιλησαμε",
+    "για",  "καλοκαιρι", "γραμματα", "απο",    "σπιτι",    "αργα",  "παλι",   "Αννα",
+    "ειπε", "μερα",      "θαλασσα",  "ΑΝΕΜΟΣ", "δουλειας", "νυχτα",
+};
+
+enum class Script { Latin, Cyrillic, Greek };
+
+std::span<const char* const> wordsOf(Script script) {
+    switch (script) {
+    case Script::Cyrillic:
+        return CyrillicWords;
+    case Script::Greek:
+        return GreekWords;
+    case Script::Latin:
+        break;
+    }
+    return LatinWords;
+}
+
+std::string pageText(std::mt19937& random, std::span<const char* const> words) {
     std::string text;
     text.reserve(PageBytes + 100);
     int inLine = 0;
     while (text.size() < PageBytes) {
-        text += Words[random() % std::size(Words)];
+        text += words[random() % words.size()];
         if (++inLine >= 12) {
             text += "\r\n";
             inLine = 0;
@@ -114,96 +107,72 @@ std::string pageText(std::mt19937& random) {
     return text;
 }
 
-// The book, with the present word in the middle of every hundredth page's text.
-std::vector<DiaryEntry> makeBook(int pages) {
+void insertWord(std::string& text, const std::string& word) {
+    const std::size_t blank = text.find(' ', text.size() / 2);
+    text.insert(blank, " " + word);
+}
+
+// The book, with the present word in the middle of every hundredth page's text. In the mixed
+// book every fifth page is Cyrillic or Greek, and every tenth of those holds the script's word.
+std::vector<DiaryEntry> makeBook(int pages, bool mixed = false) {
     std::mt19937 random(20240305);
     std::vector<DiaryEntry> book(static_cast<std::size_t>(pages));
     int withWord = 0;
     for (int i = 0; i < pages; ++i) {
         DiaryEntry& entry = book[static_cast<std::size_t>(i)];
-        entry.PageText = pageText(random);
+        Script script = Script::Latin;
+        if (mixed && i % 5 == 2) {
+            script = i % 10 == 2 ? Script::Cyrillic : Script::Greek;
+        }
+        const std::span<const char* const> words = wordsOf(script);
+        entry.PageText = pageText(random, words);
         entry.DateText = "Tuesday, 5 March 2024 #" + std::to_string(i + 1);
-        entry.Memo = std::string(Words[random() % std::size(Words)]) + " and " +
-                     Words[random() % std::size(Words)];
+        entry.Memo =
+            std::string(words[random() % words.size()]) + " " + words[random() % words.size()];
         if (i % (pages / PagesWithTheWord) == 50 && withWord < PagesWithTheWord) {
-            const std::size_t blank = entry.PageText.find(' ', entry.PageText.size() / 2);
-            entry.PageText.insert(blank, std::string(" ") + PresentWord);
+            insertWord(entry.PageText, PresentWord);
             ++withWord;
+        }
+        if (script == Script::Cyrillic && i % 100 == 2) {
+            insertWord(entry.PageText, "маяк");
+        } else if (script == Script::Greek && i % 100 == 7) {
+            insertWord(entry.PageText, "φαρος");
         }
     }
     return book;
 }
 
-const std::vector<DiaryEntry>& book() {
-    static const std::vector<DiaryEntry> entries = makeBook(BookPages);
-    return entries;
+const std::vector<DiaryEntry>& book(bool mixed) {
+    static const std::vector<DiaryEntry> latin = makeBook(BookPages);
+    static const std::vector<DiaryEntry> mixedBook = makeBook(BookPages, true);
+    return mixed ? mixedBook : latin;
 }
 
 // The same bytes end to end: every page text, then its memo.
-const std::string& bookBytes() {
-    static const std::string bytes = [] {
-        std::string all;
-        for (const DiaryEntry& entry : book()) {
-            all += entry.PageText;
-            all += entry.Memo;
-        }
-        return all;
-    }();
-    return bytes;
+std::string bytesOf(const std::vector<DiaryEntry>& entries) {
+    std::string all;
+    for (const DiaryEntry& entry : entries) {
+        all += entry.PageText;
+        all += entry.Memo;
+    }
+    return all;
 }
 
-// A case-blind scan of its own: the text upper-cased by the table in blocks (each keeping the
-// last needle-size - 1 bytes of the one before), each block looked through with
-// Boyer-Moore-Horspool for the upper-cased needle.
-class BlockScan {
-public:
-    BlockScan(const std::string& needle, const search::CaseTable& table)
-        : table_(table), needle_(upper(needle)), searcher_(needle_.begin(), needle_.end()) {}
-
-    // The number of places where the needle occurs.
-    std::size_t count(std::string_view text) const {
-        constexpr std::size_t Block = 64 * 1024;
-        const std::size_t keep = needle_.size() - 1;
-        std::string buffer;
-        buffer.reserve(Block + keep);
-        std::size_t at = 0;
-        std::size_t found = 0;
-        while (at < text.size()) {
-            const std::size_t take = std::min(Block, text.size() - at);
-            if (buffer.size() > keep) {
-                buffer.erase(0, buffer.size() - keep);
-            }
-            for (std::size_t i = 0; i < take; ++i) {
-                buffer += static_cast<char>(table_[static_cast<unsigned char>(text[at + i])]);
-            }
-            // A place wholly inside the kept bytes is too short to be a match: none counts twice.
-            auto from = buffer.cbegin();
-            while (true) {
-                from = std::search(from, buffer.cend(), searcher_);
-                if (from == buffer.cend()) {
-                    break;
-                }
-                ++found;
-                ++from;
-            }
-            at += take;
+// The number of places of needle in bytes, by memmem.
+std::size_t countBytes(std::string_view bytes, std::string_view needle) {
+    std::size_t found = 0;
+    const char* at = bytes.data();
+    const char* const end = bytes.data() + bytes.size();
+    while (true) {
+        const void* place =
+            memmem(at, static_cast<std::size_t>(end - at), needle.data(), needle.size());
+        if (place == nullptr) {
+            return found;
         }
-        return found;
+        ++found;
+        at = static_cast<const char*>(place) + 1;
     }
-
-private:
-    std::string upper(const std::string& text) const {
-        std::string result;
-        for (char c : text) {
-            result += static_cast<char>(table_[static_cast<unsigned char>(c)]);
-        }
-        return result;
-    }
-
-    search::CaseTable table_;
-    std::string needle_;
-    std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher_;
-};
+}
 
 // One scan of all the bytes with the search's own finder: every place where the needle occurs.
 std::size_t countAll(const search::CaseBlindFinder& finder, std::string_view text) {
@@ -220,49 +189,51 @@ std::size_t countAll(const search::CaseBlindFinder& finder, std::string_view tex
     return found;
 }
 
-const char* const Needles[] = {"zeppelin", "thee", PresentWord};
+const char* const Needles[] = {"zeppelin", "thee", PresentWord, "МАЯК", "ΦΑΡΟΣ"};
 
 double seconds(Clock_::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
 void BM_SearchBook(benchmark::State& state) {
-    const std::string word = Needles[state.range(0)];
-    const search::CaseTable& table = codePageCaseTable();
-    const search::CaseBlindFinder finder(search::needleFor(word), table);
-    const BlockScan blockScan(search::needleFor(word), table);
-    const std::vector<DiaryEntry>& entries = book();
-    const std::string& bytes = bookBytes();
+    const bool mixed = state.range(0) == 1;
+    const std::string word = Needles[state.range(1)];
+    const search::CaseFolding& folding = unicodeCaseFolding();
+    const search::CaseBlindFinder finder(search::needleFor(word), folding);
+    const std::vector<DiaryEntry>& entries = book(mixed);
+    const std::string bytes = bytesOf(entries);
+    const std::string folded = search::foldCase(bytes, folding);
     std::vector<std::int32_t> hits(AppState::ClassicTableSize, 0);
 
     double searchTime = 0;
     double scanTime = 0;
-    double blockTime = 0;
+    double ownTime = 0;
     std::int32_t found = 0;
     for (auto _ : state) {
         const auto start = Clock_::now();
         found = search::findEntries(entries, BookPages, finder, hits);
         const auto searched = Clock_::now();
-        benchmark::DoNotOptimize(countAll(finder, bytes));
+        benchmark::DoNotOptimize(countBytes(folded, finder.needle()));
         const auto scanned = Clock_::now();
-        benchmark::DoNotOptimize(blockScan.count(bytes));
-        const auto blocked = Clock_::now();
+        benchmark::DoNotOptimize(countAll(finder, bytes));
+        const auto owned = Clock_::now();
         benchmark::DoNotOptimize(hits.data());
         searchTime += seconds(searched - start);
         scanTime += seconds(scanned - searched);
-        blockTime += seconds(blocked - scanned);
+        ownTime += seconds(owned - scanned);
         state.SetIterationTime(seconds(searched - start));
     }
     state.counters["hits"] = found;
     state.counters["times_one_scan"] = searchTime / scanTime;
-    state.counters["times_bmh_scan"] = searchTime / blockTime;
+    state.counters["times_own_scan"] = searchTime / ownTime;
     state.counters["mb_per_s"] = static_cast<double>(bytes.size()) *
                                  static_cast<double>(state.iterations()) / searchTime / 1e6;
     state.counters["book_mb"] = static_cast<double>(bytes.size()) / 1e6;
-    state.SetLabel(word);
+    state.SetLabel((mixed ? "mixed " : "latin ") + word);
 }
 BENCHMARK(BM_SearchBook)
-    ->DenseRange(0, 2)
+    ->ArgsProduct({{0}, {0, 1, 2}})
+    ->ArgsProduct({{1}, {0, 1, 2, 3, 4}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);

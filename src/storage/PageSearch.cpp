@@ -14,10 +14,32 @@ namespace wrenfold::search {
 
 namespace {
 
-constexpr unsigned char Blank = ' ';
+constexpr char32_t LastCodePoint = 0x10FFFF;
 
-unsigned char byteAt(const char* place, std::size_t offset) {
-    return static_cast<unsigned char>(place[offset]);
+unsigned char byteAt(std::string_view text, std::size_t at) {
+    return static_cast<unsigned char>(text[at]);
+}
+
+bool isContinuation(unsigned char b) {
+    return b >= 0x80 && b <= 0xBF;
+}
+
+bool isCodePoint(char32_t c) {
+    return c <= LastCodePoint && (c < 0xD800 || c > 0xDFFF);
+}
+
+// The place where a character of text starts: no continuation byte of a well-formed sequence
+// that began before it. Bytes other than continuation bytes always start a character.
+bool startsCharacter(std::string_view text, std::size_t at) {
+    if (!isContinuation(byteAt(text, at))) {
+        return true;
+    }
+    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+        if (!isContinuation(byteAt(text, at - back))) {
+            return characterAt(text, at - back).length <= back;
+        }
+    }
+    return true; // three continuation bytes before it: no sequence reaches this far
 }
 
 #if defined(WRENFOLD_SEARCH_SSE2)
@@ -35,15 +57,137 @@ template <int Variants> __m128i equalsAny(__m128i block, const __m128i (&wanted)
 
 } // namespace
 
-CaseTable asciiCaseTable() {
-    CaseTable table{};
-    for (std::size_t b = 0; b < table.size(); ++b) {
-        table[b] = static_cast<unsigned char>(b);
+Character characterAt(std::string_view text, std::size_t at) {
+    const unsigned char lead = byteAt(text, at);
+    if (lead < 0x80) {
+        return {lead, 1};
     }
-    for (std::size_t b = 'a'; b <= 'z'; ++b) {
-        table[b] = static_cast<unsigned char>(b - 'a' + 'A');
+    std::size_t length = 0;
+    unsigned char low = 0x80; // the second byte's bounds: no overlong form, no surrogate
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
     }
-    return table;
+    const Character invalid{InvalidByte + lead, 1};
+    if (length == 0 || at + length > text.size()) {
+        return invalid;
+    }
+    const unsigned char second = byteAt(text, at + 1);
+    if (second < low || second > high) {
+        return invalid;
+    }
+    char32_t code = lead & (0xFFu >> (length + 1));
+    code = (code << 6) | (second & 0x3Fu);
+    for (std::size_t k = 2; k < length; ++k) {
+        const unsigned char next = byteAt(text, at + k);
+        if (!isContinuation(next)) {
+            return invalid;
+        }
+        code = (code << 6) | (next & 0x3Fu);
+    }
+    return {code, length};
+}
+
+void appendCharacter(std::string& text, char32_t c) {
+    const auto put = [&text](char32_t bits) { text += static_cast<char>(bits); };
+    if (c >= InvalidByte) {
+        put(c - InvalidByte);
+    } else if (c < 0x80) {
+        put(c);
+    } else if (c < 0x800) {
+        put(0xC0 | (c >> 6));
+        put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(0xE0 | (c >> 12));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    } else {
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    }
+}
+
+CaseFolding::CaseFolding()
+    : blockOf_((LastCodePoint >> BlockBits) + 1, 0), deltas_(std::size_t{1} << BlockBits, 0) {
+    for (char32_t c = 0; c < 0x80; ++c) {
+        ascii_[c] = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+    }
+    for (char32_t c = 'A'; c <= 'Z'; ++c) {
+        changed_.emplace_back(c - 'A' + 'a', c);
+    }
+}
+
+CaseFolding::CaseFolding(const std::function<char32_t(char32_t)>& fold)
+    : blockOf_((LastCodePoint >> BlockBits) + 1, 0), deltas_(std::size_t{1} << BlockBits, 0) {
+    for (char32_t c = 0; c <= LastCodePoint; ++c) {
+        if (!isCodePoint(c)) {
+            continue;
+        }
+        const char32_t folded = fold(c);
+        if (c < 0x80) {
+            ascii_[c] = isCodePoint(folded) ? folded : c;
+        }
+        if (folded != c && isCodePoint(folded)) {
+            add(c, folded);
+        }
+    }
+    std::sort(changed_.begin(), changed_.end());
+}
+
+void CaseFolding::add(char32_t from, char32_t to) {
+    changed_.emplace_back(to, from);
+    if (from < 0x80) {
+        return;
+    }
+    std::uint16_t& block = blockOf_[from >> BlockBits];
+    if (block == 0) {
+        block = static_cast<std::uint16_t>(deltas_.size() >> BlockBits);
+        deltas_.resize(deltas_.size() + (std::size_t{1} << BlockBits), 0);
+    }
+    deltas_[(std::size_t{block} << BlockBits) | (from & BlockMask)] =
+        static_cast<std::int32_t>(to) - static_cast<std::int32_t>(from);
+}
+
+std::vector<char32_t> CaseFolding::preimages(char32_t folded) const {
+    std::vector<char32_t> result;
+    if (fold(folded) == folded) {
+        result.push_back(folded);
+    }
+    const auto [first, last] =
+        std::equal_range(changed_.begin(), changed_.end(), std::pair<char32_t, char32_t>(folded, 0),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto it = first; it != last; ++it) {
+        result.push_back(it->second);
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::string foldCase(std::string_view text, const CaseFolding& folding) {
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char b = byteAt(text, at);
+        if (b < 0x80) {
+            appendCharacter(folded, folding.fold(b));
+            ++at;
+            continue;
+        }
+        const Character c = characterAt(text, at);
+        appendCharacter(folded, folding.fold(c.code));
+        at += c.length;
+    }
+    return folded;
 }
 
 std::string_view trimBlanks(std::string_view answer) {
@@ -65,67 +209,147 @@ std::string needleFor(std::string_view answer) {
     return needle;
 }
 
-CaseBlindFinder::CaseBlindFinder(std::string_view needle, const CaseTable& upper) : upper_(upper) {
-    needle_.reserve(needle.size());
-    for (char c : needle) {
-        needle_ += static_cast<char>(upper_[static_cast<unsigned char>(c)]);
+CaseBlindFinder::CaseBlindFinder(std::string_view needle, const CaseFolding& folding)
+    : folding_(&folding) {
+    // Each character of the needle folded, and the UTF-8 of every character that folds to it.
+    std::vector<std::vector<std::string>> encodings;
+    for (std::size_t at = 0; at < needle.size();) {
+        const Character c = characterAt(needle, at);
+        at += c.length;
+        const char32_t folded = folding.fold(c.code);
+        characters_.push_back(folded);
+        appendCharacter(needle_, folded);
+        std::vector<std::string>& forms = encodings.emplace_back();
+        for (char32_t preimage : folding.preimages(folded)) {
+            appendCharacter(forms.emplace_back(), preimage);
+        }
+        std::size_t shortest = forms.front().size();
+        for (const std::string& form : forms) {
+            shortest = std::min(shortest, form.size());
+        }
+        shortest_ += shortest;
     }
-    if (needle_.empty()) {
+    if (!encodings.empty()) {
+        for (const std::string& form : encodings.front()) {
+            firstBytes_[static_cast<unsigned char>(form[0])] = true;
+        }
+        chooseAnchors(encodings);
+    }
+}
+
+// The places of the bytes that lie at the same offset in every match: those of the characters
+// up to the first one whose forms differ in length. Each with the bytes the forms have there; a
+// place with more than four is left out. The first place is taken when it can be, then up to
+// three more, preferring bytes that start no multi-byte character (these tell more apart).
+void CaseBlindFinder::chooseAnchors(const std::vector<std::vector<std::string>>& encodings) {
+    std::vector<Anchor> places;
+    const auto addPlace = [&places](std::size_t offset, const std::vector<unsigned char>& bytes) {
+        Anchor anchor;
+        anchor.offset = offset;
+        for (unsigned char b : bytes) {
+            if (std::find(anchor.bytes.begin(), anchor.bytes.begin() + anchor.count, b) !=
+                anchor.bytes.begin() + anchor.count) {
+                continue;
+            }
+            if (anchor.count == static_cast<int>(anchor.bytes.size())) {
+                return;
+            }
+            anchor.bytes[static_cast<std::size_t>(anchor.count++)] = b;
+        }
+        for (std::size_t i = static_cast<std::size_t>(anchor.count); i < anchor.bytes.size(); ++i) {
+            anchor.bytes[i] = anchor.bytes[0];
+        }
+        places.push_back(anchor);
+    };
+    std::size_t offset = 0;
+    for (const std::vector<std::string>& forms : encodings) {
+        const std::size_t length = forms.front().size();
+        if (std::any_of(forms.begin(), forms.end(),
+                        [length](const std::string& form) { return form.size() != length; })) {
+            if (offset == 0) {
+                addPlace(0, [&] {
+                    std::vector<unsigned char> bytes;
+                    for (std::size_t b = 0; b < firstBytes_.size(); ++b) {
+                        if (firstBytes_[b]) {
+                            bytes.push_back(static_cast<unsigned char>(b));
+                        }
+                    }
+                    return bytes;
+                }());
+            }
+            break;
+        }
+        for (std::size_t k = 0; k < length; ++k) {
+            std::vector<unsigned char> bytes;
+            for (const std::string& form : forms) {
+                bytes.push_back(static_cast<unsigned char>(form[k]));
+            }
+            addPlace(offset + k, bytes);
+        }
+        offset += length;
+    }
+    if (places.empty()) {
         return;
     }
-    const std::size_t last = needle_.size() - 1;
-    std::size_t firstWord = needle_.find_first_not_of(static_cast<char>(Blank));
-    std::size_t lastWord = needle_.find_last_not_of(static_cast<char>(Blank));
-    if (firstWord == std::string::npos) {
-        firstWord = 0;
-        lastWord = last;
+    const auto strong = [](const Anchor& anchor) {
+        return std::all_of(anchor.bytes.begin(), anchor.bytes.end(),
+                           [](unsigned char b) { return b < 0xC0; });
+    };
+    std::vector<Anchor> rest(places.begin() + 1, places.end());
+    std::stable_partition(rest.begin(), rest.end(), strong);
+    const auto strongEnd = std::find_if_not(rest.begin(), rest.end(), strong);
+    const std::size_t strongCount = static_cast<std::size_t>(strongEnd - rest.begin());
+    std::vector<Anchor> chosen{places.front()};
+    if (strongCount > 0) {
+        for (std::size_t pick : {std::size_t{0}, strongCount - 1, strongCount / 2}) {
+            if (std::none_of(chosen.begin(), chosen.end(),
+                             [&](const Anchor& a) { return a.offset == rest[pick].offset; })) {
+                chosen.push_back(rest[pick]);
+            }
+        }
     }
-    anchors_[0] = anchorAt(0);
-    anchors_[1] = anchorAt(firstWord);
-    anchors_[2] = anchorAt(lastWord);
-    anchors_[3] = anchorAt(last);
-    vectorScan_ = std::all_of(std::begin(anchors_), std::end(anchors_),
-                              [](const Anchor& anchor) { return anchor.count <= 4; });
+    for (auto it = rest.rbegin(); it != rest.rend() && chosen.size() < 4; ++it) {
+        if (std::none_of(chosen.begin(), chosen.end(),
+                         [&](const Anchor& a) { return a.offset == it->offset; })) {
+            chosen.push_back(*it);
+        }
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        anchors_[i] = chosen[std::min(i, chosen.size() - 1)];
+        reach_ = std::max(reach_, anchors_[i].offset);
+    }
+    vectorScan_ = true;
 }
 
-CaseBlindFinder::Anchor CaseBlindFinder::anchorAt(std::size_t offset) const {
-    Anchor anchor;
-    anchor.offset = offset;
-    const unsigned char wanted = static_cast<unsigned char>(needle_[offset]);
-    for (std::size_t b = 0; b < upper_.size(); ++b) {
-        if (upper_[b] != wanted) {
-            continue;
-        }
-        if (anchor.count < static_cast<int>(anchor.bytes.size())) {
-            anchor.bytes[static_cast<std::size_t>(anchor.count)] = static_cast<unsigned char>(b);
-        }
-        ++anchor.count;
-    }
-    // The needle is upper-cased with the same table, so some byte always maps to its byte.
-    for (std::size_t i = static_cast<std::size_t>(std::min(anchor.count, 4));
-         i < anchor.bytes.size(); ++i) {
-        anchor.bytes[i] = anchor.bytes[0];
-    }
-    return anchor;
-}
-
-bool CaseBlindFinder::matchesAt(const char* place) const {
-    for (std::size_t k = 0; k < needle_.size(); ++k) {
-        if (upper_[byteAt(place, k)] != static_cast<unsigned char>(needle_[k])) {
+bool CaseBlindFinder::matchesAt(std::string_view text, std::size_t at) const {
+    for (char32_t wanted : characters_) {
+        if (at >= text.size()) {
             return false;
         }
+        const unsigned char b = byteAt(text, at);
+        if (b < 0x80) {
+            if (folding_->fold(b) != wanted) {
+                return false;
+            }
+            ++at;
+            continue;
+        }
+        const Character c = characterAt(text, at);
+        if (folding_->fold(c.code) != wanted) {
+            return false;
+        }
+        at += c.length;
     }
     return true;
 }
 
+bool CaseBlindFinder::candidateAt(std::string_view text, std::size_t at) const {
+    return firstBytes_[byteAt(text, at)] && startsCharacter(text, at) && matchesAt(text, at);
+}
+
 std::size_t CaseBlindFinder::findScalar(std::string_view text, std::size_t from) const {
-    const std::size_t n = needle_.size();
-    const char* data = text.data();
-    const auto wanted = [this](std::size_t i) { return static_cast<unsigned char>(needle_[i]); };
-    const unsigned char first = wanted(anchors_[1].offset);
-    const std::size_t firstOffset = anchors_[1].offset;
-    for (std::size_t i = from; i + n <= text.size(); ++i) {
-        if (upper_[byteAt(data, i + firstOffset)] == first && matchesAt(data + i)) {
+    for (std::size_t i = from; i + shortest_ <= text.size(); ++i) {
+        if (candidateAt(text, i)) {
             return i;
         }
     }
@@ -133,11 +357,10 @@ std::size_t CaseBlindFinder::findScalar(std::string_view text, std::size_t from)
 }
 
 std::size_t CaseBlindFinder::find(std::string_view text) const {
-    const std::size_t n = needle_.size();
-    if (n == 0) {
+    if (characters_.empty()) {
         return 0;
     }
-    if (text.size() < n) {
+    if (text.size() < shortest_) {
         return std::string_view::npos;
     }
     std::size_t i = 0;
@@ -157,10 +380,10 @@ std::size_t CaseBlindFinder::find(std::string_view text) const {
         const std::size_t o1 = anchors_[1].offset;
         const std::size_t o2 = anchors_[2].offset;
         const std::size_t o3 = anchors_[3].offset;
-        // Block i covers the places i..i+15; its loads reach up to i + n - 1 + 16.
+        // Block i covers the places i..i+15; its loads reach up to i + reach_ + 15.
         const auto scan = [&](auto variants) -> std::size_t {
             constexpr int V = decltype(variants)::value;
-            for (; i + n + 15 <= text.size(); i += 16) {
+            for (; i + reach_ + 16 <= text.size(); i += 16) {
                 const auto load = [&](std::size_t offset) {
                     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + offset));
                 };
@@ -172,7 +395,7 @@ std::size_t CaseBlindFinder::find(std::string_view text) const {
                     _mm_and_si128(_mm_and_si128(hit0, hit1), _mm_and_si128(hit2, hit3))));
                 while (mask != 0) {
                     const auto j = static_cast<std::size_t>(std::countr_zero(mask));
-                    if (matchesAt(data + i + j)) {
+                    if (candidateAt(text, i + j)) {
                         return i + j;
                     }
                     mask &= mask - 1;

@@ -2,12 +2,11 @@
 
 #include "storage/PageSearch.h"
 
-// The upper-case mapping of the files' code page, for the search.
+// The case folding of the search.
 namespace wrenfold {
 
-// Each byte's upper-case byte in the files' code page: the character the byte stands for,
-// upper-cased by Qt's simple (one character to one character) mapping, when the code page holds
-// the result as a single byte; otherwise the byte itself. Built once.
-const search::CaseTable& codePageCaseTable();
+// Unicode's simple case folding (one code point to one code point) as Qt has it
+// (QChar::toCaseFolded), for every code point. Built once.
+const search::CaseFolding& unicodeCaseFolding();
 
 } // namespace wrenfold

@@ -3,7 +3,6 @@
 #include "lifecycle/forms/ListBox.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
-#include "lifecycle/forms/TextCodec.h"
 #include "storage/AppState.h"
 #include "storage/PageSearch.h"
 #include "window/DiaryMainForm.h"
@@ -35,13 +34,13 @@ void DiaryMainForm::MnuSearch_Click() {
     if (answer.isEmpty()) {
         return; // empty, or cancelled
     }
-    const std::string typed = codec::fromUnicode(answer);
-    const search::CaseBlindFinder finder(search::needleFor(typed), codePageCaseTable());
+    const std::string typed = answer.toStdString(); // UTF-8
+    const search::CaseBlindFinder finder(search::needleFor(typed), unicodeCaseFolding());
     const std::int32_t hits =
         search::findEntries(state.Entries, state.EntryCount, finder, state.SearchHits);
     if (hits == 0) {
         forms::msgBox(QStringLiteral("Didn't find any entries with '") +
-                          codec::toUnicode(search::trimBlanks(typed)) +
+                          QString::fromStdString(std::string(search::trimBlanks(typed))) +
                           QStringLiteral("' in them."),
                       forms::msg::OkCancel, title);
         return;

@@ -1,73 +1,63 @@
-// The upper-case table that the search uses for the files' code page.
+// The case folding that the search uses, and the search with it over texts in many scripts.
 #include "window/SearchCase.h"
 
-#include "BuildSettings.h"
-#include "lifecycle/forms/TextCodec.h"
+#include <QChar>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <string>
 
 namespace wrenfold {
 namespace {
 
-std::string byteName(std::size_t b) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02zX", b);
-    return text;
+TEST(SearchCase, EveryCodePointFoldsAsQtFoldsIt) {
+    const search::CaseFolding& folding = unicodeCaseFolding();
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        ASSERT_EQ(folding.fold(c), QChar::toCaseFolded(c)) << "U+" << std::hex << unsigned(c);
+    }
+    EXPECT_EQ(folding.fold(U'Σ'), U'σ');
+    EXPECT_EQ(folding.fold(U'ς'), U'σ');
+    EXPECT_EQ(folding.fold(0x212A), U'k') << "the Kelvin sign";
+    EXPECT_EQ(folding.fold(U'ß'), U'ß') << "one code point to one: ß is not ss";
 }
 
-// For every byte: where Qt upper-cases the character to another one that the code page holds as
-// one byte, the table gives that byte; everywhere else the byte itself.
-TEST(SearchCase, EveryByteUpperCasesAsQtUpperCasesItsCharacter) {
-    const search::CaseTable& table = codePageCaseTable();
-    for (std::size_t b = 0; b < 256; ++b) {
-        SCOPED_TRACE(byteName(b));
-        const char byte = static_cast<char>(b);
-        const QString character = codec::toUnicode(std::string_view(&byte, 1));
-        const char mapped = static_cast<char>(table[b]);
-        const QString upper = codec::toUnicode(std::string_view(&mapped, 1));
-        if (table[b] == b) {
-            const QString qtUpper =
-                character.size() == 1 ? QString(character[0].toUpper()) : character;
-            EXPECT_TRUE(qtUpper == character || !codec::canHold(qtUpper) ||
-                        codec::fromUnicode(qtUpper).size() != 1)
-                << "Qt has the capital " << qtUpper.toStdString() << " in the code page";
-        } else {
-            ASSERT_EQ(character.size(), 1);
-            EXPECT_EQ(upper, QString(character[0].toUpper()));
-        }
-        EXPECT_EQ(table[table[b]], table[b]) << "a capital stays itself";
+// Each answer as the Search command makes its needle, in texts as the entry book holds them.
+TEST(SearchCase, WordsOfEveryScriptAreFoundWithCaseIgnored) {
+    const struct {
+        const char* answer;
+        const char* text;
+        bool found;
+    } cases[] = {
+        {"ПРИВЕТ", "я сказал привет всем", true},
+        {"привет", "Я СКАЗАЛ ПРИВЕТ ВСЕМ", true},
+        {"Привет", "я сказал пРиВеТ всем", true},
+        {"привет", "я сказал приветствие всем", false},
+        {"ёлка", "зелёная ЁЛКА", false}, // no blank after
+        {"ЁЛКА", "новая ёлка стоит", true},
+        {"ΛΟΓΟΣ", "ο λογος εδω", true}, // final sigma
+        {"λογοσ", "Ο ΛΟΓΟΣ ΕΔΩ", true},
+        {"λογος", "ο λογοσ εδω", true},
+        {"日本語", "私は 日本語 を話す", true},
+        {"日本", "私は 日本語 を話す", false},
+        {"🎉", "a party 🎉 tonight", true},
+        {"🎉", "a party 🎊 tonight", false},
+        {"E\u0301TE\u0301", "un e\u0301te\u0301 chaud", true}, // combining marks
+        {"été", "un e\u0301te\u0301 chaud", false},            // no normalising
+        {"e\u0301", "un e chaud", false},
+        {"שלום", "אמר שלום לכולם", true}, // right to left
+        {"kilo", "5 \u212Ailo here", true},
+        {"STRASSE", "die straße hier", false},
+        {"STRA\u1E9EE", "die straße hier", true},
+        {"word", "\xFF\xD0 word \xE2\x84", true}, // bytes that are no UTF-8 around it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " in " + c.text);
+        const search::CaseBlindFinder finder(search::needleFor(c.answer), unicodeCaseFolding());
+        EXPECT_EQ(finder.foundIn(c.text), c.found);
     }
-}
-
-// The installation's default code page, written out.
-TEST(SearchCase, Windows1252HasItsCapitalsAndLeavesMicroAndSharpS) {
-    if (std::strcmp(build::CodePage, "WINDOWS-1252") != 0) {
-        GTEST_SKIP() << "the files' code page is " << build::CodePage;
-    }
-    search::CaseTable expected{};
-    for (std::size_t b = 0; b < 256; ++b) {
-        expected[b] = static_cast<unsigned char>(b);
-    }
-    for (std::size_t b = 'a'; b <= 'z'; ++b) {
-        expected[b] = static_cast<unsigned char>(b - 0x20);
-    }
-    for (std::size_t b = 0xE0; b <= 0xFE; ++b) {
-        if (b != 0xF7) { // ÷
-            expected[b] = static_cast<unsigned char>(b - 0x20);
-        }
-    }
-    expected[0x9A] = 0x8A; // š Š
-    expected[0x9C] = 0x8C; // œ Œ
-    expected[0x9E] = 0x8E; // ž Ž
-    expected[0xFF] = 0x9F; // ÿ Ÿ
-    const search::CaseTable& table = codePageCaseTable();
-    for (std::size_t b = 0; b < 256; ++b) {
-        EXPECT_EQ(table[b], expected[b]) << byteName(b);
-    }
-    EXPECT_EQ(table[0xB5], 0xB5) << "µ";
-    EXPECT_EQ(table[0xDF], 0xDF) << "ß";
 }
 
 } // namespace

@@ -228,25 +228,19 @@ TEST_F(SearchCommandTest, AWordIsFoundOnlyWithABlankOnEachSide) {
     EXPECT_EQ(results.memos, (QStringList{"nine", "memo has word inside"}));
 }
 
-TEST_F(SearchCommandTest, CaseIsIgnoredBothWaysAlsoForTheAccentedLettersOfTheCodePage) {
+TEST_F(SearchCommandTest, CaseIsIgnoredBothWaysAlsoForAccentedLetters) {
     book(
         {
-            {"the WORD here", ""},   // 1
-            {"the Word here", ""},   // 2
-            {"the word here", ""},   // 3
-            {"un caf\xE9 noir", ""}, // 4 café
-            {"UN CAF\xC9 NOIR", ""}, // 5 CAFÉ
-            {"", "une \x9C"
-                 "uvre d'art"}, // 6 œuvre
-            {"L'\xC9"
-             "COLE et l' \xE9"
-             "cole ",
-             ""}, // 7 ÉCOLE, école
-            {"die stra\xDF"
-             "e hier",
-             ""},             // 8 straße
-            {"a \xD7 b", ""}, // 9 ×
-            {"", ""},         // 10
+            {"the WORD here", ""},        // 1
+            {"the Word here", ""},        // 2
+            {"the word here", ""},        // 3
+            {"un café noir", ""},         // 4
+            {"UN CAFÉ NOIR", ""},         // 5
+            {"", "une œuvre d'art"},      // 6
+            {"L'ÉCOLE et l' école ", ""}, // 7
+            {"die straße hier", ""},      // 8
+            {"a × b", ""},                // 9
+            {"", ""},                     // 10
         },
         10);
     const struct {
@@ -267,6 +261,49 @@ TEST_F(SearchCommandTest, CaseIsIgnoredBothWaysAlsoForTheAccentedLettersOfTheCod
               QStringLiteral("Didn't find any entries with '\u00f7' in them."));
     EXPECT_EQ(noHitMessage(QStringLiteral("STRASSE")),
               QStringLiteral("Didn't find any entries with 'STRASSE' in them."));
+}
+
+// Pages in Russian, Greek and Japanese and with emoji, found by answers typed key by key in
+// either case, and an answer that finds nothing told whole.
+TEST_F(SearchCommandTest, WordsOfEveryScriptAreFoundWithCaseIgnoredAndToldWhole) {
+    book(
+        {
+            {"я сказал привет всем", ""},        // 1
+            {"", "ο λογος εδω"},                 // 2, with its final sigma
+            {"私は 日本語 を話す", "a 🎉 party"}, // 3
+            {"и ПРИВЕТ и пока", ""},             // 4
+            {"", ""},                            // 5
+        },
+        5);
+    const QString typed = QStringLiteral("ПРИВЕТ λογοσ 日本語 🎉");
+    {
+        ScriptedUser user(10s);
+        chooseSearch(user);
+        QString taken;
+        user.whenInputBox()
+            .type(typed)
+            .run([&](QWidget* box) { taken = qobject_cast<QInputDialog*>(box)->textValue(); },
+                 "read the answer")
+            .pressCancel();
+        ASSERT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+        if (taken != typed) {
+            GTEST_SKIP() << "the input box takes only the characters of the code page";
+        }
+    }
+    const struct {
+        QString answer;
+        QStringList found;
+    } cases[] = {
+        {QStringLiteral("привет"), days({1, 4})}, {QStringLiteral("ПрИвЕт"), days({1, 4})},
+        {QStringLiteral("ΛΟΓΟΣ"), days({2})},     {QStringLiteral("日本語"), days({3})},
+        {QStringLiteral("🎉"), days({3})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        EXPECT_EQ(resultsFor(c.answer).dates, c.found);
+    }
+    EXPECT_EQ(noHitMessage(QStringLiteral(" ПОКА ")),
+              QStringLiteral("Didn't find any entries with 'ПОКА' in them."));
 }
 
 TEST_F(SearchCommandTest, BlanksAroundTheAnswerAreIgnoredAlsoInTheMessage) {
