@@ -286,9 +286,7 @@ TEST_F(SearchCommandTest, WordsOfEveryScriptAreFoundWithCaseIgnoredAndToldWhole)
                  "read the answer")
             .pressCancel();
         ASSERT_TRUE(user.runUntilFinished()) << user.report().toStdString();
-        if (taken != typed) {
-            GTEST_SKIP() << "the input box takes only the characters of the code page";
-        }
+        ASSERT_EQ(taken, typed) << "the input box takes every character typed";
     }
     const struct {
         QString answer;
