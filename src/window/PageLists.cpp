@@ -4,13 +4,23 @@
 #include "lifecycle/forms/TextCodec.h"
 #include "lifecycle/forms/Twips.h"
 
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
 
+#include <algorithm>
 #include <numeric>
 
 namespace wrenfold {
 
 namespace {
+
+// The designed layout, in twips: the dialog's client width and the two lists side by side,
+// overlapping by one pixel.
+constexpr int ClientWidth = 7695;
+constexpr forms::Bounds DateBounds{0, 0, 2415, 5880};
+constexpr forms::Bounds MemoBounds{2400, 0, 5295, 5880};
 
 forms::ListBox* listBox(QWidget* form, const QString& name, forms::Bounds bounds, int columns) {
     auto* list = new forms::ListBox(form);
@@ -23,8 +33,8 @@ forms::ListBox* listBox(QWidget* form, const QString& name, forms::Bounds bounds
 } // namespace
 
 PageListsForm::PageListsForm(const QString& name, int dateColumns) : forms::Form(name) {
-    DateList = listBox(this, QStringLiteral("DateList"), {0, 0, 2415, 5880}, dateColumns);
-    MemoList = listBox(this, QStringLiteral("MemoList"), {2400, 0, 5295, 5880}, 1);
+    DateList = listBox(this, QStringLiteral("DateList"), DateBounds, dateColumns);
+    MemoList = listBox(this, QStringLiteral("MemoList"), MemoBounds, 1);
     connect(DateList, &forms::ListBox::Click, this, [this] { DateList_Click(); });
     connect(MemoList, &forms::ListBox::Click, this, [this] { MemoList_Click(); });
     connect(DateList, &forms::ListBox::DblClick, this, [this] { DateList_DblClick(); });
@@ -39,8 +49,53 @@ void PageListsForm::MemoList_Click() {
     DateList->setSelectedRow(MemoList->selectedRow());
 }
 
+namespace {
+
+// The width of DateList that shows a text widestText pixels wide whole in each column.
+int dateListWidthFor(const forms::ListBox& list, int widestText) {
+    // An item view draws its text this far inside the row on either side.
+    const int textMargin =
+        list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    int width = list.columns() * (widestText + 2 * textMargin) + 2 * list.frameWidth();
+    if (list.columns() == 1 && list.count() > 0) {
+        // A list that scrolls up and down loses the scroll bar's width to it.
+        const int rows = list.count() * list.sizeHintForRow(0);
+        if (rows > list.height() - 2 * list.frameWidth()) {
+            width += list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+        }
+    }
+    return width;
+}
+
+} // namespace
+
+void PageListsForm::fitDateColumn(int widestText) {
+    using forms::pixelsToTwips;
+    using forms::twipsToPixels;
+    const int designedDate = twipsToPixels(DateBounds.width);
+    const int designedMemo = twipsToPixels(MemoBounds.width);
+    const int designedClient = twipsToPixels(ClientWidth);
+    const int extra = std::max(0, dateListWidthFor(*DateList, widestText) - designedDate);
+    // The dialog grows first, so the memos keep their width, as far as the screen has room.
+    const int frame = twipsToPixels(outerWidth() - clientWidth());
+    const int room = twipsToPixels(forms::screenWidth()) - frame - designedClient;
+    const int grow = std::clamp(extra, 0, std::max(room, 0));
+    const int narrow = std::min(extra - grow, designedMemo / 2);
+
+    setClientSize(pixelsToTwips(designedClient + grow), clientHeight());
+    forms::Bounds date = DateBounds;
+    date.width = pixelsToTwips(designedDate + grow + narrow);
+    forms::Bounds memo = MemoBounds;
+    memo.left = pixelsToTwips(twipsToPixels(MemoBounds.left) + grow + narrow);
+    memo.width = pixelsToTwips(designedMemo - narrow);
+    forms::place(*DateList, date);
+    forms::place(*MemoList, memo);
+}
+
 void fillPageLists(forms::ListBox& dateList, forms::ListBox& memoList,
                    const std::vector<DiaryEntry>& entries, std::span<const std::int32_t> pages) {
+    const QFontMetrics metrics(dateList.font());
+    int widestDate = 0;
     QStringList dates;
     QStringList memos;
     dates.reserve(static_cast<qsizetype>(pages.size()));
@@ -50,13 +105,18 @@ void fillPageLists(forms::ListBox& dateList, forms::ListBox& memoList,
             continue;
         }
         const DiaryEntry& entry = entries[static_cast<std::size_t>(page)];
-        dates.append(codec::toUnicode(entry.DateText));
+        dates.append(QString::fromStdString(entry.DateText));
+        widestDate = std::max(widestDate, metrics.horizontalAdvance(dates.back()));
         memos.append(codec::toUnicode(entry.Memo));
     }
     dateList.clear();
     memoList.clear();
     dateList.addUnicodeItems(dates);
     memoList.addUnicodeItems(memos);
+    auto* form = qobject_cast<PageListsForm*>(dateList.parentWidget());
+    if (form != nullptr && form->DateList == &dateList && form->MemoList == &memoList) {
+        form->fitDateColumn(widestDate);
+    }
 }
 
 std::vector<std::int32_t> firstPages(std::int32_t count) {

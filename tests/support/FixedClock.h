@@ -29,6 +29,11 @@ public:
         return longForm(text).value_or(text);
     }
 
+    // Today's page: the text reads as today's date.
+    bool isToday(const std::string& dateText) override {
+        return longDateForm(dateText) == longDateToday();
+    }
+
     // The long form of an ISO date, or nothing when the text is not one.
     static std::optional<std::string> longForm(const std::string& iso) {
         int y = 0;

@@ -4,7 +4,7 @@
 
 namespace wrenfold {
 
-// Today's date and the system's long date form, as 8-bit text in the files' code page.
+// Today's date and the system's long date form. Every text is UTF-8.
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -12,6 +12,9 @@ public:
     virtual std::string longDateToday() = 0;
     // A text that reads as a date, in the long date form; any other text unchanged.
     virtual std::string longDateForm(const std::string& text) = 0;
+    // Whether a page's date names today, whichever locale wrote it: the forms of this locale,
+    // the long forms of any other locale (English among them), or ISO 8601.
+    virtual bool isToday(const std::string& dateText) = 0;
 };
 
 } // namespace wrenfold
