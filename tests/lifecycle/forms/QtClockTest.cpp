@@ -188,6 +188,58 @@ TEST(QtClock, ALongFormInAnyScriptStaysWhole) {
     }
 }
 
+// Today's page knows itself whichever locale dated it: the long form of any locale, with or
+// without the weekday, and ISO 8601. Another day, a wrong weekday or no date is not today.
+TEST(QtClock, TodayIsKnownWhicheverLocaleWroteTheDate) {
+    const QDate today(2026, 12, 24);
+    const QDate yesterday = today.addDays(-1);
+    const char* const writers[] = {"en_US", "en_GB", "en_IN", "de_DE", "ja_JP",
+                                   "fr_FR", "zh_CN", "ru_RU", "ar_EG"};
+    auto longForm = [](const char* locale, QDate day) {
+        return QLocale(QString::fromLatin1(locale))
+            .toString(day, QLocale::LongFormat)
+            .toStdString();
+    };
+    for (const char* reader : {"en_US", "de_DE", "ja_JP"}) {
+        QtClock clock = clockIn(reader, today);
+        for (const char* writer : writers) {
+            SCOPED_TRACE(std::string(writer) + " read under " + reader);
+            EXPECT_TRUE(clock.isToday(longForm(writer, today)));
+            EXPECT_FALSE(clock.isToday(longForm(writer, yesterday)));
+            EXPECT_FALSE(clock.isToday(longForm(writer, today.addYears(-1))));
+        }
+        SCOPED_TRACE(reader);
+        const std::vector<std::pair<std::string, bool>> texts = {
+            {"2026-12-24", true},
+            {"2026-12-23", false},
+            {"December 24, 2026", true},
+            {"24. Dezember 2026", true},
+            {"2026年12月24日", true},
+            {"  thursday,   DECEMBER 24, 2026 ", true},
+            {"Thursday, December 24, 2025", false},
+            {"Friday, December 24, 2026", false},
+            {"Donnerstag, 23. Dezember 2026", false},
+            {"2026年12月24日水曜日", false},
+            {"", false},
+            {"today", false},
+            {std::string(5000, '7'), false},
+        };
+        for (const auto& [text, isToday] : texts) {
+            EXPECT_EQ(clock.isToday(text), isToday) << text;
+        }
+    }
+}
+
+// The forms of today are taken afresh when the day turns over.
+TEST(QtClock, TodayFollowsTheDayInEveryLocalesForms) {
+    QtClock clock = clockIn("en_US", QDate(2026, 12, 24));
+    const std::string german = "Donnerstag, 24. Dezember 2026";
+    EXPECT_TRUE(clock.isToday(german));
+    clock.setToday(QDate(2026, 12, 25));
+    EXPECT_FALSE(clock.isToday(german));
+    EXPECT_TRUE(clock.isToday("Freitag, 25. Dezember 2026"));
+}
+
 TEST(QtClock, TwoDigitYearsFallWithinEightyYearsBeforeAndTwentyAfterToday) {
     struct Case {
         QDate today;
