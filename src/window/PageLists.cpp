@@ -5,7 +5,7 @@
 #include "lifecycle/forms/Twips.h"
 
 #include <QFontMetrics>
-#include <QScrollBar>
+#include <QSet>
 #include <QStringList>
 #include <QStyle>
 
@@ -51,6 +51,43 @@ void PageListsForm::MemoList_Click() {
 
 namespace {
 
+// The widest of a run of texts, as a font sets them. Every digit 0 to 9 is taken as the font's
+// widest digit, so texts that differ only in their digits (the dates of one month, or of the
+// same day in other years) are measured once, and no text is found narrower than it is.
+class WidestText {
+public:
+    explicit WidestText(const QFont& font) : metrics_(font) {
+        int widest = -1;
+        for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+            if (const int width = metrics_.horizontalAdvance(QChar(digit)); width > widest) {
+                widest = width;
+                widestDigit_ = QChar(digit);
+            }
+        }
+    }
+
+    void add(const QString& text) {
+        QString shape = text;
+        for (QChar& c : shape) {
+            if (c >= u'0' && c <= u'9') {
+                c = widestDigit_;
+            }
+        }
+        if (!shapes_.contains(shape)) {
+            widest_ = std::max(widest_, metrics_.horizontalAdvance(shape));
+            shapes_.insert(std::move(shape));
+        }
+    }
+
+    int widest() const { return widest_; }
+
+private:
+    QFontMetrics metrics_;
+    QChar widestDigit_ = u'0';
+    QSet<QString> shapes_;
+    int widest_ = 0;
+};
+
 // The width of DateList that shows a text widestText pixels wide whole in each column.
 int dateListWidthFor(const forms::ListBox& list, int widestText) {
     // An item view draws its text this far inside the row on either side.
@@ -94,8 +131,7 @@ void PageListsForm::fitDateColumn(int widestText) {
 
 void fillPageLists(forms::ListBox& dateList, forms::ListBox& memoList,
                    const std::vector<DiaryEntry>& entries, std::span<const std::int32_t> pages) {
-    const QFontMetrics metrics(dateList.font());
-    int widestDate = 0;
+    WidestText widestDate(dateList.font());
     QStringList dates;
     QStringList memos;
     dates.reserve(static_cast<qsizetype>(pages.size()));
@@ -106,7 +142,7 @@ void fillPageLists(forms::ListBox& dateList, forms::ListBox& memoList,
         }
         const DiaryEntry& entry = entries[static_cast<std::size_t>(page)];
         dates.append(QString::fromStdString(entry.DateText));
-        widestDate = std::max(widestDate, metrics.horizontalAdvance(dates.back()));
+        widestDate.add(dates.back());
         memos.append(codec::toUnicode(entry.Memo));
     }
     dateList.clear();
@@ -115,7 +151,7 @@ void fillPageLists(forms::ListBox& dateList, forms::ListBox& memoList,
     memoList.addUnicodeItems(memos);
     auto* form = qobject_cast<PageListsForm*>(dateList.parentWidget());
     if (form != nullptr && form->DateList == &dateList && form->MemoList == &memoList) {
-        form->fitDateColumn(widestDate);
+        form->fitDateColumn(widestDate.widest());
     }
 }
 

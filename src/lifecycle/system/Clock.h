@@ -12,9 +12,11 @@ public:
     virtual std::string longDateToday() = 0;
     // A text that reads as a date, in the long date form; any other text unchanged.
     virtual std::string longDateForm(const std::string& text) = 0;
-    // Whether a page's date names today, whichever locale wrote it: the forms of this locale,
-    // the long forms of any other locale (English among them), or ISO 8601.
-    virtual bool isToday(const std::string& dateText) = 0;
+    // Whether a page's date names today. A clock that knows the locales knows it whichever
+    // locale wrote the date; this one asks whether the text reads as today's long form.
+    virtual bool isToday(const std::string& dateText) {
+        return longDateForm(dateText) == longDateToday();
+    }
 };
 
 } // namespace wrenfold
