@@ -1,7 +1,6 @@
 #include "window/PageLists.h"
 
 #include "lifecycle/forms/ListBox.h"
-#include "lifecycle/forms/TextCodec.h"
 #include "lifecycle/forms/Twips.h"
 
 #include <QFontMetrics>
@@ -143,7 +142,7 @@ void fillPageLists(forms::ListBox& dateList, forms::ListBox& memoList,
         const DiaryEntry& entry = entries[static_cast<std::size_t>(page)];
         dates.append(QString::fromStdString(entry.DateText));
         widestDate.add(dates.back());
-        memos.append(codec::toUnicode(entry.Memo));
+        memos.append(QString::fromStdString(entry.Memo));
     }
     dateList.clear();
     memoList.clear();
