@@ -1,7 +1,8 @@
 // The long date form is taken of every page's date at every save: 10,000 calls for a diary of
 // 10,000 pages. A first save after start reads every text afresh; later saves find them known.
+// BM_IsToday: the start-up load's one look at the last page's date, on a fresh clock: in this
+// locale's long form, and in another locale's (which looks among every locale's forms of today).
 #include "lifecycle/forms/QtClock.h"
-#include "lifecycle/forms/TextCodec.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -18,7 +19,7 @@ std::vector<std::string> texts(const QString& format) {
     result.reserve(Pages);
     for (int i = 0; i < Pages; ++i) {
         const QDate day = QDate(1999, 1, 1).addDays(i);
-        result.push_back(wrenfold::codec::fromUnicode(UnitedStates.toString(day, format)));
+        result.push_back(UnitedStates.toString(day, format).toStdString());
     }
     return result;
 }
@@ -79,7 +80,7 @@ void BM_LaterSave_LongForm(benchmark::State& state) {
 }
 BENCHMARK(BM_LaterSave_LongForm)->Unit(benchmark::kMillisecond);
 
-// Reading alone, without the code page and without what the clock knows.
+// Reading alone, without the conversion from UTF-8 and without what the clock knows.
 void readEach(benchmark::State& state, const QString& format) {
     std::vector<QString> pages;
     for (int i = 0; i < Pages; ++i) {
@@ -103,6 +104,23 @@ void BM_ReadDate_WithoutWeekday(benchmark::State& state) {
     readEach(state, QStringLiteral("MMMM d, yyyy"));
 }
 BENCHMARK(BM_ReadDate_WithoutWeekday)->Unit(benchmark::kMillisecond);
+
+void BM_IsToday(benchmark::State& state) {
+    const QDate today(2026, 12, 24);
+    const QLocale writer = state.range(0) == 0 ? UnitedStates : QLocale(QStringLiteral("ja_JP"));
+    const std::string text = writer.toString(today, QLocale::LongFormat).toStdString();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto clock = std::make_unique<wrenfold::QtClock>(UnitedStates);
+        clock->setToday(today);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(clock->isToday(text));
+        state.PauseTiming();
+        clock.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_IsToday)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LongDateToday(benchmark::State& state) {
     wrenfold::QtClock clock(UnitedStates);

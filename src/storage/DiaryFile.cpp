@@ -323,9 +323,8 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
         }
     }
 
-    const bool lastIsToday =
-        read > 0 && context.clock.longDateForm(state.Entries[read - 1].DateText) ==
-                        context.clock.longDateToday();
+    // A change of locale between two starts on one day keeps the one page of that day.
+    const bool lastIsToday = read > 0 && context.clock.isToday(state.Entries[read - 1].DateText);
     CurrentDayNumber = static_cast<std::int32_t>(lastIsToday ? read : read + 1);
     state.EntryCount = CurrentDayNumber;
     const auto needed = std::max(static_cast<std::size_t>(state.EntryCount),

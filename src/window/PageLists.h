@@ -30,6 +30,12 @@ public:
     virtual void DateList_DblClick() = 0;
     virtual void MemoList_DblClick() = 0;
 
+    // Makes DateList wide enough for a date text widestText pixels wide in each of its
+    // columns. Dates that fit leave the designed layout; a longer one widens DateList, the
+    // dialog growing with it as far as the screen allows and then MemoList narrowing to half
+    // its width; beyond that the dates are cut.
+    void fitDateColumn(int widestText);
+
 protected:
     // The lists at their designed places, DateList in dateColumns columns, MemoList in one.
     PageListsForm(const QString& name, int dateColumns);
@@ -37,7 +43,8 @@ protected:
 
 // Fills a list of dates and a list of memos, one row for each page named in pages (indices
 // into the book, from 0), in that order; each list is emptied first and takes its rows in one
-// insertion. The date list and the search results both fill their lists this way.
+// insertion. The date list and the search results both fill their lists this way; when the
+// lists are a PageListsForm's, its date column is then made wide enough for every date.
 void fillPageLists(forms::ListBox& dateList, forms::ListBox& memoList,
                    const std::vector<DiaryEntry>& entries, std::span<const std::int32_t> pages);
 

@@ -11,7 +11,8 @@ namespace wrenfold::test {
 
 // A clock whose today the test sets. Dates are given as ISO 8601 texts ("2024-03-05"); the
 // long date form is "Tuesday, 5 March 2024". An ISO date or a text given to alias() reads as
-// a date; any other text stays unchanged (so a long form stays itself).
+// a date; any other text stays unchanged (so a long form stays itself). A text is today's when
+// it reads as today's date.
 class FixedClock final : public Clock {
 public:
     explicit FixedClock(std::string todayIso = "2024-03-05") : today_(std::move(todayIso)) {}

@@ -2,6 +2,7 @@
 // as a person drives it (clicks and double-clicks on rows, the keys, the close box).
 #include "window/DateForm.h"
 
+#include "ListRowsFit.h"
 #include "MainWindowFixture.h"
 
 #include "lifecycle/forms/ListBox.h"
@@ -189,6 +190,50 @@ TEST_F(GoToDateTest, TakesTodaysPageInAndListsEveryPageWithTodaysMemoAsTyped) {
     EXPECT_EQ(form->RightMemoText->text(), QStringLiteral("walk"));
     EXPECT_EQ(form->RightPage->text(), QStringLiteral("rain"));
     EXPECT_TRUE(form->isEnabled());
+}
+
+// Long dates widen the date column so that each shows whole, the memos still beside them
+// inside the dialog; a list whose dates fit has the designed layout again.
+TEST_F(GoToDateTest, ShowsEveryDateWholeAndTheDesignedLayoutWhenTheDatesFit) {
+    const std::string longDates[] = {"Wednesday, September 30, 2026",
+                                     "quarta-feira, 30 de setembro de 2026",
+                                     "Mittwoch, 30. September 2026", "2026年9月30日水曜日"};
+    const std::string shortDates[] = {"Day 1", "Day 2", "Day 3", "Day 4"};
+    for (const auto* book : {longDates, shortDates}) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            appState().Entries[i].DateText = book[i];
+        }
+        const bool fit = book == shortDates;
+        SCOPED_TRACE(fit ? "short dates" : "long dates");
+        ScriptedUser user;
+        chooseGoToDate(user);
+        user.whenFormShown("DateForm")
+            .run(
+                [fit](QWidget* dialog) {
+                    const auto* dateForm = static_cast<forms::Form*>(dialog);
+                    ListBox* dates = listOf(dialog, "DateList");
+                    ListBox* memos = listOf(dialog, "MemoList");
+                    ASSERT_EQ(dates->count(), 5);
+                    expectRowsWhole(*dates);
+                    const Bounds date = forms::boundsOf(*dates);
+                    const Bounds memo = forms::boundsOf(*memos);
+                    EXPECT_EQ(memo.left, date.left + date.width - 15) << "side by side";
+                    EXPECT_EQ(memo.left + memo.width, dateForm->clientWidth());
+                    EXPECT_GE(memo.width, 5295 / 2);
+                    EXPECT_LE(dateForm->outerWidth(), forms::screenWidth());
+                    if (fit) {
+                        EXPECT_EQ(date, (Bounds{0, 0, 2415, 5880}));
+                        EXPECT_EQ(memo, (Bounds{2400, 0, 5295, 5880}));
+                        EXPECT_EQ(dateForm->clientWidth(), 7695);
+                    } else {
+                        EXPECT_GT(date.width, 2415);
+                    }
+                },
+                "look at the lists")
+            .run(doubleClickRow("DateList", 4), "double-click today's date");
+        run(user);
+        expectShown(5);
+    }
 }
 
 TEST_F(GoToDateTest, LeavesTheLastEntryAloneWhenOpenedFromAnEarlierPage) {

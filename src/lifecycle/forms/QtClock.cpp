@@ -1,7 +1,5 @@
 #include "lifecycle/forms/QtClock.h"
 
-#include "lifecycle/forms/TextCodec.h"
-
 #include <algorithm>
 
 namespace wrenfold {
@@ -233,7 +231,7 @@ QDate QtClock::today() const {
 std::string QtClock::longDateToday() {
     const QDate date = today();
     if (date != todayOfLongDate_) {
-        longDateOfToday_ = codec::fromUnicode(longDate(date));
+        longDateOfToday_ = longDate(date).toStdString();
         todayOfLongDate_ = date;
     }
     return longDateOfToday_;
@@ -243,11 +241,11 @@ std::string QtClock::longDateForm(const std::string& text) {
     if (const auto found = known_.find(text); found != known_.end()) {
         return found->second;
     }
-    const QString tidied = codec::toUnicode(text).simplified();
+    const QString tidied = QString::fromStdString(text).simplified();
     const Reading reading = readTidied(tidied);
     std::string result = text;
     if (reading.date.isValid()) {
-        result = codec::fromUnicode(reading.isLongForm ? tidied : longDate(reading.date));
+        result = (reading.isLongForm ? tidied : longDate(reading.date)).toStdString();
     }
     if (!reading.dependsOnToday) {
         if (known_.size() >= MostKnownTexts) {
@@ -256,6 +254,43 @@ std::string QtClock::longDateForm(const std::string& text) {
         known_.emplace(text, result);
     }
     return result;
+}
+
+bool QtClock::isToday(const std::string& dateText) {
+    const QString tidied = QString::fromStdString(dateText).simplified();
+    // A text this locale reads names its date; only one it cannot read is looked up among the
+    // other locales' forms.
+    if (const Reading reading = readTidied(tidied); reading.date.isValid()) {
+        return reading.date == today();
+    }
+    if (tidied.isEmpty() || tidied.size() > LongestDateText) {
+        return false;
+    }
+    return todaysLongForms().contains(tidied.toCaseFolded());
+}
+
+const QSet<QString>& QtClock::todaysLongForms() {
+    const QDate date = today();
+    if (date == todayOfLongForms_) {
+        return todaysLongForms_;
+    }
+    todaysLongForms_.clear();
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    for (const QLocale& locale : locales) {
+        const QString longFormat = locale.dateFormat(QLocale::LongFormat);
+        for (const QString& form : {longFormat, withoutWeekday(longFormat)}) {
+            if (form.isEmpty()) {
+                continue;
+            }
+            for (const bool padded : {false, true}) {
+                const QString text = locale.toString(date, withDayPadded(form, padded));
+                todaysLongForms_.insert(text.simplified().toCaseFolded());
+            }
+        }
+    }
+    todayOfLongForms_ = date;
+    return todaysLongForms_;
 }
 
 QDate QtClock::readDate(const QString& text) const {

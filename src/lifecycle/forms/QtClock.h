@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 #include <string>
 #include <unordered_map>
@@ -16,7 +17,13 @@ namespace wrenfold {
 // A text reads as a date when it is, after its white space is tidied, the locale's long form
 // (with or without the weekday, the day padded or not), its short form (two-digit years fall
 // within the 80 years before and the 20 years after today), or ISO 8601 (yyyy-MM-dd). A
-// weekday that does not fit the date, or a day the month does not have, is no date.
+// weekday that does not fit the date, or a day the month does not have, is no date. Texts come
+// and go as UTF-8, so a date in any script stays whole.
+//
+// Today's page knows itself also after a change of locale: a text that reads as no date here
+// is today's when it is today's long form in some locale (with or without the weekday, the day
+// padded or not, case and white space aside). Every locale's long form names or marks the
+// month, so such a text names one date only.
 class QtClock final : public Clock {
 public:
     explicit QtClock(QLocale locale = QLocale::system());
@@ -28,6 +35,7 @@ public:
 
     std::string longDateToday() override;
     std::string longDateForm(const std::string& text) override;
+    bool isToday(const std::string& dateText) override;
 
     // The date a text reads as, or an invalid date.
     QDate readDate(const QString& text) const;
@@ -50,6 +58,8 @@ private:
     Reading readTidied(const QString& text) const;
     Reading readExactLongForm(const QString& text) const;
     QDate placeTwoDigitYear(QDate read) const;
+    // Today's long forms in every locale, case-folded; made afresh when the day changes.
+    const QSet<QString>& todaysLongForms();
 
     QLocale locale_;
     QString longFormat_;
@@ -64,6 +74,8 @@ private:
     std::unordered_map<std::string, std::string> known_;
     QDate todayOfLongDate_;
     std::string longDateOfToday_;
+    QDate todayOfLongForms_;
+    QSet<QString> todaysLongForms_;
 };
 
 } // namespace wrenfold

@@ -1,13 +1,10 @@
 #include "lifecycle/forms/QtClock.h"
 
-#include "lifecycle/forms/TextCodec.h"
-
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 using wrenfold::QtClock;
-namespace codec = wrenfold::codec;
 
 namespace {
 
@@ -19,9 +16,9 @@ QtClock clockIn(const char* locale, QDate today = Thursday) {
     return clock;
 }
 
-// UTF-8 source text as the files hold it.
+// The clock's texts are UTF-8, as the source text is.
 std::string stored(const char* utf8) {
-    return codec::fromUnicode(QString::fromUtf8(utf8));
+    return utf8;
 }
 
 struct Form {
@@ -32,7 +29,6 @@ struct Form {
 
 } // namespace
 
-// The code page's bytes for the accented month names are checked as bytes.
 TEST(QtClock, TodayInTheLongFormOfTheLocale) {
     struct Case {
         const char* locale;
@@ -42,12 +38,13 @@ TEST(QtClock, TodayInTheLongFormOfTheLocale) {
     const std::vector<Case> cases = {
         {"en_US", Thursday, "Thursday, February 5, 2026"},
         {"en_GB", Thursday, "Thursday, 5 February 2026"},
-        {"de_DE", QDate(2026, 3, 2), "Montag, 2. M\xE4rz 2026"},
-        {"fr_FR", QDate(2026, 8, 15), "samedi 15 ao\xFBt 2026"},
-        {"fr_FR", Thursday, "jeudi 5 f\xE9vrier 2026"},
-        {"fr_FR", QDate(2026, 12, 25),
-         "vendredi 25 d\xE9"
-         "cembre 2026"},
+        {"de_DE", QDate(2026, 3, 2), "Montag, 2. März 2026"},
+        {"fr_FR", QDate(2026, 8, 15), "samedi 15 août 2026"},
+        {"fr_FR", Thursday, "jeudi 5 février 2026"},
+        {"fr_FR", QDate(2026, 12, 25), "vendredi 25 décembre 2026"},
+        {"ja_JP", QDate(2026, 12, 24), "2026年12月24日木曜日"},
+        {"ru_RU", QDate(2026, 12, 24), "четверг, 24 декабря 2026 г."},
+        {"el_GR", QDate(2026, 12, 24), "Πέμπτη 24 Δεκεμβρίου 2026"},
     };
     for (const Case& c : cases) {
         QtClock clock = clockIn(c.locale, c.today);
@@ -64,7 +61,7 @@ TEST(QtClock, TodayFollowsTheSetDateAndOtherwiseTheSystemClock) {
     clock.setToday(QDate());
     // The system's date may turn over between two looks at it.
     auto longForm = [](QDate day) {
-        return codec::fromUnicode(QLocale("en_US").toString(day, "dddd, MMMM d, yyyy"));
+        return QLocale("en_US").toString(day, "dddd, MMMM d, yyyy").toStdString();
     };
     const QDate before = QDate::currentDate();
     const QDate today = clock.today();
@@ -166,28 +163,81 @@ TEST(QtClock, EveryDayReadsBackFromItsLongForms) {
     for (const Locale& l : locales) {
         QtClock clock = clockIn(l.name);
         for (QDate day(2023, 12, 25); day <= QDate(2025, 1, 5); day = day.addDays(1)) {
-            const std::string longForm = codec::fromUnicode(clock.longDate(day));
+            const std::string longForm = clock.longDate(day).toStdString();
             ASSERT_EQ(clock.longDateForm(longForm), longForm) << l.name;
             ASSERT_EQ(clock.readDate(clock.longDate(day)), day) << l.name;
             for (const QString& format : {l.withoutWeekday, l.padded}) {
                 const QString other = clock.locale().toString(day, format);
                 ASSERT_EQ(clock.readDate(other), day) << l.name << ": " << other.toStdString();
-                ASSERT_EQ(clock.longDateForm(codec::fromUnicode(other)), longForm) << l.name;
+                ASSERT_EQ(clock.longDateForm(other.toStdString()), longForm) << l.name;
             }
         }
     }
 }
 
-// A long form the code page cannot hold comes out with '?' in it; that text is no date any
-// more, yet today's page still knows itself.
-TEST(QtClock, ALongFormBeyondTheCodePageStaysTodaysOwn) {
-    for (const char* locale : {"pl_PL", "ru_RU", "el_GR", "ja_JP"}) {
+// A long form in any script is kept whole and reads back as the date it names.
+TEST(QtClock, ALongFormInAnyScriptStaysWhole) {
+    for (const char* locale : {"pl_PL", "ru_RU", "el_GR", "ja_JP", "zh_CN", "ko_KR", "ar_EG"}) {
         QtClock clock = clockIn(locale, QDate(2026, 2, 4));
         const std::string today = clock.longDateToday();
-        EXPECT_NE(today.find('?'), std::string::npos) << locale;
+        EXPECT_EQ(today, clock.longDate(QDate(2026, 2, 4)).toStdString()) << locale;
+        EXPECT_EQ(today.find('?'), std::string::npos) << locale;
         EXPECT_EQ(clock.longDateForm(today), today) << locale;
         EXPECT_EQ(clock.longDateForm("2026-02-04"), today) << locale;
+        EXPECT_EQ(clock.readDate(QString::fromStdString(today)), QDate(2026, 2, 4)) << locale;
     }
+}
+
+// Today's page knows itself whichever locale dated it: the long form of any locale, with or
+// without the weekday, and ISO 8601. Another day, a wrong weekday or no date is not today.
+TEST(QtClock, TodayIsKnownWhicheverLocaleWroteTheDate) {
+    const QDate today(2026, 12, 24);
+    const QDate yesterday = today.addDays(-1);
+    const char* const writers[] = {"en_US", "en_GB", "en_IN", "de_DE", "ja_JP",
+                                   "fr_FR", "zh_CN", "ru_RU", "ar_EG"};
+    auto longForm = [](const char* locale, QDate day) {
+        return QLocale(QString::fromLatin1(locale))
+            .toString(day, QLocale::LongFormat)
+            .toStdString();
+    };
+    for (const char* reader : {"en_US", "de_DE", "ja_JP"}) {
+        QtClock clock = clockIn(reader, today);
+        for (const char* writer : writers) {
+            SCOPED_TRACE(std::string(writer) + " read under " + reader);
+            EXPECT_TRUE(clock.isToday(longForm(writer, today)));
+            EXPECT_FALSE(clock.isToday(longForm(writer, yesterday)));
+            EXPECT_FALSE(clock.isToday(longForm(writer, today.addYears(-1))));
+        }
+        SCOPED_TRACE(reader);
+        const std::vector<std::pair<std::string, bool>> texts = {
+            {"2026-12-24", true},
+            {"2026-12-23", false},
+            {"December 24, 2026", true},
+            {"24. Dezember 2026", true},
+            {"2026年12月24日", true},
+            {"  thursday,   DECEMBER 24, 2026 ", true},
+            {"Thursday, December 24, 2025", false},
+            {"Friday, December 24, 2026", false},
+            {"Donnerstag, 23. Dezember 2026", false},
+            {"2026年12月24日水曜日", false},
+            {"", false},
+            {"today", false},
+            {std::string(5000, '7'), false},
+        };
+        for (const auto& [text, isToday] : texts) {
+            EXPECT_EQ(clock.isToday(text), isToday) << text;
+        }
+    }
+}
+
+// The forms of today are taken afresh when the day turns over.
+TEST(QtClock, TodayFollowsTheDayInEveryLocalesForms) {
+    QtClock clock = clockIn("en_US", QDate(2026, 12, 24));
+    const std::string german = "Donnerstag, 24. Dezember 2026";
+    EXPECT_TRUE(clock.isToday(german));
+    clock.setToday(QDate(2026, 12, 25));
+    EXPECT_FALSE(clock.isToday(german));
+    EXPECT_TRUE(clock.isToday("Freitag, 25. Dezember 2026"));
 }
 
 TEST(QtClock, TwoDigitYearsFallWithinEightyYearsBeforeAndTwentyAfterToday) {
@@ -209,7 +259,7 @@ TEST(QtClock, TwoDigitYearsFallWithinEightyYearsBeforeAndTwentyAfterToday) {
     for (const Case& c : cases) {
         QtClock clock = clockIn("en_US", c.today);
         EXPECT_EQ(clock.readDate(QString::fromLatin1(c.text)), c.date) << c.text;
-        EXPECT_EQ(clock.longDateForm(c.text), codec::fromUnicode(clock.longDate(c.date))) << c.text;
+        EXPECT_EQ(clock.longDateForm(c.text), clock.longDate(c.date).toStdString()) << c.text;
     }
 }
 
