@@ -1,6 +1,8 @@
 // Loading and saving the diary file, against reading and writing the same bytes plainly.
 //
-// Diaries of 1,000 and 10,001 pages of about 3 KB each (30 lines), plain and enciphered.
+// Diaries of 1,000 and 10,001 pages of about 3 KB each (30 lines), plain and enciphered, in
+// Latin letters alone (the classic form, in the code page) or with every fifth page in Cyrillic
+// and Greek (the same form in UTF-8, with the byte order mark).
 // Counters:
 //   times_read_lines   the load's time over reading the same file's lines without deciphering
 //   times_write_flush  the save's time over writing the same bytes and flushing them once
@@ -27,6 +29,7 @@
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace wrenfold {
 
@@ -66,11 +69,18 @@ std::string folder() {
     return path;
 }
 
-std::string pageText(std::size_t n) {
+// Every fifth page of a mixed diary is in Cyrillic and Greek.
+bool otherScripts(std::size_t n, bool mixed) {
+    return mixed && n % 5 == 0;
+}
+
+std::string pageText(std::size_t n, bool mixed = false) {
     std::string page;
     for (int line = 0; line < 30; ++line) {
         page += "Entry " + std::to_string(n) + ", line " + std::to_string(line) +
-                ": the quick brown fox jumps over the lazy dog, and the diary grows. ";
+                (otherScripts(n, mixed)
+                     ? ": съешь же ещё этих мягких булок, ξεσκεπάζω την ψυχοφθόρα. "
+                     : ": the quick brown fox jumps over the lazy dog, and the diary grows. ");
         page.resize(page.size() + 98 - page.size() % 100, 'x');
         page += "\r\n";
     }
@@ -79,18 +89,21 @@ std::string pageText(std::size_t n) {
 }
 
 // The diary file of so many pages in one form, written once.
-const std::string& diaryPath(std::int64_t pages, bool enciphered) {
-    static std::map<std::pair<std::int64_t, bool>, std::string> made;
-    auto& path = made[{pages, enciphered}];
+const std::string& diaryPath(std::int64_t pages, bool enciphered, bool mixed) {
+    static std::map<std::tuple<std::int64_t, bool, bool>, std::string> made;
+    auto& path = made[{pages, enciphered, mixed}];
     if (path.empty()) {
         std::vector<DiaryEntry> book;
         for (std::int64_t i = 0; i < pages; ++i) {
-            book.push_back({pageText(static_cast<std::size_t>(i)), "Monday, 4 March 2024",
-                            "memo of page " + std::to_string(i + 1)});
+            const auto n = static_cast<std::size_t>(i);
+            book.push_back({pageText(n, mixed), "Monday, 4 March 2024",
+                            (otherScripts(n, mixed) ? "заметка σελίδας " : "memo of page ") +
+                                std::to_string(i + 1)});
         }
         std::string bytes;
         WriteDiary(book, enciphered, {}, bytes);
-        path = folder() + "/diary-" + std::to_string(pages) + (enciphered ? "-enc" : "-plain");
+        path = folder() + "/diary-" + std::to_string(pages) + (enciphered ? "-enc" : "-plain") +
+               (mixed ? "-mixed" : "");
         PosixFileSystem files;
         if (!files.replaceFileAtomically(path, bytes)) {
             std::abort();
@@ -176,7 +189,7 @@ LoadRun loadOnce(const std::string& path) {
 }
 
 void BM_ReadLines(benchmark::State& state) {
-    const auto& path = diaryPath(state.range(0), state.range(1) != 0);
+    const auto& path = diaryPath(state.range(0), state.range(1) != 0, state.range(2) != 0);
     for (auto _ : state) {
         benchmark::DoNotOptimize(readLines(path));
     }
@@ -187,9 +200,10 @@ void BM_ReadLines(benchmark::State& state) {
 void BM_Load(benchmark::State& state) {
     const std::int64_t pages = state.range(0);
     const bool enciphered = state.range(1) != 0;
-    const auto& path = diaryPath(pages, enciphered);
+    const bool mixed = state.range(2) != 0;
+    const auto& path = diaryPath(pages, enciphered, mixed);
     const double baseline = fastest(3, [&] { readLines(path); });
-    const auto& smallPath = diaryPath(1000, enciphered);
+    const auto& smallPath = diaryPath(1000, enciphered, mixed);
     const double small = fastest(3, [&] { loadOnce(smallPath); });
     double best = 1e30;
     LoadRun last;
@@ -215,10 +229,10 @@ struct Saver {
     StorageContext context{*state, files, clock, host};
     ShownPage shown{"today's memo", pageText(0)};
 
-    Saver(const std::string& name, std::int64_t pages, bool enciphered) {
+    Saver(const std::string& name, std::int64_t pages, bool enciphered, bool mixed) {
         state->DiaryPath = folder() + "/" + name + ".dry";
         state->TempPath = folder() + "/temp.tmp";
-        std::filesystem::copy_file(diaryPath(pages, enciphered), state->DiaryPath,
+        std::filesystem::copy_file(diaryPath(pages, enciphered, mixed), state->DiaryPath,
                                    std::filesystem::copy_options::overwrite_existing);
         load(context);
         // What the end of a start-up load takes from the cipher choice; the preferences file
@@ -236,7 +250,7 @@ struct Saver {
 };
 
 void BM_WriteAndFlush(benchmark::State& state) {
-    const auto& path = diaryPath(state.range(0), state.range(1) != 0);
+    const auto& path = diaryPath(state.range(0), state.range(1) != 0, state.range(2) != 0);
     std::string bytes;
     PosixFileSystem files;
     files.readFile(path, bytes);
@@ -251,8 +265,9 @@ void BM_WriteAndFlush(benchmark::State& state) {
 void BM_Save(benchmark::State& state) {
     const std::int64_t pages = state.range(0);
     const bool enciphered = state.range(1) != 0;
-    Saver saver("measured", pages, enciphered);
-    Saver small("small", 1000, enciphered);
+    const bool mixed = state.range(2) != 0;
+    Saver saver("measured", pages, enciphered, mixed);
+    Saver small("small", 1000, enciphered, mixed);
     std::string bytes;
     saver.files.readFile(saver.state->DiaryPath, bytes);
     const double baseline = fastest(3, [&] {
@@ -274,7 +289,7 @@ void BM_Save(benchmark::State& state) {
 
 // The bytes of the file alone, as a save builds them before it writes anything.
 void BM_BuildBytes(benchmark::State& state) {
-    Saver saver("built", state.range(0), state.range(1) != 0);
+    Saver saver("built", state.range(0), state.range(1) != 0, state.range(2) != 0);
     std::vector<const DiaryEntry*> book;
     for (std::int32_t i = 0; i < saver.state->EntryCount; ++i) {
         book.push_back(&saver.state->Entries[static_cast<std::size_t>(i)]);
@@ -296,10 +311,12 @@ void BM_BuildBytes(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"pages", "enciphered"});
+    b->ArgNames({"pages", "enciphered", "mixed"});
     for (const std::int64_t pages : {1000, 10001}) {
         for (const std::int64_t enciphered : {0, 1}) {
-            b->Args({pages, enciphered});
+            for (const std::int64_t mixed : {0, 1}) {
+                b->Args({pages, enciphered, mixed});
+            }
         }
     }
     b->Unit(benchmark::kMillisecond);
