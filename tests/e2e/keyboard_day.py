@@ -44,7 +44,7 @@ FIRST = "Rain at dawn, then sun by the harbour."
 SECOND = "Walked the long way home."
 THIRD = "Letters from home at last."
 NOT_KEPT = ["Typed on the page before.", "Typed on the first page."]
-WORD = "harbour"
+WORD = "sun"  # between blanks in the first line: the search finds words between blanks
 
 
 def plain_diary(pages):
@@ -160,6 +160,9 @@ def keyboard_day(program, artefacts):
             day.focus("Entries found with this string in them", timeout=15)
             day.open_row("Entries found with this string in them")
             day.main_has_focus(main)
+            # The window was disabled while the results were open: the memo box, first in
+            # the window, has the focus again; Tab goes on to the page box.
+            screen.key("Tab")
             screen.key("ctrl+End")
             screen.type("\n" + THIRD)
             day.shot("hit")
