@@ -63,6 +63,7 @@ MissingForm::MissingForm() : forms::Form(QStringLiteral("MissingForm")) {
                        "'Oops' button below.");
     SelectionLabel = new forms::Label(this, "SelectionLabel", {0, 3960, 255, 255});
     SelectionLabel->setVisible(false);
+    SelectionLabel->setFocusPolicy(Qt::NoFocus);
 
     Button.add(0, new forms::CommandButton(this, "Button(0)", {240, 4320, 975, 495}, "New"));
     Button.add(1, new forms::CommandButton(this, "Button(1)", {1440, 4320, 975, 495}, "Upgrade"));

@@ -29,8 +29,9 @@ PassWordForm::PassWordForm() : forms::Form(QStringLiteral("PassWordForm")) {
                                       forms::TextBox::Kind::Password);
     OKButton = new forms::CommandButton(this, "OKButton", {960, 1440, 735, 375}, "OK");
     CancelButton = new forms::CommandButton(this, "CancelButton", {2160, 1440, 735, 375}, "Cancel");
-    // Never seen: it lies outside the client area.
+    // Never seen: it lies outside the client area, and no key reaches it.
     OKnessOption = new forms::OptionButton(this, "OKnessOption", {8520, 4440, 375, 375});
+    OKnessOption->setFocusPolicy(Qt::NoFocus);
     CancelButton->setDefault(true);
     setCancelButton(CancelButton);
 

@@ -83,6 +83,10 @@ PrefForm::PrefForm() : forms::Form(QStringLiteral("PrefForm")) {
         0, new forms::OptionButton(Frame4, "OfferSaveOption(0)", {240, 360, 615, 255}, "Yes"));
     OfferSaveOption.add(
         1, new forms::OptionButton(Frame4, "OfferSaveOption(1)", {1080, 360, 615, 255}, "No"));
+    // No key reaches them either: Tab moves through what the user sees alone.
+    PreferenceOption->setFocusPolicy(Qt::NoFocus);
+    OfferSaveOption[0]->setFocusPolicy(Qt::NoFocus);
+    OfferSaveOption[1]->setFocusPolicy(Qt::NoFocus);
 
     // The designed values, before any handler is connected: they are no user's choice.
     EncryptOption[0]->setValue(true);
