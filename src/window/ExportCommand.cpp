@@ -123,7 +123,7 @@ void exportDiary(DiaryMainForm& window) {
         forms::ProgressDialog progress(QStringLiteral("Exporting your diary."), title, &window);
         exporting::Options options;
         options.format = target->format;
-        options.title = baseName(state).toStdString();
+        options.title = (title + QStringLiteral("'s diary")).toStdString();
         options.isoDateOf = isoDates();
         options.progress = [&progress](double fraction) { return progress.setFraction(fraction); };
         outcome = exporting::exportToFile(fileSystem(), target->path.toStdString(), state, options);
