@@ -71,8 +71,12 @@ protected:
 
     // Types today's page, opens the export from the menu, and (when chosen) picks the
     // filter that many rows down before typing the name and pressing Save.
-    void exportTo(ScriptedUser& user, const QString& typed, int filterRowsDown = 0) {
-        user.whenFormShown("DiaryMainForm").typeInto("RightPage", QStringLiteral("Сегодня тихо"));
+    void exportTo(ScriptedUser& user, const QString& typed, int filterRowsDown = 0,
+                  bool typeToday = true) {
+        if (typeToday) {
+            user.whenFormShown("DiaryMainForm")
+                .typeInto("RightPage", QStringLiteral("Сегодня тихо"));
+        }
         chooseFromMenu(user, "MnuExport");
         auto& dialog = user.whenFormShown(ExportDialogName);
         if (filterRowsDown > 0) {
@@ -109,6 +113,24 @@ TEST_F(ExportCommandTest, MarkdownOfTheBookWithTodaysTypingAndEveryCharacter) {
     EXPECT_EQ(entry(3).PageText, "Сегодня тихо") << "today's page went into the book";
     EXPECT_TRUE(appState().Changed) << "an export is no save: the diary still needs one";
     EXPECT_EQ(readAll(path("anna.dia")).toStdString(), DiaryBytes);
+}
+
+// An earlier page shown: the book is exported as it is, and today's page keeps its texts (the
+// shown page is never taken in as today's).
+TEST_F(ExportCommandTest, WithAnEarlierPageShownTodaysPageKeepsItsTexts) {
+    showPage(1);
+    appState().Entries[2] = {"from the morning", TodayLong, "memo of today"};
+    ScriptedUser user(20s);
+    exportTo(user, path("earlier.txt"), 0, false);
+    user.whenMessageBox("The diary was exported to").answer(forms::msg::Ok);
+    ASSERT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+
+    EXPECT_EQ(entry(3).PageText, "from the morning");
+    EXPECT_EQ(entry(3).Memo, "memo of today");
+    EXPECT_EQ(entry(1).PageText, "Привет, мир!\r\nвторая строка");
+    const QString text = QString::fromUtf8(readAll(path("earlier.txt")));
+    EXPECT_EQ(text.count(QStringLiteral("Привет, мир!")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("from the morning"))) << text.toStdString();
 }
 
 // JSON chosen with the filter and a name typed without an extension: the file gets the
