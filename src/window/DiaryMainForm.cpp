@@ -190,6 +190,8 @@ void DiaryMainForm::createMenu() {
     MnuRightButton->addSeparator(QStringLiteral("MnuTmp1"));
     command("MnuPreferences", "Preferences", QKeySequence(Qt::CTRL | Qt::Key_Comma),
             [this] { MnuPreferences_Click(); });
+    command("MnuExport", "Export Diary...", QKeySequence(Qt::CTRL | Qt::Key_E),
+            [this] { MnuExport_Click(); });
     command("MnuHelp", "Help", QKeySequence(Qt::Key_F1), [this] { MnuHelp_Click(); });
     command("MnuExit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { MnuExit_Click(); });
 

@@ -86,6 +86,7 @@ public:
     void MnuLastEntry_Click();
     void MnuSearch_Click();
     void MnuPreferences_Click();
+    void MnuExport_Click();
     void MnuHelp_Click();
     void MnuExit_Click();
     void SaveCurrentTimer_Timer();

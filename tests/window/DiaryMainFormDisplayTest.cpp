@@ -75,7 +75,7 @@ TEST_F(DiaryMainFormDisplayTest, TheArrowsAndTheNavigationItemsFollowThePage) {
         EXPECT_EQ(form->MnuRightButton->isItemEnabled("MnuPageForward"), c.forward);
         EXPECT_EQ(form->MnuRightButton->isItemEnabled("MnuLastEntry"), c.forward);
         for (const char* other :
-             {"MnuGotoDate", "MnuSearch", "MnuPreferences", "MnuHelp", "MnuExit"}) {
+             {"MnuGotoDate", "MnuSearch", "MnuPreferences", "MnuExport", "MnuHelp", "MnuExit"}) {
             EXPECT_TRUE(form->MnuRightButton->isItemEnabled(other)) << other;
         }
         EXPECT_EQ(form->TotalLabel->caption(), QString("%1 of %2").arg(c.current).arg(c.count));

@@ -177,6 +177,7 @@ TEST_F(DiaryMainFormLayoutTest, ThePopupMenuHoldsTheCommandsInOrderAllEnabled) {
         {"MnuSearch", "Search"},
         {"MnuTmp1", ""},
         {"MnuPreferences", "Preferences"},
+        {"MnuExport", "Export Diary..."},
         {"MnuHelp", "Help"},
         {"MnuExit", "Exit"},
     };

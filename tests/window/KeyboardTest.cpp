@@ -62,6 +62,7 @@ const Shortcut Shortcuts[] = {
     {"MnuLastEntry", Qt::ALT | Qt::Key_End, "Alt+End"},
     {"MnuSearch", Qt::CTRL | Qt::Key_F, "Ctrl+F"},
     {"MnuPreferences", Qt::CTRL | Qt::Key_Comma, "Ctrl+,"},
+    {"MnuExport", Qt::CTRL | Qt::Key_E, "Ctrl+E"},
     {"MnuHelp", QKeyCombination(Qt::Key_F1), "F1"},
     {"MnuExit", Qt::CTRL | Qt::Key_Q, "Ctrl+Q"},
 };
@@ -137,6 +138,7 @@ TEST_F(KeyboardTest, TheOtherShortcutsOpenTheirCommandsAndEscapeLeavesThem) {
         {"MnuGotoDate", "DateForm", false},
         {"MnuSearch", "", true},
         {"MnuPreferences", "PrefForm", false},
+        {"MnuExport", "ExportDialog", false},
         {"MnuHelp", "HelpForm", false},
         {"MnuExit", "", false},
     };

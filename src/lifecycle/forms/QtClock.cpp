@@ -297,6 +297,14 @@ QDate QtClock::readDate(const QString& text) const {
     return readTidied(text.simplified()).date;
 }
 
+std::optional<std::string> QtClock::isoDate(const std::string& text) const {
+    const QDate date = readDate(QString::fromStdString(text));
+    if (!date.isValid()) {
+        return std::nullopt;
+    }
+    return date.toString(Qt::ISODate).toStdString();
+}
+
 QtClock::Reading QtClock::readTidied(const QString& text) const {
     if (text.isEmpty() || text.size() > LongestDateText) {
         return {};

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QString>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,8 @@ public:
 
     // The date a text reads as, or an invalid date.
     QDate readDate(const QString& text) const;
+    // The ISO 8601 form (yyyy-MM-dd) of the date a UTF-8 text reads as, or nothing.
+    std::optional<std::string> isoDate(const std::string& text) const;
     // The date in the locale's long form.
     QString longDate(QDate date) const { return locale_.toString(date, longFormat_); }
 
