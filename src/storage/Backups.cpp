@@ -94,8 +94,8 @@ std::optional<KeptVersion> readName(const std::string& user, const std::string& 
 
 // The versions of the newest buckets (of at most count) stay, the oldest of each bucket.
 template <typename Bucket>
-void keepFirstOfEach(const std::vector<std::pair<int, std::size_t>>& newestFirst,
-                     std::size_t count, Bucket bucketOf, std::set<std::size_t>& kept,
+void keepFirstOfEach(const std::vector<std::pair<int, std::size_t>>& newestFirst, std::size_t count,
+                     Bucket bucketOf, std::set<std::size_t>& kept,
                      std::vector<std::pair<int, std::size_t>>& rest) {
     std::map<int, std::pair<int, std::size_t>, std::greater<>> firsts;
     for (const auto& version : newestFirst) {
@@ -347,8 +347,7 @@ Status KeepVersion(FileSystem& files, const std::string& diaryPath, const std::s
 
 void KeepVersionBeforeSave(StorageContext& context, bool formChanges,
                            std::vector<std::string>& messages) {
-    keep(context, formChanges ? BackupReason::FormChange : BackupReason::FirstSaveOfDay,
-         messages);
+    keep(context, formChanges ? BackupReason::FormChange : BackupReason::FirstSaveOfDay, messages);
 }
 
 bool KeepBackupNow(StorageContext& context, BackupReason reason) {

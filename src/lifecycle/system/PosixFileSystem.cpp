@@ -587,8 +587,8 @@ Status PosixFileSystem::ensureFolder(const std::string& path, bool privateToUser
             return Status::failure("\"" + path + "\" belongs to another user of this machine.");
         }
         // Only others' access is taken away: what the user took from themselves stays so.
-        if ((info.st_mode & 077) != 0 && ::fchmod(fd, info.st_mode & 0700) != 0 &&
-            errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) {
+        if ((info.st_mode & 077) != 0 && ::fchmod(fd, info.st_mode & 0700) != 0 && errno != EPERM &&
+            errno != ENOTSUP && errno != EOPNOTSUPP) {
             return Status::failure(describe("Could not make private", path, errno));
         }
     }
