@@ -278,6 +278,9 @@ std::vector<std::size_t> VersionsToThin(const std::vector<std::string>& dates,
 Status KeepVersion(FileSystem& files, const std::string& diaryPath, const std::string& user,
                    const std::string& today, std::string& keptPath) {
     keptPath.clear();
+    if (user.empty()) {
+        return Status::failure("No user is named, so there is no folder for the versions.");
+    }
     const std::string diaryFolder = folderOf(files, diaryPath);
     const std::string parent = files.join(diaryFolder, BackupsFolderName);
     if (Status status = files.ensureFolder(parent, false); !status) {

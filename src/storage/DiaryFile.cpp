@@ -435,8 +435,17 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     // save changes its form. Whatever comes of that, the save goes on.
     const bool formChanges = state.DiaryIdentity.exists &&
                              (enciphered != state.DiaryEnciphered || utf8 != state.DiaryInUtf8);
-    KeepVersionBeforeSave(context, formChanges, messages);
+    std::vector<std::string> backupMessages;
+    const bool toldBefore = state.BackupFailureTold;
+    KeepVersionBeforeSave(context, formChanges, backupMessages);
     const bool saved = writeBook(context, bytes, messages);
+    if (!saved) {
+        // What failed in the save is what the user needs to hear now; a failed backup is told
+        // at a save that succeeds.
+        state.BackupFailureTold = toldBefore;
+        backupMessages.clear();
+    }
+    messages.insert(messages.end(), backupMessages.begin(), backupMessages.end());
     if (saved) {
         if (utf8 && !state.DiaryInUtf8) {
             messages.insert(messages.begin(), wentOverToUtf8Message(state));

@@ -202,6 +202,20 @@ TEST(Backups, AFailedBackupIsToldOnceAndTheSaveGoesOn) {
     }
 }
 
+TEST(Backups, WhenTheSaveFailsTooOnlyItsFailureIsToldAndTheBackupsAtTheNextSave) {
+    BackupRig rig;
+    test::writeBytes(rig.folder.file("backups"), "planted");
+    rig.files.failWrite = {rig.state.DiaryPath};
+    EXPECT_FALSE(rig.save("lost for now"));
+    ASSERT_EQ(rig.host.warnings.size(), 1u);
+    EXPECT_NE(rig.host.warnings[0].find("could not save your diary"), std::string::npos);
+
+    rig.files.failWrite.clear();
+    ASSERT_TRUE(rig.save("saved"));
+    ASSERT_EQ(rig.host.warnings.size(), 2u);
+    EXPECT_NE(rig.host.warnings[1].find("could not keep the day's version"), std::string::npos);
+}
+
 TEST(Backups, AnOpenFolderIsMadePrivate) {
     BackupRig rig;
     fs::create_directories(rig.folder_());

@@ -553,7 +553,9 @@ Status PosixFileSystem::linkFile(const std::string& existing, const std::string&
         ::unlink(newPath.c_str());
         return Status::failure("\"" + existing + "\" changed while it was linked.");
     }
-    return flushFolder(folderOf(newPath), calls_);
+    // Links and folders are made through the system's own calls: calls_ carries the writing
+    // of files.
+    return flushFolder(folderOf(newPath), PosixCalls::system());
 }
 
 Status PosixFileSystem::ensureFolder(const std::string& path, bool privateToUser) {
@@ -592,7 +594,7 @@ Status PosixFileSystem::ensureFolder(const std::string& path, bool privateToUser
             return Status::failure(describe("Could not make private", path, errno));
         }
     }
-    return created ? flushFolder(folderOf(path), calls_) : Status();
+    return created ? flushFolder(folderOf(path), PosixCalls::system()) : Status();
 }
 
 Status PosixFileSystem::listFiles(const std::string& path, std::vector<std::string>& names) {
