@@ -12,7 +12,8 @@
 // folder, by a hard link (linked 1) or, where links fail, by a copy (linked 0):
 //   extra_ms           the first save's time over a later save's the same day
 //   extra_copies       that, in writings of the file's bytes (with a flush)
-//   keep_copies        keeping the version alone, in writings of the file's bytes
+//   keep_ms            keeping the version alone (linking or copying, and thinning)
+//   keep_copies        that, in writings of the file's bytes
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/PosixFileSystem.h"
@@ -390,6 +391,7 @@ void BM_DayBackup(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
     state.counters["extra_ms"] = (best - sameDay) * 1000;
     state.counters["extra_copies"] = (best - sameDay) / write;
+    state.counters["keep_ms"] = keep * 1000;
     state.counters["keep_copies"] = keep / write;
 }
 

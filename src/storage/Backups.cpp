@@ -197,8 +197,15 @@ std::string BackupFolder(const FileSystem& files, const std::string& diaryFolder
 }
 
 std::string BackupName(const std::string& user, const std::string& date, int number) {
-    return user + "-" + date + (number > 1 ? "-" + std::to_string(number) : "") +
-           std::string(VersionEnding);
+    std::string name = user;
+    name += '-';
+    name += date;
+    if (number > 1) {
+        name += '-';
+        name += std::to_string(number);
+    }
+    name += VersionEnding;
+    return name;
 }
 
 Status ListBackups(FileSystem& files, const std::string& diaryFolder, const std::string& user,
