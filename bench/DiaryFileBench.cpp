@@ -10,10 +10,17 @@
 //   book_per_file_byte the heap the loaded book holds, over the file's size
 //   max_pump_gap_ms    the longest time between two runs of the event handler during a load
 // BM_BuildBytes shows how much of a save is the building of the file's bytes.
+// BM_DayBackup: the first save of a day, which keeps the diary file as it was in the backups
+// folder, by a hard link (linked 1) or, where links fail, by a copy (linked 0):
+//   extra_ms           the first save's time over a later save's the same day
+//   extra_copies       that, in writings of the file's bytes (with a flush)
+//   keep_ms            keeping the version alone (linking or copying, and thinning)
+//   keep_copies        that, in writings of the file's bytes
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/PosixFileSystem.h"
 #include "storage/AppState.h"
+#include "storage/Backups.h"
 #include "storage/DiaryFile.h"
 #include "storage/DiaryFormat.h"
 #include "storage/SilentStorageHost.h"
@@ -54,6 +61,20 @@ class SetClock final : public Clock {
 public:
     std::string longDateToday() override { return "Tuesday, 5 March 2024"; }
     std::string longDateForm(const std::string& text) override { return text; }
+    // The day of the kept versions; the next day at each call of nextDay.
+    std::string isoDateToday() override { return iso_; }
+    void nextDay() {
+        const std::chrono::year_month_day date{std::chrono::sys_days{day_} + std::chrono::days{1}};
+        day_ = std::chrono::sys_days{date};
+        char text[48];
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+        iso_ = text;
+    }
+
+private:
+    std::chrono::sys_days day_{std::chrono::year{2024} / 3 / 5};
+    std::string iso_ = "2024-03-05";
 };
 
 std::string folder() {
@@ -220,9 +241,73 @@ void BM_Load(benchmark::State& state) {
     state.counters["max_pump_gap_ms"] = last.maxGap * 1000;
 }
 
+// The machine's file system, with hard links refused on request (as on a file system
+// without them).
+class LinkChoice final : public FileSystem {
+public:
+    bool links = true;
+
+    std::string workingDirectory() const override { return real_.workingDirectory(); }
+    char separator() const override { return real_.separator(); }
+    bool probeReadable(const std::string& path) override { return real_.probeReadable(path); }
+    Status readFile(const std::string& path, std::string& bytes) override {
+        return real_.readFile(path, bytes);
+    }
+    Status writeFileDurably(const std::string& path, std::string_view bytes) override {
+        return real_.writeFileDurably(path, bytes);
+    }
+    Status replaceFileAtomically(const std::string& path, std::string_view bytes) override {
+        return real_.replaceFileAtomically(path, bytes);
+    }
+    Status replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,
+                                      const std::function<Status()>& ready) override {
+        return real_.replaceFileAtomicallyAfter(path, bytes, ready);
+    }
+    std::vector<std::string> straySiblingsOf(const std::string& path) override {
+        return real_.straySiblingsOf(path);
+    }
+    std::size_t siblingNameLength(std::size_t length) const override {
+        return real_.siblingNameLength(length);
+    }
+    std::size_t nameLimit(const std::string& folder) override { return real_.nameLimit(folder); }
+    Status checkIsFile(const std::string& path) override { return real_.checkIsFile(path); }
+    Status copyFile(const std::string& from, const std::string& to) override {
+        return real_.copyFile(from, to);
+    }
+    Status removeFile(const std::string& path) override { return real_.removeFile(path); }
+    Status setHidden(const std::string& path, bool hidden) override {
+        return real_.setHidden(path, hidden);
+    }
+    bool nameExists(const std::string& path, bool hidden) override {
+        return real_.nameExists(path, hidden);
+    }
+    FileIdentity identify(const std::string& path) override { return real_.identify(path); }
+    std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status,
+                                      bool& elsewhere) override {
+        return real_.tryLock(path, status, elsewhere);
+    }
+    Status linkFile(const std::string& from, const std::string& to) override {
+        return links ? real_.linkFile(from, to) : Status::failure("no links here");
+    }
+    Status ensureFolder(const std::string& path, bool own) override {
+        return real_.ensureFolder(path, own);
+    }
+    Status listFiles(const std::string& path, std::vector<std::string>& names) override {
+        return real_.listFiles(path, names);
+    }
+    bool isDirectory(const std::string& path) override { return real_.isDirectory(path); }
+    Status listFolders(const std::string& path, std::vector<std::string>& names) override {
+        return real_.listFolders(path, names);
+    }
+    std::vector<std::string> drives() override { return real_.drives(); }
+
+private:
+    PosixFileSystem real_;
+};
+
 // A loaded book, ready to be saved again and again.
 struct Saver {
-    PosixFileSystem files;
+    LinkChoice files;
     SetClock clock;
     QuietHost host;
     std::unique_ptr<AppState> state = std::make_unique<AppState>();
@@ -230,6 +315,7 @@ struct Saver {
     ShownPage shown{"today's memo", pageText(0)};
 
     Saver(const std::string& name, std::int64_t pages, bool enciphered, bool mixed) {
+        state->UserName = name;
         state->DiaryPath = folder() + "/" + name + ".dry";
         state->TempPath = folder() + "/temp.tmp";
         std::filesystem::copy_file(diaryPath(pages, enciphered, mixed), state->DiaryPath,
@@ -287,6 +373,43 @@ void BM_Save(benchmark::State& state) {
     state.counters["times_1000_pages"] = best / smallTime;
 }
 
+// The first save of each day against a later save the same day, and the keeping of the
+// day's version alone; both over writing the file's bytes once and flushing them.
+void BM_DayBackup(benchmark::State& state) {
+    const std::int64_t pages = state.range(0);
+    Saver saver("backed-up-" + std::to_string(pages), pages, false, false);
+    saver.files.links = state.range(1) != 0;
+    std::string bytes;
+    saver.files.readFile(saver.state->DiaryPath, bytes);
+    const double write = fastest(3, [&] {
+        if (!saver.files.writeFileDurably(folder() + "/written", bytes)) {
+            std::abort();
+        }
+    });
+    saver.saveOnce(); // today's version is kept
+    const double sameDay = fastest(5, [&] { saver.saveOnce(); });
+    double best = 1e30;
+    for (auto _ : state) {
+        saver.clock.nextDay();
+        const double time = saver.saveOnce();
+        state.SetIterationTime(time);
+        best = std::min(best, time);
+    }
+    const double keep = fastest(5, [&] {
+        saver.clock.nextDay();
+        std::string kept;
+        if (!KeepVersion(saver.files, saver.state->DiaryPath, saver.state->UserName,
+                         saver.clock.isoDateToday(), kept)) {
+            std::abort();
+        }
+    });
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    state.counters["extra_ms"] = (best - sameDay) * 1000;
+    state.counters["extra_copies"] = (best - sameDay) / write;
+    state.counters["keep_ms"] = keep * 1000;
+    state.counters["keep_copies"] = keep / write;
+}
+
 // The bytes of the file alone, as a save builds them before it writes anything.
 void BM_BuildBytes(benchmark::State& state) {
     Saver saver("built", state.range(0), state.range(1) != 0, state.range(2) != 0);
@@ -327,6 +450,11 @@ BENCHMARK(BM_Load)->Apply(sizes)->UseManualTime();
 BENCHMARK(BM_WriteAndFlush)->Apply(sizes);
 BENCHMARK(BM_Save)->Apply(sizes)->UseManualTime();
 BENCHMARK(BM_BuildBytes)->Apply(sizes);
+BENCHMARK(BM_DayBackup)
+    ->ArgNames({"pages", "linked"})
+    ->ArgsProduct({{1000, 10001}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace
 } // namespace wrenfold

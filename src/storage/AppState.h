@@ -59,6 +59,12 @@ struct AppState {
     // put every page, whole, into UnsavedPath beside it and told the user where.
     bool LastSaveKeptAside = false;
     std::string UnsavedPath; // this run's file of pages kept aside; chosen by its first save
+    // The diary file as this run last read or wrote it is in the enciphered form.
+    bool DiaryEnciphered = false;
+    // The day ("YYYY-MM-DD") of which a version of the diary file is kept in the backups
+    // folder, as far as this run knows; and whether the user knows that keeping one failed.
+    std::string BackupDate;
+    bool BackupFailureTold = false;
 
     AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
 };

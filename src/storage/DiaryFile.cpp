@@ -4,6 +4,7 @@
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/FileSystem.h"
 #include "storage/AppState.h"
+#include "storage/Backups.h"
 #include "storage/DiaryFormat.h"
 #include "storage/EntryBook.h"
 #include "storage/KeptCopy.h"
@@ -112,6 +113,7 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     StorageHost& host = context.host;
     const bool enciphered = IsEncipheredForm(bytes);
     state.EncipherOn = enciphered;
+    state.DiaryEnciphered = enciphered;
     if (enciphered) {
         host.showProgress("Deciphering your diary.");
     }
@@ -310,6 +312,7 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
     state.DiaryUnreadable = false;
     state.DiaryCopyPending = false;
     state.DiaryInUtf8 = false;
+    state.DiaryEnciphered = false;
     state.UnsavedPath.clear();
     // Taken before reading: a version written after this point is kept at the next save.
     state.DiaryIdentity = context.files.identify(state.DiaryPath);
@@ -428,12 +431,27 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     }
 
     std::vector<std::string> messages;
+    // The diary file as it stands is kept first: at the day's first save, and before the
+    // save changes its form. Whatever comes of that, the save goes on.
+    const bool formChanges = state.DiaryIdentity.exists &&
+                             (enciphered != state.DiaryEnciphered || utf8 != state.DiaryInUtf8);
+    std::vector<std::string> backupMessages;
+    const bool toldBefore = state.BackupFailureTold;
+    KeepVersionBeforeSave(context, formChanges, backupMessages);
     const bool saved = writeBook(context, bytes, messages);
+    if (!saved) {
+        // What failed in the save is what the user needs to hear now; a failed backup is told
+        // at a save that succeeds.
+        state.BackupFailureTold = toldBefore;
+        backupMessages.clear();
+    }
+    messages.insert(messages.end(), backupMessages.begin(), backupMessages.end());
     if (saved) {
         if (utf8 && !state.DiaryInUtf8) {
             messages.insert(messages.begin(), wentOverToUtf8Message(state));
         }
         state.DiaryInUtf8 = utf8;
+        state.DiaryEnciphered = enciphered;
     }
     state.LastSaveSucceeded = saved;
     host.setBusyPointer(false);

@@ -22,6 +22,7 @@ public:
     void alias(std::string text, std::string iso) { aliases_[std::move(text)] = std::move(iso); }
 
     std::string longDateToday() override { return longDateForm(today_); }
+    std::string isoDateToday() override { return today_; }
 
     std::string longDateForm(const std::string& text) override {
         if (const auto found = aliases_.find(text); found != aliases_.end()) {

@@ -52,6 +52,15 @@ public:
                                       bool& heldElsewhere) override {
         return real_->tryLock(path, status, heldElsewhere);
     }
+    Status linkFile(const std::string& existing, const std::string& newPath) override {
+        return real_->linkFile(existing, newPath);
+    }
+    Status ensureFolder(const std::string& path, bool privateToUser) override {
+        return real_->ensureFolder(path, privateToUser);
+    }
+    Status listFiles(const std::string& path, std::vector<std::string>& names) override {
+        return real_->listFiles(path, names);
+    }
     bool isDirectory(const std::string& path) override { return real_->isDirectory(path); }
     Status listFolders(const std::string& path, std::vector<std::string>& names) override {
         return real_->listFolders(path, names);

@@ -37,6 +37,7 @@ public:
     std::string longDateToday() override;
     std::string longDateForm(const std::string& text) override;
     bool isToday(const std::string& dateText) override;
+    std::string isoDateToday() override { return today().toString(Qt::ISODate).toStdString(); }
 
     // The date a text reads as, or an invalid date.
     QDate readDate(const QString& text) const;

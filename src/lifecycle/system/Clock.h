@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace wrenfold {
@@ -16,6 +18,21 @@ public:
     // locale wrote the date; this one asks whether the text reads as today's long form.
     virtual bool isToday(const std::string& dateText) {
         return longDateForm(dateText) == longDateToday();
+    }
+    // Today's date as "YYYY-MM-DD", in the local time of the machine: the name of a kept
+    // version of a file, the same in every locale.
+    virtual std::string isoDateToday() {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+#ifdef _WIN32
+        localtime_s(&local, &now);
+#else
+        localtime_r(&now, &local);
+#endif
+        char text[48];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday);
+        return text;
     }
 };
 

@@ -137,6 +137,21 @@ public:
     virtual std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status,
                                               bool& heldElsewhere) = 0;
 
+    // Gives newPath a second name for the file existing, without copying it (a hard link).
+    // Neither name is followed: existing must be a file itself, not a link, and newPath must
+    // be free. Fails where the file system has no links or they cannot cross to newPath's
+    // folder; the caller then copies.
+    virtual Status linkFile(const std::string& existing, const std::string& newPath) = 0;
+    // Makes sure path is a real folder, creating it when nothing stands there; a link, a file
+    // or anything else standing there is refused. A private folder is the user's alone: it is
+    // created private (mode 0700 on POSIX), one of another user is refused, and one that
+    // others may enter is made private. A shared one is created with the access of the folder
+    // that holds it.
+    virtual Status ensureFolder(const std::string& path, bool privateToUser) = 0;
+    // The names of the files (not folders, links or anything else) in a folder; a link in the
+    // folder's place is refused.
+    virtual Status listFiles(const std::string& path, std::vector<std::string>& names) = 0;
+
     // Folders, for picking the folder of an earlier installation.
     virtual bool isDirectory(const std::string& path) = 0;
     virtual Status listFolders(const std::string& path, std::vector<std::string>& names) = 0;

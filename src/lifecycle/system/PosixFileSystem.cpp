@@ -534,6 +534,102 @@ std::unique_ptr<FileLock> PosixFileSystem::tryLock(const std::string& path, Stat
     return std::make_unique<PosixLock>(fd);
 }
 
+Status PosixFileSystem::linkFile(const std::string& existing, const std::string& newPath) {
+    struct stat info {};
+    if (::lstat(existing.c_str(), &info) != 0) {
+        return Status::failure(describe("Could not find", existing, errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return notAFile(existing, info.st_mode);
+    }
+    // No AT_SYMLINK_FOLLOW: a link that took the file's place since it was looked at is linked
+    // as itself, and then refused below.
+    if (::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, newPath.c_str(), 0) != 0) {
+        return Status::failure(describe("Could not link", newPath, errno));
+    }
+    struct stat made {};
+    if (::lstat(newPath.c_str(), &made) != 0 || !S_ISREG(made.st_mode) ||
+        made.st_ino != info.st_ino || made.st_dev != info.st_dev) {
+        ::unlink(newPath.c_str());
+        return Status::failure("\"" + existing + "\" changed while it was linked.");
+    }
+    // Links and folders are made through the system's own calls: calls_ carries the writing
+    // of files.
+    return flushFolder(folderOf(newPath), PosixCalls::system());
+}
+
+Status PosixFileSystem::ensureFolder(const std::string& path, bool privateToUser) {
+    mode_t mode = 0700;
+    if (!privateToUser) {
+        struct stat holder {};
+        mode = ::stat(folderOf(path).c_str(), &holder) == 0 ? (holder.st_mode & 07777) : 0755;
+    }
+    const bool created = ::mkdir(path.c_str(), mode) == 0;
+    if (!created && errno != EEXIST) {
+        return Status::failure(describe("Could not create the folder", path, errno));
+    }
+    // Opened without following a link, so that what is examined is what stands at the name.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+            return Status::failure("\"" + path + "\" is " + kindOf(info.st_mode) +
+                                   ", not a folder.");
+        }
+        return Status::failure(describe("Could not open the folder", path, error));
+    }
+    Fd dir(fd, &::close);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return Status::failure(describe("Could not examine", path, errno));
+    }
+    if (privateToUser) {
+        if (info.st_uid != ::geteuid()) {
+            return Status::failure("\"" + path + "\" belongs to another user of this machine.");
+        }
+        // Only others' access is taken away: what the user took from themselves stays so.
+        if ((info.st_mode & 077) != 0 && ::fchmod(fd, info.st_mode & 0700) != 0 && errno != EPERM &&
+            errno != ENOTSUP && errno != EOPNOTSUPP) {
+            return Status::failure(describe("Could not make private", path, errno));
+        }
+    }
+    return created ? flushFolder(folderOf(path), PosixCalls::system()) : Status();
+}
+
+Status PosixFileSystem::listFiles(const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    // A link in the folder's place is not followed.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (dir == nullptr) {
+        const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return Status::failure(describe("Could not read the folder", path, error));
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string name = entry->d_name;
+        struct stat info {};
+        if (::lstat(join(path, name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            names.push_back(name);
+        }
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+        names.clear();
+        return Status::failure(describe("Could not read the folder", path, error));
+    }
+    return {};
+}
+
 bool PosixFileSystem::isDirectory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -44,6 +44,9 @@ public:
     FileIdentity identify(const std::string& path) override;
     std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status,
                                       bool& heldElsewhere) override;
+    Status linkFile(const std::string& existing, const std::string& newPath) override;
+    Status ensureFolder(const std::string& path, bool privateToUser) override;
+    Status listFiles(const std::string& path, std::vector<std::string>& names) override;
     bool isDirectory(const std::string& path) override;
     Status listFolders(const std::string& path, std::vector<std::string>& names) override;
     std::vector<std::string> drives() override;

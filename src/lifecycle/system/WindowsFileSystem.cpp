@@ -243,6 +243,9 @@ public:
     FileIdentity identify(const std::string& path) override;
     std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status,
                                       bool& heldElsewhere) override;
+    Status linkFile(const std::string& existing, const std::string& newPath) override;
+    Status ensureFolder(const std::string& path, bool privateToUser) override;
+    Status listFiles(const std::string& path, std::vector<std::string>& names) override;
     bool isDirectory(const std::string& path) override;
     Status listFolders(const std::string& path, std::vector<std::string>& names) override;
     std::vector<std::string> drives() override;
@@ -568,6 +571,65 @@ std::unique_ptr<FileLock> WindowsFileSystem::tryLock(const std::string& path, St
     }
     status = {};
     return std::make_unique<WindowsLock>(std::move(file));
+}
+
+Status WindowsFileSystem::linkFile(const std::string& existing, const std::string& newPath) {
+    const DWORD attributes = ::GetFileAttributesW(wide(existing).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return Status::failure(describe("Could not find", existing, ::GetLastError()));
+    }
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return Status::failure("\"" + existing + "\" is not a file.");
+    }
+    if (::CreateHardLinkW(wide(newPath).c_str(), wide(existing).c_str(), nullptr) == FALSE) {
+        return Status::failure(describe("Could not link", newPath, ::GetLastError()));
+    }
+    return {};
+}
+
+// A folder in the user's own profile is private by its inherited access list; privateToUser
+// asks nothing more of Windows.
+Status WindowsFileSystem::ensureFolder(const std::string& path, bool /*privateToUser*/) {
+    const std::wstring name = wide(path);
+    if (::CreateDirectoryW(name.c_str(), nullptr) == FALSE &&
+        ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        return Status::failure(describe("Could not create the folder", path, ::GetLastError()));
+    }
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return Status::failure(describe("Could not find", path, ::GetLastError()));
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return Status::failure("\"" + path + "\" is not a folder.");
+    }
+    return {};
+}
+
+Status WindowsFileSystem::listFiles(const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    Search search(wide(join(path, "*")));
+    if (!search.started()) {
+        if (search.error() == ERROR_FILE_NOT_FOUND) {
+            return {};
+        }
+        return Status::failure(describe("Could not read the folder", path, search.error()));
+    }
+    do {
+        const WIN32_FIND_DATAW& found = search.found();
+        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+            continue;
+        }
+        bool lossless = true;
+        std::string spelled = narrow(found.cFileName, lossless);
+        if (lossless) {
+            names.push_back(std::move(spelled));
+        }
+    } while (search.next());
+    if (search.error() != ERROR_NO_MORE_FILES) {
+        names.clear();
+        return Status::failure(describe("Could not read the folder", path, search.error()));
+    }
+    return {};
 }
 
 bool WindowsFileSystem::isDirectory(const std::string& path) {
