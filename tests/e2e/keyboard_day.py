@@ -21,12 +21,10 @@ de-iconifying the main window) is asked of it as a person's click on a window wo
 Exit status 0: passed; 77: skipped (no Xvfb or xdotool); anything else: failed, with the step
 that failed, the program's output and screenshots in the artefacts folder.
 """
-import argparse
 import datetime
 import os
 import shutil
 import sys
-import traceback
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -204,37 +202,9 @@ def check_diary(diary, start_day):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the built wrenfold program")
-    parser.add_argument("--artefacts", default=os.path.join(os.getcwd(), "e2e-keyboard-day"),
-                        help="folder for the working folder, logs and screenshots")
-    args = parser.parse_args()
-
-    absent = xsession.missing("Xvfb", "xdotool")
-    if absent:
-        print(f"SKIPPED: {' and '.join(absent)} not installed "
-              f"(Debian packages xvfb and xdotool; scripts/install-deps.sh installs them)")
-        return xsession.SKIP
-    if not os.access(args.program, os.X_OK):
-        print(f"FAILED: no program at {args.program}")
-        return 1
-
-    artefacts = os.path.abspath(args.artefacts)
-    try:
-        keyboard_day(os.path.abspath(args.program), artefacts)
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        path = os.path.join(artefacts, "keyboard-day.log")
-        if os.path.exists(path):
-            print(f"--- {path}:")
-            print(open(path, errors="replace").read()[-4000:])
-        print(f"screenshots and the working folder: {artefacts}")
-        return 1
-    except Exception:
-        traceback.print_exc()
-        return 1
-    print("PASSED: a whole day from the keyboard alone")
-    return 0
+    return xsession.run_day(__doc__.splitlines()[0], "e2e-keyboard-day", keyboard_day,
+                            ("keyboard-day.log",),
+                            "a whole day from the keyboard alone")
 
 
 if __name__ == "__main__":

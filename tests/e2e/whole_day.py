@@ -17,14 +17,12 @@ with the keyboard and the mouse as a person would:
 Exit status 0: passed; 77: skipped (no Xvfb or xdotool); anything else: failed, with the step
 that failed, the program's output and screenshots in the artefacts folder.
 """
-import argparse
 import datetime
 import os
 import shutil
 import stat
 import sys
 import time
-import traceback
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -284,38 +282,9 @@ def whole_day(program, artefacts):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the built wrenfold program")
-    parser.add_argument("--artefacts", default=os.path.join(os.getcwd(), "e2e-whole-day"),
-                        help="folder for the working folder, logs and screenshots")
-    args = parser.parse_args()
-
-    absent = xsession.missing("Xvfb", "xdotool")
-    if absent:
-        print(f"SKIPPED: {' and '.join(absent)} not installed "
-              f"(Debian packages xvfb and xdotool; scripts/install-deps.sh installs them)")
-        return xsession.SKIP
-    if not os.access(args.program, os.X_OK):
-        print(f"FAILED: no program at {args.program}")
-        return 1
-
-    artefacts = os.path.abspath(args.artefacts)
-    try:
-        whole_day(os.path.abspath(args.program), artefacts)
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        for log in ("first-run.log", "second-run.log"):
-            path = os.path.join(artefacts, log)
-            if os.path.exists(path):
-                print(f"--- {path}:")
-                print(open(path, errors="replace").read()[-4000:])
-        print(f"screenshots and the working folder: {artefacts}")
-        return 1
-    except Exception:
-        traceback.print_exc()
-        return 1
-    print("PASSED: a whole day, from a new user to a second start")
-    return 0
+    return xsession.run_day(__doc__.splitlines()[0], "e2e-whole-day", whole_day,
+                            ("first-run.log", "second-run.log"),
+                            "a whole day, from a new user to a second start")
 
 
 if __name__ == "__main__":

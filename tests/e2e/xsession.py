@@ -234,3 +234,44 @@ class Screen:
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
         except (subprocess.TimeoutExpired, OSError):
             pass
+
+
+def run_day(description, default_artefacts, day, logs, passed):
+    """The command line of an end-to-end day: parses --program and --artefacts, skips without
+    Xvfb or xdotool, runs day(program, artefacts) and reports; on a failure it prints the tail
+    of each of the logs (names in the artefacts folder). Gives the exit code."""
+    import argparse
+    import traceback
+
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--program", required=True, help="the built wrenfold program")
+    parser.add_argument("--artefacts", default=os.path.join(os.getcwd(), default_artefacts),
+                        help="folder for the working folder, logs and screenshots")
+    args = parser.parse_args()
+
+    absent = missing("Xvfb", "xdotool")
+    if absent:
+        print(f"SKIPPED: {' and '.join(absent)} not installed "
+              f"(Debian packages xvfb and xdotool; scripts/install-deps.sh installs them)")
+        return SKIP
+    if not os.access(args.program, os.X_OK):
+        print(f"FAILED: no program at {args.program}")
+        return 1
+
+    artefacts = os.path.abspath(args.artefacts)
+    try:
+        day(os.path.abspath(args.program), artefacts)
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        for log in logs:
+            path = os.path.join(artefacts, log)
+            if os.path.exists(path):
+                print(f"--- {path}:")
+                print(open(path, errors="replace").read()[-4000:])
+        print(f"screenshots and the working folder: {artefacts}")
+        return 1
+    except Exception:
+        traceback.print_exc()
+        return 1
+    print(f"PASSED: {passed}")
+    return 0

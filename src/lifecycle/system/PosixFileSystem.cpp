@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <libgen.h>
 #include <random>
@@ -258,6 +259,34 @@ Status makePrivate(int fd, const std::string& path) {
     if (::fchmod(fd, PrivateMode) != 0 && errno != EPERM && errno != ENOTSUP &&
         errno != EOPNOTSUPP) {
         return Status::failure(describe("Could not make private", path, errno));
+    }
+    return {};
+}
+
+// The names of a folder's entries that keep takes, from a folder opened as dir (nullptr with
+// errno set when it could not be opened); dir is closed.
+Status listEntries(DIR* dir, const std::string& path, std::vector<std::string>& names,
+                   const std::function<bool(const std::string&)>& keep) {
+    names.clear();
+    if (dir == nullptr) {
+        return Status::failure(describe("Could not read the folder", path, errno));
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (keep(name)) {
+            names.push_back(name);
+        }
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+        names.clear();
+        return Status::failure(describe("Could not read the folder", path, error));
     }
     return {};
 }
@@ -598,36 +627,18 @@ Status PosixFileSystem::ensureFolder(const std::string& path, bool privateToUser
 }
 
 Status PosixFileSystem::listFiles(const std::string& path, std::vector<std::string>& names) {
-    names.clear();
     // A link in the folder's place is not followed.
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (dir == nullptr) {
+    if (dir == nullptr && fd >= 0) {
         const int error = errno;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return Status::failure(describe("Could not read the folder", path, error));
+        ::close(fd);
+        errno = error;
     }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string name = entry->d_name;
+    return listEntries(dir, path, names, [&](const std::string& name) {
         struct stat info {};
-        if (::lstat(join(path, name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            names.push_back(name);
-        }
-    }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) {
-        names.clear();
-        return Status::failure(describe("Could not read the folder", path, error));
-    }
-    return {};
+        return ::lstat(join(path, name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    });
 }
 
 bool PosixFileSystem::isDirectory(const std::string& path) {
@@ -636,29 +647,9 @@ bool PosixFileSystem::isDirectory(const std::string& path) {
 }
 
 Status PosixFileSystem::listFolders(const std::string& path, std::vector<std::string>& names) {
-    names.clear();
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) {
-        return Status::failure(describe("Could not read the folder", path, errno));
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string name = entry->d_name;
-        if (name != "." && name != ".." && isDirectory(join(path, name))) {
-            names.push_back(name);
-        }
-    }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) {
-        names.clear();
-        return Status::failure(describe("Could not read the folder", path, error));
-    }
-    return {};
+    return listEntries(::opendir(path.c_str()), path, names, [&](const std::string& name) {
+        return name != "." && name != ".." && isDirectory(join(path, name));
+    });
 }
 
 std::vector<std::string> PosixFileSystem::drives() {
