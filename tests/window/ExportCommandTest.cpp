@@ -85,7 +85,14 @@ protected:
                 dialog.press(Qt::Key_Down);
             }
         }
-        dialog.typeInto("fileNameEdit", "")
+        // The name box completes names from the folder in a popup that opens once the folder
+        // has been read, sooner or later by the machine's load; it would take the keys and
+        // clicks meant for the dialog, so the name is typed without it.
+        dialog
+            .run(
+                [](QWidget* w) { w->findChild<QLineEdit*>("fileNameEdit")->setCompleter(nullptr); },
+                "type without completion")
+            .typeInto("fileNameEdit", "")
             .press(Qt::Key_A, Qt::ControlModifier)
             .type(typed)
             .run([](QWidget* w) { clickDialogButton(w, QDialogButtonBox::Save); }, "press Save");
