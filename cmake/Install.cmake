@@ -7,6 +7,9 @@
 #   share/applications/wrenfold.desktop            the desktop entry
 #   share/metainfo/io.github.wrenfold.Wrenfold.metainfo.xml
 #   share/icons/hicolor/<N>x<N>/apps/wrenfold.png  the icon, N = 16 ... 256, and scalable/ as SVG
+#   bin/wrenfold-tool                              the companion command (export, check,
+#                                                  backups, restore)
+#   share/man/man1/wrenfold-tool.1                 its manual page
 #   share/doc/wrenfold/README.md
 #
 # The program's own pictures (map strip, arrows, window icon) are built into it as Qt
@@ -32,6 +35,8 @@ configure_file("${_wf_packaging}/${WRENFOLD_APP_ID}.metainfo.xml.in"
 
 install(TARGETS wrenfold RUNTIME DESTINATION "${_wf_program_dir}")
 install(PROGRAMS "${_wf_generated}/wrenfold" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS wrenfold-tool RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${_wf_packaging}/wrenfold-tool.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${_wf_packaging}/wrenfold.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${_wf_generated}/${WRENFOLD_APP_ID}.metainfo.xml"

@@ -60,7 +60,7 @@ while read -r perms owner _ _ _ path _; do
     case "$perms" in
     d*) want=drwxr-xr-x ;;
     *) case "$path" in
-        usr/bin/wrenfold | usr/libexec/wrenfold/wrenfold) want=-rwxr-xr-x ;;
+        usr/bin/wrenfold | usr/bin/wrenfold-tool | usr/libexec/wrenfold/wrenfold) want=-rwxr-xr-x ;;
         *) want=-rw-r--r-- ;;
         esac ;;
     esac
@@ -70,9 +70,11 @@ done <"$work/contents"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-if readelf -S "$root/usr/libexec/wrenfold/wrenfold" | grep -q '\.debug_info'; then
-    fail "the packaged program is not stripped"
-fi
+for program in usr/libexec/wrenfold/wrenfold usr/bin/wrenfold-tool; do
+    if readelf -S "$root/$program" | grep -q '\.debug_info'; then
+        fail "the packaged $program is not stripped"
+    fi
+done
 check_desktop_files "$root/usr" "$version"
 [ "$(head -n 1 "$root/usr/bin/wrenfold")" = "#!/bin/sh" ] || fail "the launcher is no sh script"
 if dpkg-deb -I "$deb" md5sums >/dev/null 2>&1; then

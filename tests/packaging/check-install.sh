@@ -31,7 +31,7 @@ diff <(installed_files | sort) <(cd "$prefix" && find . ! -type d | sed 's|^\./|
     cat "$work/files.diff" >&2
     fail "installed files differ from the expected list (< expected, > installed)"
 }
-for f in bin/wrenfold libexec/wrenfold/wrenfold; do
+for f in bin/wrenfold bin/wrenfold-tool libexec/wrenfold/wrenfold; do
     [ "$(stat -c %a "$prefix/$f")" = 755 ] || fail "$f has mode $(stat -c %a "$prefix/$f"), not 755"
 done
 check_desktop_files "$prefix" "$version"

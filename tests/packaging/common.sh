@@ -23,6 +23,8 @@ icon_sizes=(16 32 48 64 128 256)
 # The files an installation holds, relative to the prefix.
 installed_files() {
     echo bin/wrenfold
+    echo bin/wrenfold-tool
+    echo share/man/man1/wrenfold-tool.1
     echo libexec/wrenfold/wrenfold
     echo share/applications/wrenfold.desktop
     echo "share/metainfo/$app_id.metainfo.xml"

@@ -1,0 +1,787 @@
+#include "app/ToolCommands.h"
+
+#include "lifecycle/system/Clock.h"
+#include "lifecycle/system/FileSystem.h"
+#include "storage/AppState.h"
+#include "storage/Backups.h"
+#include "storage/DiaryFormat.h"
+#include "storage/Export.h"
+#include "storage/PreferencesFile.h"
+#include "storage/SealedEnvelope.h"
+#include "storage/Secret.h"
+#include "storage/SilentStorageHost.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cwctype>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace wrenfold::tool {
+namespace {
+
+constexpr std::string_view DiaryEnding = ".dry";
+constexpr std::string_view PrefsEnding = ".prf";
+constexpr std::string_view LockEnding = ".lock";
+
+constexpr std::string_view ProgramHelp =
+    R"(Usage: wrenfold-tool COMMAND [OPTIONS] USER ...
+
+The diary's files from the command line, while the diary program is not running.
+
+Commands:
+  export --format md|html|json|txt [--dir FOLDER] USER OUTPUT
+                 writes the diary to OUTPUT in Markdown, HTML, JSON or plain text
+  check [--dir FOLDER] USER
+                 reads the diary and the preferences and tells their form, the pages,
+                 the first and last dates and any damage; changes nothing
+  backups [--dir FOLDER] USER
+                 lists the kept versions of the diary (date, size, name)
+  restore [--dir FOLDER] USER VERSION
+                 puts a kept version back (by name or date), keeping the diary as it
+                 stands as a version first
+
+Options:
+  --dir FOLDER       the folder of the diary files (default: $WRENFOLD_DATA_DIR, else
+                     $XDG_DATA_HOME/wrenfold, else ~/.local/share/wrenfold)
+  --password-stdin   read a sealed diary's password from the first line of standard input
+                     (otherwise it is asked for on the terminal, without echo)
+  --help             this text; COMMAND --help tells of one command
+
+Exit codes:
+  0   done; check: the diary and the preferences are whole
+  1   check: the diary or the preferences are damaged
+  2   the diary is missing or unreadable, or the command failed
+  3   the sealed diary does not open with this password
+  4   the diary program has the diary open
+  64  the command line is wrong
+)";
+
+struct CommandHelp {
+    std::string_view name;
+    std::string_view text;
+};
+
+constexpr std::array<CommandHelp, 4> CommandHelps{{
+    {"export",
+     R"(Usage: wrenfold-tool export --format md|html|json|txt [--dir FOLDER] [--password-stdin] USER OUTPUT
+
+Writes every page of USER's diary to OUTPUT (UTF-8), replacing it atomically: Markdown, one
+self-contained HTML file, JSON (an array of objects with "date" in ISO form where it can be
+read, "dateText", "memo" and "text") or plain text. Nothing else is written.
+Exit codes: 0 written, 2 unreadable or missing diary or a failed write, 3 wrong password,
+4 the diary is open in the diary program, 64 usage.
+)"},
+    {"check", R"(Usage: wrenfold-tool check [--dir FOLDER] [--password-stdin] USER
+
+Reads USER's diary and preferences without changing anything and tells the diary's form
+(plain, enciphered or sealed; UTF-8), the number of pages, the first and last dates and any
+damage found.
+Exit codes: 0 whole, 1 damaged, 2 unreadable or missing, 3 wrong password, 4 the diary is
+open in the diary program, 64 usage.
+)"},
+    {"backups", R"(Usage: wrenfold-tool backups [--dir FOLDER] USER
+
+Lists the kept versions of USER's diary, oldest first: the day it was kept, its size in
+bytes and its name.
+Exit codes: 0 listed, 2 the backups folder cannot be read, 4 the diary is open in the diary
+program, 64 usage.
+)"},
+    {"restore", R"(Usage: wrenfold-tool restore [--dir FOLDER] USER VERSION
+
+Puts a kept version of USER's diary back as the diary file. VERSION is a name that
+`wrenfold-tool backups` lists, or a day (YYYY-MM-DD: that day's newest version). The diary
+file as it stands is kept as a version first; when that cannot be done nothing changes.
+Exit codes: 0 restored, 2 no such version or a failed write, 4 the diary is open in the
+diary program, 64 usage.
+)"},
+}};
+
+std::string_view commandHelp(std::string_view command) {
+    for (const CommandHelp& help : CommandHelps) {
+        if (help.name == command) {
+            return help.text;
+        }
+    }
+    return ProgramHelp;
+}
+
+// The command line, taken apart.
+struct Invocation {
+    std::string command;
+    std::string folder;
+    std::string format;
+    bool formatGiven = false;
+    bool passwordStdin = false;
+    bool help = false;
+    std::vector<std::string> operands;
+};
+
+std::optional<std::string> parse(const std::vector<std::string>& args, Invocation& call) {
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool option = !optionsEnd && arg.size() > 1 && arg[0] == '-';
+        if (!option) {
+            if (call.command.empty()) {
+                call.command = arg;
+            } else {
+                call.operands.push_back(arg);
+            }
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "--help" || arg == "-h") {
+            call.help = true;
+        } else if (arg == "--password-stdin") {
+            call.passwordStdin = true;
+        } else if (arg == "--dir" || arg == "--format") {
+            if (i + 1 == args.size()) {
+                return arg + " needs a value";
+            }
+            (arg == "--dir" ? call.folder : call.format) = args[++i];
+            call.formatGiven = call.formatGiven || arg == "--format";
+        } else if (arg.starts_with("--dir=")) {
+            call.folder = arg.substr(6);
+        } else if (arg.starts_with("--format=")) {
+            call.format = arg.substr(9);
+            call.formatGiven = true;
+        } else {
+            return "unknown option " + arg;
+        }
+    }
+    return std::nullopt;
+}
+
+// The files of one user in one folder.
+struct UserFiles {
+    std::string folder;
+    std::string user;
+    std::string diary;
+    std::string prefs;
+    std::string lock;
+};
+
+UserFiles userFiles(FileSystem& files, const std::string& folder, const std::string& user) {
+    return {folder, user, files.join(folder, user + std::string(DiaryEnding)),
+            files.join(folder, user + std::string(PrefsEnding)),
+            files.join(folder, user + std::string(LockEnding))};
+}
+
+// Holds the user's lock for as long as it lives, or tells that the diary program holds it.
+class LockHold {
+public:
+#ifndef _WIN32
+    ~LockHold() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    // A reader's hold: a lock file that is not there is not made (nothing holds it), so the
+    // folder stays as it was.
+    bool holdForReading(const std::string& path, std::string& problem, bool& heldElsewhere) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) {
+            if (errno == ENOENT) {
+                return true;
+            }
+            problem = "cannot open the lock file " + path;
+            return false;
+        }
+        if (::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
+            heldElsewhere = errno == EWOULDBLOCK;
+            problem = heldElsewhere ? "the diary is open in the diary program (" + path +
+                                          " is held); close it first"
+                                    : "cannot lock " + path;
+            return false;
+        }
+        return true;
+    }
+#else
+    bool holdForReading(const std::string&, std::string&, bool&) {
+        return true;
+    }
+#endif
+    // A writer's hold: the program's own lock, taken as the program takes it.
+    bool holdForWriting(FileSystem& files, const std::string& path, std::string& problem,
+                        bool& heldElsewhere) {
+        Status status;
+        lock_ = files.tryLock(path, status, heldElsewhere);
+        if (!lock_) {
+            problem = heldElsewhere ? "the diary is open in the diary program (" + path +
+                                          " is held); close it first"
+                                    : status.message();
+        }
+        return lock_ != nullptr;
+    }
+
+private:
+    int fd_ = -1;
+    std::unique_ptr<FileLock> lock_;
+};
+
+std::optional<SecretBytes> readPassword(bool fromStdin, std::ostream& err) {
+    std::string typed;
+    if (fromStdin) {
+        if (!std::getline(std::cin, typed) && typed.empty()) {
+            err << "wrenfold-tool: no password on standard input\n";
+            return std::nullopt;
+        }
+    } else {
+#ifndef _WIN32
+        if (::isatty(STDIN_FILENO) == 0) {
+            err << "wrenfold-tool: the diary is sealed: give its password on a terminal or with "
+                   "--password-stdin\n";
+            return std::nullopt;
+        }
+        termios saved{};
+        const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+        if (quiet) {
+            termios silent = saved;
+            silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        }
+        err << "Password: " << std::flush;
+        std::getline(std::cin, typed);
+        if (quiet) {
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        }
+        err << "\n";
+#else
+        err << "wrenfold-tool: give the password with --password-stdin\n";
+        return std::nullopt;
+#endif
+    }
+    if (!typed.empty() && typed.back() == '\r') {
+        typed.pop_back();
+    }
+    std::string folded = foldCase(typed);
+    SecretBytes password = SecretBytes::copyOf(folded);
+    std::fill(typed.begin(), typed.end(), '\0');
+    std::fill(folded.begin(), folded.end(), '\0');
+    return password;
+}
+
+// The diary as read: its form, its pages and what damage was found.
+struct ReadOutcome {
+    int code = Whole;
+    std::string problem;
+    bool sealed = false;
+    DiaryReadResult read;
+};
+
+std::vector<std::string> damageNames(const DiaryDamage& damage) {
+    const std::array<std::pair<bool, const char*>, 9> all{{
+        {damage.lastEntryCutShort, "the last page is cut short"},
+        {damage.emptyLinesAtEnd, "empty lines after the last page"},
+        {damage.undecipherableLines, "lines that cannot be deciphered"},
+        {damage.noEntry, "not a single page"},
+        {damage.damagedTerminator, "a page's end line is damaged"},
+        {damage.misshapenEntry, "an enciphered page of the wrong number of lines"},
+        {damage.damagedMarker, "the first line is damaged"},
+        {damage.mixedLineEnds, "line ends of more than one kind"},
+        {damage.invalidText, "bytes that are not UTF-8"},
+    }};
+    std::vector<std::string> names;
+    for (const auto& [found, name] : all) {
+        if (found) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+ReadOutcome readDiary(FileSystem& files, const UserFiles& user, bool passwordStdin,
+                      std::ostream& err) {
+    ReadOutcome outcome;
+    std::error_code error;
+    if (!std::filesystem::exists(user.diary, error)) {
+        outcome.code = Unreadable;
+        outcome.problem = "there is no diary " + user.diary;
+        return outcome;
+    }
+    std::string bytes;
+    if (const Status status = files.readFile(user.diary, bytes); !status) {
+        outcome.code = Unreadable;
+        outcome.problem = status.message();
+        return outcome;
+    }
+    if (sealed::looksSealed(bytes)) {
+        outcome.sealed = true;
+        std::optional<SecretBytes> password = readPassword(passwordStdin, err);
+        if (!password) {
+            outcome.code = Usage;
+            return outcome;
+        }
+        sealed::OpenResult opened = sealed::open(bytes, *password);
+        switch (opened.status) {
+        case sealed::OpenStatus::Opened:
+            bytes = std::move(opened.plain);
+            break;
+        case sealed::OpenStatus::WrongPassword:
+            outcome.code = WrongPassword;
+            outcome.problem = "the sealed diary does not open with this password";
+            return outcome;
+        case sealed::OpenStatus::Damaged:
+            outcome.code = Damaged;
+            outcome.problem = "the sealed diary is damaged: " + opened.detail;
+            return outcome;
+        default:
+            outcome.code = Unreadable;
+            outcome.problem = std::string(sealed::describe(opened.status)) + ": " + opened.detail;
+            return outcome;
+        }
+    }
+    outcome.read = ReadDiary(bytes);
+    return outcome;
+}
+
+std::string formName(const ReadOutcome& diary) {
+    std::string form = diary.sealed ? "sealed, " : "";
+    form += diary.read.enciphered ? "enciphered" : "plain";
+    if (diary.read.utf8) {
+        form += ", UTF-8";
+    }
+    return form;
+}
+
+// The preferences file read as the program reads it, into a state of its own; true when whole.
+bool preferencesWhole(FileSystem& files, const UserFiles& user, std::ostream& out) {
+    std::error_code error;
+    if (!std::filesystem::exists(user.prefs, error)) {
+        out << "preferences: none (the diary program writes them at its next run)\n";
+        return true;
+    }
+    auto state = std::make_unique<AppState>();
+    state->PrefsPath = user.prefs;
+    struct NoClock final : Clock {
+        std::string longDateToday() override { return {}; }
+        std::string longDateForm(const std::string& text) override { return text; }
+    } clock;
+    SilentStorageHost host;
+    StorageContext context{*state, files, clock, host};
+    GetPreferences(context);
+    out << "preferences: " << (state->PrefsDamaged ? "damaged" : "whole") << ", "
+        << (state->EncipherOn ? "enciphered" : "plain") << "\n";
+    return !state->PrefsDamaged;
+}
+
+std::string dateShown(const std::string& date) {
+    return date.empty() ? "(no date)" : date;
+}
+
+int check(FileSystem& files, const UserFiles& user, const Invocation& call, std::ostream& out,
+          std::ostream& err) {
+    const ReadOutcome diary = readDiary(files, user, call.passwordStdin, err);
+    out << "diary: " << user.diary << "\n";
+    if (diary.code != Whole) {
+        if (diary.sealed && diary.code != Usage) {
+            out << "form: sealed\n";
+        }
+        if (!diary.problem.empty()) {
+            out << "damage: " << diary.problem << "\n";
+        }
+        return diary.code;
+    }
+    const std::vector<DiaryEntry>& pages = diary.read.entries;
+    out << "form: " << formName(diary) << "\n";
+    out << "pages: " << pages.size() << "\n";
+    if (!pages.empty()) {
+        out << "first date: " << dateShown(pages.front().DateText) << "\n";
+        out << "last date: " << dateShown(pages.back().DateText) << "\n";
+    }
+    const std::vector<std::string> damage = damageNames(diary.read.damage);
+    for (const std::string& found : damage) {
+        out << "damage: " << found << "\n";
+    }
+    const bool prefsWhole = preferencesWhole(files, user, out);
+    const bool whole = damage.empty() && prefsWhole;
+    out << (whole ? "whole\n" : "damaged\n");
+    return whole ? Whole : Damaged;
+}
+
+int exportDiary(FileSystem& files, const UserFiles& user, const Invocation& call, std::ostream& out,
+                std::ostream& err) {
+    const std::optional<exporting::Format> format = exporting::formatNamed(call.format);
+    if (!format) {
+        err << "wrenfold-tool: --format must be md, html, json or txt\n";
+        return Usage;
+    }
+    ReadOutcome diary = readDiary(files, user, call.passwordStdin, err);
+    if (diary.code != Whole) {
+        if (!diary.problem.empty()) {
+            err << "wrenfold-tool: " << diary.problem << "\n";
+        }
+        return diary.code == Damaged ? Unreadable : diary.code;
+    }
+    if (diary.read.damage.any()) {
+        err << "wrenfold-tool: the diary is damaged; exporting the pages that can be read\n";
+    }
+    auto state = std::make_unique<AppState>();
+    state->DiaryPath = user.diary;
+    state->PrefsPath = user.prefs;
+    state->TempPath = files.join(user.folder, "temp.tmp");
+    state->Entries = std::move(diary.read.entries);
+    state->EntryCount = static_cast<std::int32_t>(state->Entries.size());
+    exporting::Options options;
+    options.format = *format;
+    options.title = user.user;
+    options.isoDateOf = [](const std::string& text) -> std::optional<std::string> {
+        std::string iso = isoDateOf(text);
+        return iso.empty() ? std::nullopt : std::optional<std::string>(std::move(iso));
+    };
+    const std::string& output = call.operands[1];
+    const exporting::Outcome outcome = exporting::exportToFile(files, output, *state, options);
+    if (!outcome.done()) {
+        err << "wrenfold-tool: " << outcome.status.message() << "\n";
+        return Unreadable;
+    }
+    out << "exported " << state->EntryCount << " pages to " << output << "\n";
+    return Whole;
+}
+
+Status listVersions(FileSystem& files, const UserFiles& user, std::vector<KeptVersion>& versions) {
+    return ListBackups(files, user.folder, user.user, versions);
+}
+
+std::string baseName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+int backups(FileSystem& files, const UserFiles& user, std::ostream& out, std::ostream& err) {
+    std::vector<KeptVersion> versions;
+    if (const Status status = listVersions(files, user, versions); !status) {
+        err << "wrenfold-tool: " << status.message() << "\n";
+        return Unreadable;
+    }
+    if (versions.empty()) {
+        out << "no kept versions\n";
+    }
+    for (const KeptVersion& version : versions) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(version.path, error);
+        out << version.date << "  " << (error ? std::string("?") : std::to_string(size)) << "  "
+            << baseName(version.path) << "\n";
+    }
+    return Whole;
+}
+
+// The version VERSION names: its file name, or a day (that day's newest version).
+const KeptVersion* findVersion(const std::vector<KeptVersion>& versions,
+                               const std::string& wanted) {
+    const KeptVersion* found = nullptr;
+    for (const KeptVersion& version : versions) {
+        if (baseName(version.path) == wanted) {
+            return &version;
+        }
+        if (version.date == wanted && (!found || version.number > found->number)) {
+            found = &version;
+        }
+    }
+    return found;
+}
+
+int restore(FileSystem& files, const UserFiles& user, const Invocation& call, std::ostream& out,
+            std::ostream& err) {
+    std::vector<KeptVersion> versions;
+    if (const Status status = listVersions(files, user, versions); !status) {
+        err << "wrenfold-tool: " << status.message() << "\n";
+        return Unreadable;
+    }
+    const KeptVersion* version = findVersion(versions, call.operands[1]);
+    if (!version) {
+        err << "wrenfold-tool: no kept version " << call.operands[1]
+            << " (wrenfold-tool backups lists them)\n";
+        return Unreadable;
+    }
+    struct TodayClock final : Clock {
+        std::string longDateToday() override { return {}; }
+        std::string longDateForm(const std::string& text) override { return text; }
+    } clock;
+    std::string keptPath;
+    const Status status =
+        RestoreBackup(files, user.diary, user.user, *version, clock.isoDateToday(), keptPath);
+    if (!status) {
+        err << "wrenfold-tool: " << status.message() << "\n";
+        return Unreadable;
+    }
+    if (!keptPath.empty()) {
+        out << "kept the diary as it stood as " << baseName(keptPath) << "\n";
+    }
+    out << "restored " << baseName(version->path) << "\n";
+    return Whole;
+}
+
+std::size_t operandsOf(const std::string& command) {
+    return command == "export" || command == "restore" ? 2 : 1;
+}
+
+int runCommand(const Invocation& call, std::ostream& out, std::ostream& err) {
+    std::string folder = call.folder.empty() ? defaultDataFolder() : call.folder;
+    if (folder.empty()) {
+        err << "wrenfold-tool: cannot tell the data folder (no HOME): give --dir\n";
+        return Usage;
+    }
+    const std::string user = foldCase(call.operands[0]);
+    if (const std::string problem = userNameProblem(user); !problem.empty()) {
+        err << "wrenfold-tool: " << problem << "\n";
+        return Usage;
+    }
+    std::unique_ptr<FileSystem> files = makeNativeFileSystem();
+    const UserFiles paths = userFiles(*files, folder, user);
+
+    LockHold hold;
+    std::string problem;
+    bool heldElsewhere = false;
+    const bool held = call.command == "restore"
+                          ? hold.holdForWriting(*files, paths.lock, problem, heldElsewhere)
+                          : hold.holdForReading(paths.lock, problem, heldElsewhere);
+    if (!held) {
+        err << "wrenfold-tool: " << problem << "\n";
+        return heldElsewhere ? Locked : Unreadable;
+    }
+    if (call.command == "check") {
+        return check(*files, paths, call, out, err);
+    }
+    if (call.command == "export") {
+        return exportDiary(*files, paths, call, out, err);
+    }
+    if (call.command == "backups") {
+        return backups(*files, paths, out, err);
+    }
+    return restore(*files, paths, call, out, err);
+}
+
+// Decodes one UTF-8 sequence at text[i]; nothing when it is not well formed.
+std::optional<char32_t> decodeAt(const std::string& text, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = lead < 0x80         ? 1
+                         : (lead >> 5) == 6  ? 2
+                         : (lead >> 4) == 14 ? 3
+                         : (lead >> 3) == 30 ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) {
+        return std::nullopt;
+    }
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            return std::nullopt;
+        }
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    i += length;
+    return code;
+}
+
+void encode(char32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+char32_t lowerOf(char32_t code) {
+    if (code < 0x80) {
+        return code >= 'A' && code <= 'Z' ? code + 32 : code;
+    }
+#ifndef _WIN32
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (utf8 != nullptr) {
+        return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(code), utf8));
+    }
+#endif
+    return static_cast<char32_t>(std::towlower(static_cast<wint_t>(code)));
+}
+
+int monthNamed(std::string_view word) {
+    static constexpr std::array<std::string_view, 12> Months{
+        "january", "february", "march",     "april",   "may",      "june",
+        "july",    "august",   "september", "october", "november", "december"};
+    for (std::size_t m = 0; m < Months.size(); ++m) {
+        if (word.size() >= 3 && Months[m].starts_with(word)) {
+            return static_cast<int>(m) + 1;
+        }
+    }
+    return 0;
+}
+
+bool validDay(int year, int month, int day) {
+    static constexpr std::array<int, 12> Lengths{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > Lengths[static_cast<std::size_t>(month - 1)]) {
+        return false;
+    }
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month != 2 || day <= 28 || leap;
+}
+
+std::string isoOf(int year, int month, int day) {
+    if (!validDay(year, month, day)) {
+        return {};
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+} // namespace
+
+std::string defaultDataFolder() {
+    if (const char* data = std::getenv("WRENFOLD_DATA_DIR"); data && *data) {
+        return data;
+    }
+    // A relative XDG_DATA_HOME is not valid and is passed over.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        return std::string(xdg) + "/wrenfold";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::string(home) + "/.local/share/wrenfold";
+    }
+    return {};
+}
+
+std::string userNameProblem(const std::string& name) {
+    if (name.empty()) {
+        return "the user name is empty";
+    }
+    if (name == "." || name.find("..") != std::string::npos) {
+        return "the user name \"" + name + "\" must not hold \"..\"";
+    }
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return "the user name must not hold control characters";
+        }
+        if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
+            return "the user name \"" + name + "\" must not hold any of / \\ : * ? \" < > |";
+        }
+    }
+    if (name.back() == ' ' || name.back() == '.') {
+        return "the user name must not end in a space or a dot";
+    }
+    return {};
+}
+
+std::string foldCase(const std::string& text) {
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::optional<char32_t> code = decodeAt(text, i);
+        if (!code) {
+            folded += text[i++]; // not UTF-8: kept as it is
+        } else if (*code == 0x130) {
+            folded += "i\xCC\x87"; // capital I with dot above: i and the combining dot
+        } else {
+            encode(lowerOf(*code), folded);
+        }
+    }
+    return folded;
+}
+
+std::string isoDateOf(const std::string& dateText) {
+    std::vector<std::string> words;
+    std::vector<int> numbers;
+    std::string word;
+    const auto flush = [&] {
+        if (word.empty()) {
+            return;
+        }
+        if (std::isdigit(static_cast<unsigned char>(word[0]))) {
+            numbers.push_back(word.size() > 4 ? -1 : std::stoi(word));
+        } else {
+            words.push_back(foldCase(word));
+        }
+        word.clear();
+    };
+    int isoDashes = 0;
+    // Runs of digits and runs of letters are the words; everything else parts them.
+    const auto kind = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return std::isdigit(byte) ? 1 : (std::isalpha(byte) || byte >= 0x80) ? 2 : 0;
+    };
+    for (const char c : dateText) {
+        if (kind(c) == 0 || (!word.empty() && kind(word[0]) != kind(c))) {
+            flush();
+        }
+        if (kind(c) != 0) {
+            word += c;
+        } else {
+            isoDashes += c == '-';
+        }
+    }
+    flush();
+    if (numbers.size() != 3 && numbers.size() != 2) {
+        return {};
+    }
+    if (numbers.size() == 3 && words.empty() && isoDashes == 2 && numbers[0] >= 1000) {
+        return isoOf(numbers[0], numbers[1], numbers[2]);
+    }
+    int month = 0;
+    for (const std::string& w : words) {
+        if (const int m = monthNamed(w); m != 0) {
+            month = m;
+        }
+    }
+    if (month == 0 || numbers.size() != 2) {
+        return {};
+    }
+    // "December 20, 2026" or "20 December 2026": the year is the four-digit number.
+    const bool yearLast = numbers[1] >= 1000;
+    return yearLast ? isoOf(numbers[1], month, numbers[0]) : isoOf(numbers[0], month, numbers[1]);
+}
+
+int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Invocation call;
+    if (const std::optional<std::string> problem = parse(args, call)) {
+        err << "wrenfold-tool: " << *problem << "\n" << commandHelp(call.command);
+        return Usage;
+    }
+    if (call.help) {
+        out << commandHelp(call.command);
+        return Whole;
+    }
+    if (call.command.empty()) {
+        err << ProgramHelp;
+        return Usage;
+    }
+    if (commandHelp(call.command) == ProgramHelp) {
+        err << "wrenfold-tool: unknown command " << call.command << "\n" << ProgramHelp;
+        return Usage;
+    }
+    if (call.operands.size() != operandsOf(call.command) ||
+        (call.command == "export") != call.formatGiven) {
+        err << commandHelp(call.command);
+        return Usage;
+    }
+    return runCommand(call, out, err);
+}
+
+} // namespace wrenfold::tool

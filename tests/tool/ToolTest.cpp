@@ -1,0 +1,239 @@
+// The companion command, run as a program on diary folders of its own.
+#include "lifecycle/system/FileSystem.h"
+#include "storage/Backups.h"
+#include "storage/SealedEnvelope.h"
+#include "storage/Secret.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Terminator = "'twas brillig and the slithy toves...all mimsy were...";
+
+std::string page(const std::string& memo, const std::string& date, const std::string& text) {
+    return memo + "\r\n" + date + "\r\n" + text + "\r\n" + Terminator + "\r\n";
+}
+
+const std::string TwoPages = page("first", "Monday, March 4, 2024", "one") +
+                             page("second <b>", "20 December 2026", "two\r\nlines");
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Every name under a folder, with the bytes of each file.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> all;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        all[entry.path().string()] = entry.is_regular_file() ? readFile(entry.path()) : "<dir>";
+    }
+    return all;
+}
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// A diary folder and a folder beside it for what the tool writes and tells.
+struct ToolFixture : ::testing::Test {
+    fs::path root;
+    fs::path diaryFolder;
+    fs::path outFolder;
+    std::string told;
+
+    void SetUp() override {
+        char name[] = "/tmp/wrenfold-tool-XXXXXX";
+        root = ::mkdtemp(name);
+        diaryFolder = root / "diary";
+        outFolder = root / "out";
+        fs::create_directories(diaryFolder);
+        fs::create_directories(outFolder);
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::permissions(diaryFolder, fs::perms::owner_all, error);
+        fs::remove_all(root, error);
+    }
+    fs::path diary() const { return diaryFolder / "anna.dry"; }
+
+    // Runs the tool with arguments (and the text on standard input); its exit code.
+    int tool(const std::string& arguments, const std::string& input = "") {
+        const fs::path said = root / "said.txt";
+        const std::string command = "printf '%s' " + quoted(input) + " | " + quoted(WRENFOLD_TOOL) +
+                                    " " + arguments + " >" + quoted(said.string()) + " 2>&1";
+        const int status = std::system(command.c_str());
+        told = readFile(said);
+        fs::remove(said);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int inFolder(const std::string& command, const std::string& rest = "anna",
+                 const std::string& input = "") {
+        return tool(command + " --dir " + quoted(diaryFolder.string()) + " " + rest, input);
+    }
+};
+
+std::string sealedDiary(const std::string& book, const std::string& password) {
+    const auto result = wrenfold::sealed::seal(book, wrenfold::SecretBytes::copyOf(password),
+                                               wrenfold::sealed::KdfParams{1, 1u << 20});
+    EXPECT_TRUE(result.ok) << result.error;
+    return result.bytes;
+}
+
+struct CheckCase {
+    const char* name;
+    int expected;
+    std::function<void(const fs::path& folder)> make;
+    const char* password = "";
+};
+
+TEST_F(ToolFixture, CheckTellsEachOutcomeAndChangesNothing) {
+    std::string flipped = TwoPages;
+    flipped[flipped.rfind("toves")] ^= 0x01; // the last terminator one bit away
+    std::string sealedFlipped = sealedDiary(TwoPages, "secret");
+    sealedFlipped[sealedFlipped.size() - 5] ^= 0x10;
+    const std::vector<CheckCase> cases{
+        {"whole", 0, [&](const fs::path& f) { writeFile(f / "anna.dry", TwoPages); }},
+        {"cut short", 1,
+         [&](const fs::path& f) {
+             writeFile(f / "anna.dry", TwoPages.substr(0, TwoPages.size() - 20));
+         }},
+        {"flipped bit", 1, [&](const fs::path& f) { writeFile(f / "anna.dry", flipped); }},
+        {"unreadable", 2, [&](const fs::path& f) { fs::create_directory(f / "anna.dry"); }},
+        {"missing", 2, [&](const fs::path&) {}},
+        {"preferences unreadable", 1,
+         [&](const fs::path& f) {
+             writeFile(f / "anna.dry", TwoPages);
+             fs::create_directory(f / "anna.prf");
+         }},
+        {"sealed, the password in another case", 0,
+         [&](const fs::path& f) { writeFile(f / "anna.dry", sealedDiary(TwoPages, "secret")); },
+         "SeCrEt\n"},
+        {"sealed, wrong password", 3,
+         [&](const fs::path& f) { writeFile(f / "anna.dry", sealedDiary(TwoPages, "secret")); },
+         "other\n"},
+        {"sealed, damaged", 1, [&](const fs::path& f) { writeFile(f / "anna.dry", sealedFlipped); },
+         "secret\n"},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(diaryFolder);
+        fs::create_directories(diaryFolder);
+        c.make(diaryFolder);
+        const auto before = snapshot(diaryFolder);
+        const bool sealed = std::string(c.password).size() > 0;
+        EXPECT_EQ(inFolder("check", sealed ? "--password-stdin anna" : "anna", c.password),
+                  c.expected)
+            << told;
+        EXPECT_EQ(snapshot(diaryFolder), before);
+    }
+}
+
+TEST_F(ToolFixture, CheckReportsFormPagesAndDates) {
+    writeFile(diary(), TwoPages);
+    ASSERT_EQ(inFolder("check", "ANNA"), 0) << told; // the name is folded as the program does
+    EXPECT_NE(told.find("form: plain"), std::string::npos) << told;
+    EXPECT_NE(told.find("pages: 2"), std::string::npos) << told;
+    EXPECT_NE(told.find("first date: Monday, March 4, 2024"), std::string::npos) << told;
+    EXPECT_NE(told.find("last date: 20 December 2026"), std::string::npos) << told;
+}
+
+TEST_F(ToolFixture, ExportInEachFormatWritesOnlyTheOutput) {
+    writeFile(diary(), TwoPages);
+    const auto before = snapshot(diaryFolder);
+    for (const std::string format : {"md", "html", "json", "txt"}) {
+        SCOPED_TRACE(format);
+        const fs::path output = outFolder / ("diary." + format);
+        ASSERT_EQ(inFolder("export --format " + format, "anna " + quoted(output.string())), 0)
+            << told;
+        const std::string written = readFile(output);
+        EXPECT_NE(written.find("lines"), std::string::npos);
+        EXPECT_EQ(snapshot(diaryFolder), before);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(outFolder), fs::directory_iterator{}), 4);
+    const std::string json = readFile(outFolder / "diary.json");
+    EXPECT_NE(json.find("\"2024-03-04\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"2026-12-20\""), std::string::npos) << json;
+    EXPECT_EQ(readFile(outFolder / "diary.html").find("<b>"), std::string::npos);
+}
+
+TEST_F(ToolFixture, ExportRefusesTheDiaryItselfAndUnknownFormats) {
+    writeFile(diary(), TwoPages);
+    EXPECT_EQ(inFolder("export --format md", "anna " + quoted(diary().string())), 2) << told;
+    EXPECT_EQ(readFile(diary()), TwoPages);
+    EXPECT_EQ(inFolder("export --format pdf", "anna x.pdf"), 64);
+    EXPECT_EQ(inFolder("export", "anna x.md"), 64);
+    EXPECT_EQ(inFolder("check", "../anna"), 64);
+    EXPECT_EQ(tool("--help"), 0);
+    EXPECT_NE(told.find("Exit codes"), std::string::npos);
+    EXPECT_EQ(tool("restore --help"), 0);
+    EXPECT_NE(told.find("restore [--dir FOLDER] USER VERSION"), std::string::npos);
+}
+
+struct VersionsFixture : ToolFixture {
+    fs::path kept() const { return diaryFolder / "backups" / "anna"; }
+    void SetUp() override {
+        ToolFixture::SetUp();
+        fs::create_directories(kept());
+        fs::permissions(diaryFolder / "backups", fs::perms::owner_all);
+        fs::permissions(kept(), fs::perms::owner_all);
+        writeFile(kept() / "anna-2026-12-01.dry", page("old", "1 December 2026", "kept"));
+        fs::permissions(kept() / "anna-2026-12-01.dry",
+                        fs::perms::owner_read | fs::perms::owner_write);
+        writeFile(diary(), TwoPages);
+    }
+};
+
+TEST_F(VersionsFixture, BackupsListsTheKeptVersions) {
+    const auto before = snapshot(diaryFolder);
+    ASSERT_EQ(inFolder("backups"), 0) << told;
+    const std::string size = std::to_string(fs::file_size(kept() / "anna-2026-12-01.dry"));
+    EXPECT_NE(told.find("2026-12-01  " + size + "  anna-2026-12-01.dry"), std::string::npos)
+        << told;
+    EXPECT_EQ(snapshot(diaryFolder), before);
+}
+
+TEST_F(VersionsFixture, RestorePutsTheVersionBackAndKeepsTheCurrentDiary) {
+    ASSERT_EQ(inFolder("restore", "anna 2026-12-01"), 0) << told;
+    EXPECT_EQ(readFile(diary()), page("old", "1 December 2026", "kept"));
+    const auto versions =
+        wrenfold::ListBackups(*wrenfold::makeNativeFileSystem(), diaryFolder.string(), "anna");
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(readFile(versions.back().path), TwoPages); // the diary as it stood
+    EXPECT_EQ(inFolder("restore", "anna 1999-01-01"), 2);
+}
+
+TEST_F(VersionsFixture, AHeldLockRefusesEveryCommand) {
+    auto files = wrenfold::makeNativeFileSystem();
+    wrenfold::Status status;
+    bool elsewhere = false;
+    const auto lock = files->tryLock((diaryFolder / "anna.lock").string(), status, elsewhere);
+    ASSERT_TRUE(lock) << status.message();
+    const auto before = snapshot(diaryFolder);
+    EXPECT_EQ(inFolder("check"), 4) << told;
+    EXPECT_NE(told.find("open in the diary program"), std::string::npos) << told;
+    EXPECT_EQ(inFolder("backups"), 4);
+    EXPECT_EQ(inFolder("export --format txt", "anna " + quoted((outFolder / "x.txt").string())), 4);
+    EXPECT_EQ(inFolder("restore", "anna 2026-12-01"), 4);
+    EXPECT_EQ(snapshot(diaryFolder), before);
+    EXPECT_FALSE(fs::exists(outFolder / "x.txt"));
+}
+
+} // namespace
