@@ -8,6 +8,7 @@
 #include "settings/Password.h"
 #include "settings/PreferencesOnForms.h"
 #include "storage/AppState.h"
+#include "storage/Backups.h"
 #include "storage/PreferencesFile.h"
 #include "storage/Run.h"
 
@@ -135,6 +136,8 @@ void PassChangeForm::OKButton_Click() {
         // told to the user and left as it was; memory keeps to it, so that the password
         // that opens the diary next time is the one in force now.
         const std::string previous = state.Password;
+        // The diary as it stands is kept as a version before its password changes.
+        KeepBackupNow(storage(), BackupReason::PasswordChange);
         state.Password = PassChangeText[NewBox]->bytes();
         if (!WritePreferences()) {
             state.Password = previous;

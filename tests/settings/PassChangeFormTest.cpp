@@ -9,6 +9,7 @@
 #include "lifecycle/forms/OptionButton.h"
 #include "lifecycle/forms/TextBox.h"
 #include "settings/PreferencesOnForms.h"
+#include "storage/DiaryFormat.h"
 #include "support/StartUpFixture.h"
 
 #include <QDir>
@@ -441,3 +442,29 @@ TEST_F(PassChangeTest, AFailedWriteKeepsTheOldPasswordInMemoryAndInTheFile) {
 }
 
 } // namespace
+
+// The diary as it stood is kept as a version before its password changes; a declined change
+// keeps nothing.
+TEST_F(PassChangeTest, AConfirmedChangeKeepsTheDiaryAsAVersionFirst) {
+    const std::string diary = "First page\r\nMonday, March 3, 2025\r\nA line.\r\n" +
+                              std::string(EntryTerminator) + "\r\n";
+    test::writeBytes(inWork("anna.dry"), diary);
+    const QString versions = QString::fromStdString(inWork("backups/anna"));
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed);
+        changePassword(
+            [confirmed](ScriptedUser& user) {
+                typeAndConfirm(user.whenFormShown("PassChangeForm"), "secret", "Other", "Other");
+                user.whenMessageBox(Confirmation)
+                    .answer(confirmed ? forms::msg::Yes : forms::msg::No);
+            },
+            {}, {});
+        const QStringList kept = QDir(versions).entryList(QDir::Files);
+        if (!confirmed) {
+            EXPECT_TRUE(kept.isEmpty()) << kept.join(' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+        EXPECT_EQ(test::readBytes(versions.toStdString() + "/" + kept[0].toStdString()), diary);
+    }
+}
