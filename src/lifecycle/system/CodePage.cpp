@@ -143,10 +143,22 @@ bool IsAscii(std::string_view text) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-    if (IsAscii(text)) {
-        return true;
-    }
-    for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t size = text.size();
+    for (std::size_t pos = 0; pos < size;) {
+        // Runs of ASCII, which most texts are even in other scripts (blanks, digits, line
+        // breaks), are passed eight bytes at a time.
+        for (std::uint64_t word = 0; pos + 8 <= size; pos += 8) {
+            std::memcpy(&word, text.data() + pos, 8);
+            if ((word & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+        }
+        while (pos < size && static_cast<Byte>(text[pos]) < 0x80) {
+            ++pos;
+        }
+        if (pos == size) {
+            break;
+        }
         char32_t c = 0;
         const std::size_t length = utf8At(text, pos, c);
         if (length == 0) {

@@ -69,5 +69,29 @@ TEST(CodePage, Utf8IsCheckedAndRepairedSequenceBySequence) {
     }
 }
 
+// A sequence is judged wherever it stands, also after ASCII runs that the checker passes eight
+// bytes at a time: at every offset from 0 to 19 behind ASCII, and followed by ASCII.
+TEST(CodePage, Utf8IsCheckedAtEveryOffsetBehindAsciiRuns) {
+    const struct {
+        std::string sequence;
+        bool valid;
+    } cases[] = {
+        {"\xD0\x96", true},         // Ж
+        {"\xF0\x9F\x8E\x89", true}, // an emoji
+        {"\xC0\xAF", false},        // overlong
+        {"\xD0", false},            // cut short
+        {"\x80", false},            // a lone continuation byte
+        {"\xED\xA0\x80", false},    // half a surrogate pair
+    };
+    for (const auto& c : cases) {
+        for (std::size_t ascii = 0; ascii < 20; ++ascii) {
+            for (const std::string tail : {"", "abcdefghijk"}) {
+                const std::string text = std::string(ascii, 'a') + c.sequence + tail;
+                EXPECT_EQ(IsValidUtf8(text), c.valid) << ascii << " " << tail.size();
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace wrenfold
