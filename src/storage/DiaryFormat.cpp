@@ -101,6 +101,7 @@ public:
     }
 
     bool atEnd() const { return reader_.atEnd(); }
+    bool mixedLineEnds() const { return reader_.mixedLineEnds(); }
 
     // Reads the next entry (the file is not at its end); false when the file ends before its
     // terminator. pageLines gets the page's lines, which live until the next entry is read.
@@ -355,7 +356,10 @@ DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
         }
     }
     result.damage.noEntry = result.entries.empty();
-    result.damage.mixedLineEnds = holdsMixedLineEnds(bytes);
+    // The reader has seen every line end when it read to the end; only a read that stopped
+    // early looks at the whole text again.
+    result.damage.mixedLineEnds =
+        entries.atEnd() ? entries.mixedLineEnds() : holdsMixedLineEnds(bytes);
     return result;
 }
 

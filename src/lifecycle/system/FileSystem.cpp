@@ -35,6 +35,9 @@ bool LineReader::readLine(std::string_view& line) {
     pos_ = end + 1;
     if (bytes_[end] == '\r' && pos_ < bytes_.size() && bytes_[pos_] == '\n') {
         ++pos_;
+        endsSeen_ |= 1u;
+    } else {
+        endsSeen_ |= bytes_[end] == '\r' ? 2u : 4u;
     }
     return true;
 }

@@ -38,6 +38,8 @@ public:
     // Same, without copying; the view lives as long as the text.
     bool readLine(std::string_view& line);
     std::size_t position() const { return pos_; }
+    // True when the lines read so far did not all end alike (CR LF, a lone CR, a lone LF).
+    bool mixedLineEnds() const { return (endsSeen_ & (endsSeen_ - 1)) != 0; }
     std::size_t size() const { return bytes_.size(); }
 
 private:
@@ -50,6 +52,7 @@ private:
     // two memchr scans run far faster than one scan for either character.
     std::size_t cr_;
     std::size_t lf_;
+    unsigned endsSeen_ = 0; // one bit for each kind of line end read: CR LF, CR, LF
 };
 
 // What tells one version of a file from another: a save that finds the diary file's identity
