@@ -34,6 +34,8 @@ struct AppState {
     bool AutoSaveOn = false;
     float AutoSaveMinutes = 0.0f;
     bool EncipherOn = false;
+    // The next save writes the sealed form (EncipherOn then has no effect on the diary file).
+    bool SealOn = false;
     std::vector<std::int32_t> SearchHits;
     std::vector<DiaryEntry> Entries;
     std::int32_t EntryCount = 0;

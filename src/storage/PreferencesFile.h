@@ -8,11 +8,13 @@ namespace wrenfold {
 
 // The preferences that live on the forms rather than in AppState: the font of the main
 // window's page box and the preferences dialog's cipher choice (EncryptOption(1) "Yes"
-// selected). The start values are those of the forms as designed.
+// selected, or the sealed form chosen). The start values are those of the forms as designed.
 struct FormPreferences {
     std::string pageFontName = "Times New Roman";
     float pageFontSize = 12.0f;
     bool cipherChoice = false;
+    // The sealed form chosen: it overrides cipherChoice, which then keeps the classic choice.
+    bool sealChoice = false;
 };
 
 // The largest page font size the page box takes, in points.
