@@ -1,0 +1,284 @@
+#include "lifecycle/forms/AccessibleTree.h"
+
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Controls.h"
+#include "lifecycle/forms/Form.h"
+#include "lifecycle/forms/Frame.h"
+#include "lifecycle/forms/PictureBox.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QDialog>
+#include <QFocusFrame>
+#include <QKeySequence>
+#include <QMenu>
+#include <QStringList>
+
+namespace wrenfold::forms {
+
+namespace {
+
+// Whether a child widget of a window or a frame is part of the tree: a control a person can
+// see. Windows of their own, Qt's helpers and menus (which join while open) are not.
+bool seen(const QWidget& control) {
+    if (control.isWindow() || qobject_cast<const QMenu*>(&control) != nullptr ||
+        qobject_cast<const QFocusFrame*>(&control) != nullptr ||
+        control.objectName() == QLatin1String("qt_rubberband")) {
+        return false;
+    }
+    if (!isSetVisible(control)) {
+        return false;
+    }
+    const QWidget* container = control.parentWidget();
+    if (container == nullptr) {
+        return true;
+    }
+    if (!control.geometry().intersects(container->rect())) {
+        return false;
+    }
+    const QWidget* window = control.window();
+    const QRect inWindow(control.mapTo(window, QPoint(0, 0)), control.size());
+    return inWindow.intersects(window->rect());
+}
+
+// The caption of a control without its mnemonic marks ("&OK" is "OK", "&&" one "&").
+QString withoutMnemonic(const QString& caption) {
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) {
+                plain.append(QLatin1Char('&'));
+                ++i;
+            }
+            continue;
+        }
+        plain.append(caption[i]);
+    }
+    return plain;
+}
+
+// A window, a dialog or a frame: its children are the controls a person sees in it, and, for a
+// window, the popup menus that belong to it while they are open.
+class ContainerAccessible : public QAccessibleWidget {
+public:
+    explicit ContainerAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role) {}
+
+    int childCount() const override { return static_cast<int>(members().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> list = members();
+        return index >= 0 && index < list.size()
+                   ? QAccessible::queryAccessibleInterface(list[index])
+                   : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr) {
+            return -1;
+        }
+        return static_cast<int>(members().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+protected:
+    QList<QWidget*> members() const {
+        QList<QWidget*> list;
+        const QObjectList children = widget()->children();
+        for (QObject* each : children) {
+            auto* control = qobject_cast<QWidget*>(each);
+            if (control != nullptr && seen(*control)) {
+                list.append(control);
+            }
+        }
+        if (widget()->isWindow()) {
+            for (QObject* each : children) {
+                auto* menu = qobject_cast<QMenu*>(each);
+                if (menu != nullptr && menu->isVisible()) {
+                    list.append(menu);
+                }
+            }
+        }
+        return list;
+    }
+};
+
+// A form: the program's window is a window, every other form a dialog (a form can change
+// from one to the other while it lives). Its name is its caption.
+class FormAccessible : public ContainerAccessible {
+public:
+    explicit FormAccessible(Form* form) : ContainerAccessible(form, QAccessible::Window) {}
+
+    QAccessible::Role role() const override {
+        return static_cast<const Form*>(widget())->isDialog() ? QAccessible::Dialog
+                                                              : QAccessible::Window;
+    }
+};
+
+// A frame: a group named by its caption.
+class FrameAccessible : public ContainerAccessible {
+public:
+    explicit FrameAccessible(Frame* frame) : ContainerAccessible(frame, QAccessible::Grouping) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return withoutMnemonic(static_cast<const Frame*>(widget())->caption());
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+// A push button: the press action does what a click does, at once.
+class PushButtonAccessible : public QAccessibleWidget {
+public:
+    explicit PushButtonAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::PushButton) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return caption();
+        }
+        if (kind == QAccessible::Accelerator) {
+            const QStringList bound = keys();
+            return bound.isEmpty() ? QString() : bound.first();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (widget()->isEnabled()) {
+            names << pressAction();
+        }
+        return names << QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            if (widget()->isEnabled()) {
+                press();
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override {
+        return action == pressAction() ? keys() : QStringList();
+    }
+
+protected:
+    virtual QString caption() const = 0;
+    virtual QStringList keys() const = 0;
+    virtual void press() = 0;
+};
+
+class CommandButtonAccessible : public PushButtonAccessible {
+public:
+    explicit CommandButtonAccessible(CommandButton* button) : PushButtonAccessible(button) {
+        addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = button()->isDown();
+        const Form* form = formOf(button());
+        state.defaultButton = form != nullptr && form->enterButton() == button();
+        return state;
+    }
+
+protected:
+    CommandButton* button() const { return static_cast<CommandButton*>(widget()); }
+
+    QString caption() const override { return withoutMnemonic(button()->text()); }
+
+    QStringList keys() const override {
+        QStringList bound;
+        if (!button()->shortcut().isEmpty()) {
+            bound << button()->shortcut().toString();
+        }
+        if (const Form* form = formOf(button()); form != nullptr) {
+            if (form->enterButton() == button()) {
+                bound << QKeySequence(Qt::Key_Return).toString();
+            }
+            if (form->isDialog() && form->cancelButton() == button()) {
+                bound << QKeySequence(Qt::Key_Escape).toString();
+            }
+        }
+        return bound;
+    }
+
+    void press() override { button()->click(); }
+};
+
+// A picture box: a picture, or a push button when it serves as one.
+class PictureBoxAccessible : public PushButtonAccessible {
+public:
+    explicit PictureBoxAccessible(PictureBox* box) : PushButtonAccessible(box) {}
+
+    QAccessible::Role role() const override {
+        return box()->isButton() ? QAccessible::PushButton : QAccessible::Graphic;
+    }
+
+    QStringList actionNames() const override {
+        return box()->isButton() ? PushButtonAccessible::actionNames()
+                                 : QAccessibleWidget::actionNames();
+    }
+
+protected:
+    PictureBox* box() const { return static_cast<PictureBox*>(widget()); }
+
+    QString caption() const override { return {}; }
+
+    QStringList keys() const override {
+        if (!box()->isButton() || box()->buttonKey().isEmpty()) {
+            return {};
+        }
+        return {box()->buttonKey().toString()};
+    }
+
+    void press() override {
+        if (box()->isButton()) {
+            box()->press();
+        }
+    }
+};
+
+QAccessibleInterface* treeFactory(const QString& className, QObject* object) {
+    if (object == nullptr || !object->isWidgetType()) {
+        return nullptr;
+    }
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("wrenfold::forms::Form")) {
+        return new FormAccessible(static_cast<Form*>(widget));
+    }
+    if (className == QLatin1String("wrenfold::forms::Frame")) {
+        return new FrameAccessible(static_cast<Frame*>(widget));
+    }
+    if (className == QLatin1String("wrenfold::forms::CommandButton")) {
+        return new CommandButtonAccessible(static_cast<CommandButton*>(widget));
+    }
+    if (className == QLatin1String("wrenfold::forms::PictureBox")) {
+        return new PictureBoxAccessible(static_cast<PictureBox*>(widget));
+    }
+    // Qt makes a message box an alert (which a screen reader does not take for a window) and
+    // lists the hidden parts of every dialog.
+    if ((className == QLatin1String("QMessageBox") || className == QLatin1String("QDialog")) &&
+        widget->isWindow()) {
+        return new ContainerAccessible(widget, QAccessible::Dialog);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibleTree() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    QAccessible::installFactory(&treeFactory);
+}
+
+} // namespace wrenfold::forms
