@@ -231,13 +231,21 @@ TEST_F(AccessibleTreeTest, EveryWindowIsAWindowOrADialogNamedByItsCaptionWithOnl
     }
 }
 
-// Message boxes and the input box are dialogs too, named by their title.
+// Message boxes and the input box are dialogs too, named by their title; Return presses
+// their default button (OK), Escape the one that closes them (Cancel).
 TEST_F(AccessibleTreeTest, MessageBoxesAndTheInputBoxAreDialogsNamedByTheirTitle) {
     const auto check = [](QWidget* window) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window);
         EXPECT_EQ(face->role(), QAccessible::Dialog);
         EXPECT_EQ(nameOf(face), QStringLiteral("Anna"));
         widgetsInTree(window);
+        QAccessibleInterface* ok = findByName(window, QStringLiteral("OK"));
+        QAccessibleInterface* cancel = findByName(window, QStringLiteral("Cancel"));
+        ASSERT_NE(ok, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(ok->role(), QAccessible::PushButton);
+        EXPECT_EQ(pressKeys(ok), QStringList{"Return"});
+        EXPECT_EQ(pressKeys(cancel), QStringList{"Esc"});
     };
     ScriptedUser user(10s);
     user.whenMessageBox("You are at the last entry made.").run(check).answer(forms::msg::Ok);

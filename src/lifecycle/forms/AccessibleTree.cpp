@@ -10,10 +10,13 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFocusFrame>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 
 namespace wrenfold::forms {
@@ -213,6 +216,60 @@ protected:
     void press() override { button()->click(); }
 };
 
+// A button of a message box or of another of Qt's dialogs (the input box): Return presses the
+// default one, Escape the one that closes the box.
+class DialogButtonAccessible : public PushButtonAccessible {
+public:
+    explicit DialogButtonAccessible(QPushButton* button) : PushButtonAccessible(button) {
+        addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = button()->isDown();
+        state.defaultButton = button()->isDefault();
+        return state;
+    }
+
+protected:
+    QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
+
+    QString caption() const override { return withoutMnemonic(button()->text()); }
+
+    QStringList keys() const override {
+        QStringList bound;
+        if (!button()->shortcut().isEmpty()) {
+            bound << button()->shortcut().toString();
+        }
+        if (button()->isDefault()) {
+            bound << QKeySequence(Qt::Key_Return).toString();
+        }
+        bool closes = false;
+        if (const auto* box = qobject_cast<const QMessageBox*>(button()->window())) {
+            closes = box->escapeButton() == button();
+        } else if (const auto* row = findParent<QDialogButtonBox>(button())) {
+            closes = row->buttonRole(button()) == QDialogButtonBox::RejectRole;
+        }
+        if (closes) {
+            bound << QKeySequence(Qt::Key_Escape).toString();
+        }
+        return bound;
+    }
+
+    void press() override { button()->click(); }
+
+private:
+    template <class T> static const T* findParent(const QWidget* widget) {
+        for (const QWidget* each = widget->parentWidget(); each != nullptr && !each->isWindow();
+             each = each->parentWidget()) {
+            if (const auto* found = qobject_cast<const T*>(each)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+};
+
 // A picture box: a picture, or a push button when it serves as one.
 class PictureBoxAccessible : public PushButtonAccessible {
 public:
@@ -246,9 +303,10 @@ protected:
     }
 };
 
-// A popup menu of a form. Qt makes an open menu a child of the application, which does not
-// list popups among its children (Qt 6.4), so no reader ever finds it: here it is a child of
-// the form it belongs to, which lists it while it is open.
+// A popup menu of a form. Qt 6.4.2 makes an open menu a child of the application, which does
+// not list popups among its children, so no reader ever finds it (seen with a bare QWidget and
+// a QMenu parented to it: the open menu's parent is the application, and neither lists it).
+// Here it is a child of the form it belongs to, which lists it while it is open.
 class MenuAccessible : public QAccessibleWidget {
 public:
     explicit MenuAccessible(QMenu* menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
@@ -414,6 +472,10 @@ QAccessibleInterface* treeFactory(const QString& className, QObject* object) {
     }
     if (className == QLatin1String("wrenfold::forms::PictureBox")) {
         return new PictureBoxAccessible(static_cast<PictureBox*>(widget));
+    }
+    if (className == QLatin1String("QPushButton") &&
+        qobject_cast<const QDialog*>(widget->window()) != nullptr) {
+        return new DialogButtonAccessible(static_cast<QPushButton*>(widget));
     }
     // Qt makes a message box an alert (which a screen reader does not take for a window) and
     // lists the hidden parts of every dialog.

@@ -12,6 +12,8 @@
 //   - a command button is a push button whose press action clicks it; its key bindings are
 //     the keys that press it now (its own shortcut, Return when Return would press it, Escape
 //     for a dialog's Cancel button);
+//   - so is a button of a message box or of the input box (Return for the default one, Escape
+//     for the one that closes the box);
 //   - a picture box that serves as a button (PictureBox::setButton) is a push button whose
 //     press action presses it as the left mouse button does.
 namespace wrenfold::forms {
