@@ -24,18 +24,14 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.dont_write_bytecode = True  # no cache files in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from keyboard_day import EARLIER, KeyboardDay, plain_diary  # noqa: E402
-from whole_day import MAIN_TITLE  # noqa: E402
+from keyboard_day import EARLIER, NAME, OWNER, PASSWORD, KeyboardDay, plain_diary  # noqa: E402
+from whole_day import MAIN_TITLE, expect_equal  # noqa: E402
 from xsession import Failure  # noqa: E402
 
-NAME = "Ada"
-PASSWORD = "Tern42"
-OWNER = "Ada Lovelace"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 MENU_ITEMS = ["Go to First Entry", "Page Backward", "Page Forward", "Go to Date",
               "Go to Last Entry", "Search", "", "Preferences", "Export Diary...", "Help", "Exit"]
@@ -117,7 +113,7 @@ class Reader:
                     return window
             return None
         window = self.wait(f'the window "{name}" in the accessible tree', found)
-        expect(f'the role of "{name}"', window.getRoleName(), role)
+        expect_equal(f'the role of "{name}"', window.getRoleName(), role)
         return window
 
     def all_seen(self, window):
@@ -188,11 +184,6 @@ def descendants(node):
     return found
 
 
-def expect(what, got, expected):
-    if got != expected:
-        raise Failure(f"{what}: {got!r}, expected {expected!r}")
-
-
 def same_key(binding, *forms):
     """A key binding as AT-SPI gives it ("Ctrl+PgUp", "<Control>Page_Up"...)."""
     flat = binding.lower().replace("<", "").replace(">", "+").replace("control", "ctrl")
@@ -224,7 +215,7 @@ def accessible_day(program, artefacts):
                     raise Failure(f'"Identification" has no {role} "{name}"')
             flags = [n.name for n in descendants(identification)
                      if n.getRole() == reader.at.ROLE_RADIO_BUTTON]
-            expect("option buttons in the identification dialog's tree", flags, [])
+            expect_equal("option buttons in the identification dialog's tree", flags, [])
             day.sign_in(NAME, PASSWORD)
             missing = reader.window("File missing", "dialog")
             reader.all_seen(missing)
@@ -285,9 +276,9 @@ def accessible_day(program, artefacts):
                 return None
             menu = reader.wait("the open popup menu in the main window's tree", open_menu)
             items = children(menu)
-            expect("the menu's items", [i.name for i in items], MENU_ITEMS)
+            expect_equal("the menu's items", [i.name for i in items], MENU_ITEMS)
             exit_item = items[-1]
-            expect("the role of \"Exit\"", exit_item.getRoleName(), "menu item")
+            expect_equal("the role of \"Exit\"", exit_item.getRoleName(), "menu item")
             binding = reader.key_binding(exit_item, "press")
             if not same_key(binding, "ctrl+q"):
                 raise Failure(f'the key binding of "Exit": {binding!r}')
@@ -303,13 +294,7 @@ def accessible_day(program, artefacts):
             if reader.named(question, "Quit for now?") is None:
                 raise Failure("the question \"Quit for now?\" is not in its dialog's tree")
             day.focus(NAME)
-            screen.key("Return")  # Yes is the default
-            try:
-                code = day.process.wait(timeout=max(1, min(60, deadline.left())))
-            except Exception:
-                raise Failure("the program did not end within 60 s of answering \"Quit for "
-                              "now?\" with Yes")
-            expect("the program's exit status", code, 0)
+            day.answer_yes_and_end(deadline)
         except Failure:
             day.shot("failure")
             raise

@@ -178,22 +178,25 @@ protected:
     virtual void press() = 0;
 };
 
-class CommandButtonAccessible : public PushButtonAccessible {
+// A push button of Qt's: its caption is its name, and its keys are its own shortcut and the
+// keys of the dialog that press it.
+class ButtonAccessible : public PushButtonAccessible {
 public:
-    explicit CommandButtonAccessible(CommandButton* button) : PushButtonAccessible(button) {
+    explicit ButtonAccessible(QPushButton* button) : PushButtonAccessible(button) {
         addControllingSignal(QStringLiteral("clicked(bool)"));
     }
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         state.pressed = button()->isDown();
-        const Form* form = formOf(button());
-        state.defaultButton = form != nullptr && form->enterButton() == button();
+        state.defaultButton = pressedByReturn();
         return state;
     }
 
 protected:
-    CommandButton* button() const { return static_cast<CommandButton*>(widget()); }
+    QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
+    virtual bool pressedByReturn() const = 0;
+    virtual bool pressedByEscape() const = 0;
 
     QString caption() const override { return withoutMnemonic(button()->text()); }
 
@@ -202,13 +205,11 @@ protected:
         if (!button()->shortcut().isEmpty()) {
             bound << button()->shortcut().toString();
         }
-        if (const Form* form = formOf(button()); form != nullptr) {
-            if (form->enterButton() == button()) {
-                bound << QKeySequence(Qt::Key_Return).toString();
-            }
-            if (form->isDialog() && form->cancelButton() == button()) {
-                bound << QKeySequence(Qt::Key_Escape).toString();
-            }
+        if (pressedByReturn()) {
+            bound << QKeySequence(Qt::Key_Return).toString();
+        }
+        if (pressedByEscape()) {
+            bound << QKeySequence(Qt::Key_Escape).toString();
         }
         return bound;
     }
@@ -216,57 +217,45 @@ protected:
     void press() override { button()->click(); }
 };
 
-// A button of a message box or of another of Qt's dialogs (the input box): Return presses the
-// default one, Escape the one that closes the box.
-class DialogButtonAccessible : public PushButtonAccessible {
+// A command button of a form: Return presses the form's enter button, Escape a dialog's
+// Cancel.
+class CommandButtonAccessible : public ButtonAccessible {
 public:
-    explicit DialogButtonAccessible(QPushButton* button) : PushButtonAccessible(button) {
-        addControllingSignal(QStringLiteral("clicked(bool)"));
-    }
-
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.pressed = button()->isDown();
-        state.defaultButton = button()->isDefault();
-        return state;
-    }
+    explicit CommandButtonAccessible(CommandButton* button) : ButtonAccessible(button) {}
 
 protected:
-    QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
-
-    QString caption() const override { return withoutMnemonic(button()->text()); }
-
-    QStringList keys() const override {
-        QStringList bound;
-        if (!button()->shortcut().isEmpty()) {
-            bound << button()->shortcut().toString();
-        }
-        if (button()->isDefault()) {
-            bound << QKeySequence(Qt::Key_Return).toString();
-        }
-        bool closes = false;
-        if (const auto* box = qobject_cast<const QMessageBox*>(button()->window())) {
-            closes = box->escapeButton() == button();
-        } else if (const auto* row = findParent<QDialogButtonBox>(button())) {
-            closes = row->buttonRole(button()) == QDialogButtonBox::RejectRole;
-        }
-        if (closes) {
-            bound << QKeySequence(Qt::Key_Escape).toString();
-        }
-        return bound;
+    bool pressedByReturn() const override {
+        const Form* form = formOf(button());
+        return form != nullptr && form->enterButton() == button();
     }
 
-    void press() override { button()->click(); }
+    bool pressedByEscape() const override {
+        const Form* form = formOf(button());
+        return form != nullptr && form->isDialog() && form->cancelButton() == button();
+    }
+};
 
-private:
-    template <class T> static const T* findParent(const QWidget* widget) {
-        for (const QWidget* each = widget->parentWidget(); each != nullptr && !each->isWindow();
+// A button of a message box or of another of Qt's dialogs (the input box): Return presses the
+// default one, Escape the one that closes the box.
+class DialogButtonAccessible : public ButtonAccessible {
+public:
+    explicit DialogButtonAccessible(QPushButton* button) : ButtonAccessible(button) {}
+
+protected:
+    bool pressedByReturn() const override { return button()->isDefault(); }
+
+    bool pressedByEscape() const override {
+        if (const auto* box = qobject_cast<const QMessageBox*>(button()->window())) {
+            return box->escapeButton() == button();
+        }
+        for (const QWidget* each = button()->parentWidget(); each != nullptr && !each->isWindow();
              each = each->parentWidget()) {
-            if (const auto* found = qobject_cast<const T*>(each)) {
-                return found;
+            if (const auto* row = qobject_cast<const QDialogButtonBox*>(each)) {
+                return row->buttonRole(const_cast<QPushButton*>(button())) ==
+                       QDialogButtonBox::RejectRole;
             }
         }
-        return nullptr;
+        return false;
     }
 };
 
