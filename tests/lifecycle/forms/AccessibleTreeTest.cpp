@@ -7,6 +7,7 @@
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/OptionButton.h"
 #include "lifecycle/forms/PictureBox.h"
+#include "lifecycle/forms/ProgressDialog.h"
 
 #include <QAccessible>
 #include <QKeySequence>
@@ -77,6 +78,22 @@ TEST(AccessibleTree, AFormIsTheProgramsWindowOrADialogNamedByItsCaption) {
     form.setShowInTaskbar(true);
     form.setBorder(forms::Form::Border::FixedDialog);
     EXPECT_EQ(face->role(), QAccessible::Dialog);
+}
+
+TEST(AccessibleTree, TheProgressDialogIsADialogNamedByItsTitle) {
+    forms::Form owner(QStringLiteral("Owner"));
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    forms::ProgressDialog progress(QStringLiteral("Saving"), QStringLiteral("Anna"), &owner);
+    QWidget* dialog = owner.findChild<QWidget*>(QString::fromLatin1(forms::ProgressDialogName));
+    ASSERT_NE(dialog, nullptr);
+    QTest::qWait(450); // it shows itself once the work has lasted a moment
+    progress.setFraction(0.5);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(dialog);
+    EXPECT_EQ(face->role(), QAccessible::Dialog);
+    EXPECT_EQ(face->text(QAccessible::Name), "Anna");
+    EXPECT_FALSE(childNames(&owner).contains(forms::ProgressDialogName)) << "a window of its own";
 }
 
 // A picture box is a picture until it serves as a button; its press is then the left button's.
