@@ -202,6 +202,15 @@ void DiaryMainForm::createMenu() {
     openMenu->setShortcutContext(Qt::WindowShortcut);
     connect(openMenu, &QAction::triggered, this, [this] { openMenuFromKeys(); });
     addAction(openMenu);
+
+    // To assistive technology the arrows are buttons named after the commands they run, with
+    // those commands' keys.
+    const char* arrowCommands[] = {"MnuPageBackward", "MnuPageForward"};
+    for (int index = 0; index < 2; ++index) {
+        const QAction* item = MnuRightButton->item(QString::fromLatin1(arrowCommands[index]));
+        TurnPage[index]->setAccessibleName(item->text());
+        TurnPage[index]->setButton(true, item->shortcut());
+    }
 }
 
 void DiaryMainForm::Load() {
