@@ -3,10 +3,13 @@
 #include "lifecycle/system/FileSystem.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace wrenfold {
+
+class SaveWriting;
 
 // One page of the diary. All texts are 8-bit text in the files' code page.
 struct DiaryEntry {
@@ -67,6 +70,8 @@ struct AppState {
     // folder, as far as this run knows; and whether the user knows that keeping one failed.
     std::string BackupDate;
     bool BackupFailureTold = false;
+    // The writing of a save that runs on a thread of its own (SaveWriting.h); null when none.
+    std::shared_ptr<SaveWriting> WritingUnderWay;
 
     AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
 };
