@@ -306,12 +306,15 @@ SaveWritingWork writeSave(const AppState& now, std::string bytes, bool enciphere
     const bool formChanges =
         now.DiaryIdentity.exists && (enciphered != now.DiaryEnciphered || utf8 != now.DiaryInUtf8);
     const bool toldBefore = now.BackupFailureTold;
-    return [=, bytes = std::move(bytes)](StorageContext& writer) -> SaveWritingEnd {
+    return [=, bytes = std::move(bytes)](StorageContext& writer) mutable -> SaveWritingEnd {
         writer.state.LastSaveKeptAside = false;
         std::vector<std::string> backupMessages;
         KeepVersionBeforeSave(writer, formChanges, backupMessages);
         std::vector<std::string> messages;
         const bool saved = writeBook(writer, bytes, messages);
+        // Freeing a large book's bytes takes a while too: it is done here, before the window's
+        // thread learns that the writing has finished.
+        std::string().swap(bytes);
         if (!saved) {
             // What failed in the save is what the user needs to hear now; a failed backup is
             // told at a save that succeeds.
