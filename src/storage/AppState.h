@@ -51,7 +51,8 @@ struct AppState {
     bool PrefsDamaged = false;
     bool PasswordUnreadable = false;
 
-    // Kept by LoadDiaryFile and SaveWork, read by nothing else.
+    // Kept by LoadDiaryFile and SaveWork, read by nothing else; while a save's writing runs,
+    // by its thread alone (SaveWriting.h).
     FileIdentity DiaryIdentity;    // the diary file as this run last read or wrote it
     bool DiaryUnreadable = false;  // it exists but could not be read: never saved over
     bool DiaryCopyPending = false; // it was damaged and no copy of it could be kept yet

@@ -307,7 +307,6 @@ SaveWritingWork writeSave(const AppState& now, std::string bytes, bool enciphere
         now.DiaryIdentity.exists && (enciphered != now.DiaryEnciphered || utf8 != now.DiaryInUtf8);
     const bool toldBefore = now.BackupFailureTold;
     return [=, bytes = std::move(bytes)](StorageContext& writer) mutable -> SaveWritingEnd {
-        writer.state.LastSaveKeptAside = false;
         std::vector<std::string> backupMessages;
         KeepVersionBeforeSave(writer, formChanges, backupMessages);
         std::vector<std::string> messages;
@@ -467,7 +466,11 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
             return state.LastSaveSucceeded;
         }
         if (outcome.cannotEncipher) {
+            // An earlier save's writing that still runs ends first, so that what this save
+            // gives back holds when it returns.
+            FinishSaveWriting(context);
             state.LastSaveSucceeded = false;
+            state.LastSaveKeptAside = false;
             host.setBusyPointer(false);
             host.warn(notSavedMessage(state, "Page " + std::to_string(outcome.badEntry + 1) +
                                                  " holds characters that cannot be enciphered."));
@@ -484,6 +487,7 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     if (earlierEnded) {
         host.setBusyPointer(true); // that end put the pointer back
     }
+    state.LastSaveKeptAside = false;
     StartSaveWriting(context, writeSave(state, std::move(bytes), enciphered, utf8));
     // Events run until the writing has finished; a save asked for meanwhile writes after it.
     FinishSaveWriting(context);
