@@ -3,6 +3,7 @@
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/EventPump.h"
 #include "storage/AppState.h"
+#include "storage/SilentStorageHost.h"
 
 #include <chrono>
 #include <future>
@@ -37,16 +38,10 @@ private:
 };
 
 // The writing's host: the windows belong to the window's thread, so what the writing tells
-// the user is kept and told from there once it has finished. It shows no progress.
-class KeptMessages final : public StorageHost {
+// the user is kept and told from there once it has finished. It shows no progress and asks
+// nothing (no question can be answered from here).
+class KeptMessages final : public SilentStorageHost {
 public:
-    void setBusyPointer(bool) override {}
-    void setMainCaption(const std::string&) override {}
-    void showProgress(const std::string&) override {}
-    void setProgressText(const std::string&) override {}
-    void hideProgress() override {}
-    // No question can be answered from here: the writing asks none.
-    bool askEncryption(const std::string&) override { return false; }
     void warn(const std::string& message) override { messages.push_back(message); }
 
     std::vector<std::string> messages;
