@@ -3,10 +3,13 @@
 #include "lifecycle/system/FileSystem.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace wrenfold {
+
+class SaveWriting;
 
 // One page of the diary. All texts are 8-bit text in the files' code page.
 struct DiaryEntry {
@@ -48,7 +51,8 @@ struct AppState {
     bool PrefsDamaged = false;
     bool PasswordUnreadable = false;
 
-    // Kept by LoadDiaryFile and SaveWork, read by nothing else.
+    // Kept by LoadDiaryFile and SaveWork, read by nothing else; while a save's writing runs,
+    // by its thread alone (SaveWriting.h).
     FileIdentity DiaryIdentity;    // the diary file as this run last read or wrote it
     bool DiaryUnreadable = false;  // it exists but could not be read: never saved over
     bool DiaryCopyPending = false; // it was damaged and no copy of it could be kept yet
@@ -67,6 +71,8 @@ struct AppState {
     // folder, as far as this run knows; and whether the user knows that keeping one failed.
     std::string BackupDate;
     bool BackupFailureTold = false;
+    // The writing of a save that runs on a thread of its own (SaveWriting.h); null when none.
+    std::shared_ptr<SaveWriting> WritingUnderWay;
 
     AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
 };

@@ -10,6 +10,7 @@
 #include "storage/KeptCopy.h"
 #include "storage/Percent.h"
 #include "storage/PreferencesFile.h"
+#include "storage/SaveWriting.h"
 
 #include <algorithm>
 #include <system_error>
@@ -221,7 +222,8 @@ private:
     Status status_;
 };
 
-// The writing of a save: no event is pumped from here on, so nothing runs in between.
+// The writing of a save, on the writing's thread (see SaveWriting.h): it reads and writes only
+// the diary file's fields of the state.
 bool writeBook(StorageContext& context, const std::string& bytes,
                std::vector<std::string>& messages) {
     AppState& state = context.state;
@@ -296,6 +298,49 @@ bool writeBook(StorageContext& context, const std::string& bytes,
     return true;
 }
 
+// The writing of a save, on a thread of its own: the day's version, then the book. What it
+// found goes into the state and to the user afterwards, on the window's thread.
+SaveWritingWork writeSave(const AppState& now, std::string bytes, bool enciphered, bool utf8) {
+    // The diary file as it stands is kept first: at the day's first save, and before the
+    // save changes its form. Whatever comes of that, the save goes on.
+    const bool formChanges =
+        now.DiaryIdentity.exists && (enciphered != now.DiaryEnciphered || utf8 != now.DiaryInUtf8);
+    const bool toldBefore = now.BackupFailureTold;
+    return [=, bytes = std::move(bytes)](StorageContext& writer) mutable -> SaveWritingEnd {
+        std::vector<std::string> backupMessages;
+        KeepVersionBeforeSave(writer, formChanges, backupMessages);
+        std::vector<std::string> messages;
+        const bool saved = writeBook(writer, bytes, messages);
+        // Freeing a large book's bytes takes a while too: it is done here, before the window's
+        // thread learns that the writing has finished.
+        std::string().swap(bytes);
+        if (!saved) {
+            // What failed in the save is what the user needs to hear now; a failed backup is
+            // told at a save that succeeds.
+            backupMessages.clear();
+        }
+        messages.insert(messages.end(), backupMessages.begin(), backupMessages.end());
+        return [=](StorageContext& context) {
+            AppState& state = context.state;
+            std::vector<std::string> told = messages;
+            if (saved) {
+                if (utf8 && !state.DiaryInUtf8) {
+                    told.insert(told.begin(), wentOverToUtf8Message(state));
+                }
+                state.DiaryInUtf8 = utf8;
+                state.DiaryEnciphered = enciphered;
+            } else {
+                state.BackupFailureTold = toldBefore;
+            }
+            state.LastSaveSucceeded = saved;
+            context.host.setBusyPointer(false);
+            for (const auto& message : told) {
+                context.host.warn(message);
+            }
+        };
+    };
+}
+
 } // namespace
 
 LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
@@ -363,9 +408,9 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
         return false;
     }
     // A save started while this one lets events run (a tick, the exit) overtakes it: it
-    // writes the newer book and this one stops without writing.
+    // writes the newer book and this one stops without writing. A save that starts while an
+    // earlier one's writing runs writes after it.
     const std::uint64_t serial = ++state.SavesBegun;
-    state.LastSaveKeptAside = false;
     auto overtaken = [&] { return state.SavesBegun != serial; };
 
     host.setBusyPointer(true);
@@ -421,7 +466,11 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
             return state.LastSaveSucceeded;
         }
         if (outcome.cannotEncipher) {
+            // An earlier save's writing that still runs ends first, so that what this save
+            // gives back holds when it returns.
+            FinishSaveWriting(context);
             state.LastSaveSucceeded = false;
+            state.LastSaveKeptAside = false;
             host.setBusyPointer(false);
             host.warn(notSavedMessage(state, "Page " + std::to_string(outcome.badEntry + 1) +
                                                  " holds characters that cannot be enciphered."));
@@ -430,35 +479,19 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
         utf8 = outcome.utf8;
     }
 
-    std::vector<std::string> messages;
-    // The diary file as it stands is kept first: at the day's first save, and before the
-    // save changes its form. Whatever comes of that, the save goes on.
-    const bool formChanges = state.DiaryIdentity.exists &&
-                             (enciphered != state.DiaryEnciphered || utf8 != state.DiaryInUtf8);
-    std::vector<std::string> backupMessages;
-    const bool toldBefore = state.BackupFailureTold;
-    KeepVersionBeforeSave(context, formChanges, backupMessages);
-    const bool saved = writeBook(context, bytes, messages);
-    if (!saved) {
-        // What failed in the save is what the user needs to hear now; a failed backup is told
-        // at a save that succeeds.
-        state.BackupFailureTold = toldBefore;
-        backupMessages.clear();
+    // An earlier save's writing that still runs ends first; its end tells what it found.
+    const bool earlierEnded = FinishSaveWriting(context);
+    if (overtaken()) {
+        return state.LastSaveSucceeded;
     }
-    messages.insert(messages.end(), backupMessages.begin(), backupMessages.end());
-    if (saved) {
-        if (utf8 && !state.DiaryInUtf8) {
-            messages.insert(messages.begin(), wentOverToUtf8Message(state));
-        }
-        state.DiaryInUtf8 = utf8;
-        state.DiaryEnciphered = enciphered;
+    if (earlierEnded) {
+        host.setBusyPointer(true); // that end put the pointer back
     }
-    state.LastSaveSucceeded = saved;
-    host.setBusyPointer(false);
-    for (const auto& message : messages) {
-        host.warn(message);
-    }
-    return saved;
+    state.LastSaveKeptAside = false;
+    StartSaveWriting(context, writeSave(state, std::move(bytes), enciphered, utf8));
+    // Events run until the writing has finished; a save asked for meanwhile writes after it.
+    FinishSaveWriting(context);
+    return state.LastSaveSucceeded;
 }
 
 } // namespace wrenfold
