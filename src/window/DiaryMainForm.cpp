@@ -2,6 +2,7 @@
 
 #include "lifecycle/Closing.h"
 #include "lifecycle/StartUp.h"
+#include "lifecycle/forms/Contrast.h"
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
@@ -43,9 +44,32 @@ constexpr int DesignedTop = 960;
 constexpr int CounterWidth = 855;
 constexpr int SaveCurrentInterval = 60000; // one tick a minute
 
-const QColor HintColour(192, 0, 0);
+// The band's texts stand on the map, which is light in every theme, so they keep dark ink. The
+// hint's red is deep enough to read at 4.5:1 on the map's sea and land (its faint coast lines
+// apart).
+const QColor HintColour(160, 0, 0);
+const QColor BandInk(Qt::black);
 const QColor MemoColour(192, 192, 192);
 const QColor PageColour(Qt::white);
+
+struct BoxColours {
+    QColor back;
+    QColor text;
+};
+
+// Under a light palette the boxes keep their designed backgrounds, with black text. Under a dark
+// one (a dark or an inverted high-contrast desktop theme) they follow the palette instead: the
+// page its base and text colours, the memo a shade between the two, so that it stands apart
+// from the page as the grey does on a light desktop.
+BoxColours designedColours(const QColor& designed, const QPalette& palette, bool memo) {
+    if (!forms::isDarkPalette(palette)) {
+        return {designed, Qt::black};
+    }
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    const QColor back = memo ? forms::mixed(base, text, 0.2) : base;
+    return {back, forms::readableOn(text, back)};
+}
 
 const QString ReadOnlyNote = QStringLiteral("Earlier page: read only");
 
@@ -101,6 +125,7 @@ void DiaryMainForm::createControls() {
     TotalLabel = transparentLabel(this, QStringLiteral("TotalLabel"), {300, 0, CounterWidth, 255});
     forms::applyFont(*TotalLabel, small);
     TotalLabel->setWrap(false);
+    TotalLabel->setForeColor(BandInk);
 
     IntroLabel = transparentLabel(this, QStringLiteral("IntroLabel"), {1560, 0, 3255, 255},
                                   QStringLiteral("Click the right mouse button"));
@@ -110,13 +135,14 @@ void DiaryMainForm::createControls() {
 
     DateLabel = transparentLabel(this, QStringLiteral("DateLabel"), {5820, 0, 75, 195});
     forms::applyFont(*DateLabel, small);
-    DateLabel->setForeColor(Qt::black);
+    DateLabel->setForeColor(BandInk);
     DateLabel->setAlign(forms::Label::Align::Right);
     DateLabel->setWrap(false);
     DateLabel->setAutoSize(true); // keeps its right edge at 5895 and widens to the left
 
     Label2 = transparentLabel(this, QStringLiteral("Label2"), {0, 480, 615, 255},
                               QStringLiteral("Memo:"));
+    Label2->setForeColor(BandInk);
 
     const QPixmap arrows[] = {QPixmap(QStringLiteral(":/pictures/arrow-left.png")),
                               QPixmap(QStringLiteral(":/pictures/arrow-right.png"))};
@@ -132,15 +158,14 @@ void DiaryMainForm::createControls() {
 
     RightMemoText =
         new forms::TextBox(this, QStringLiteral("RightMemoText"), {480, 480, 5655, 285});
-    RightMemoText->setBackColor(MemoColour);
     RightMemoText->editor()->setAccessibleName(QStringLiteral("Memo"));
 
     RightPage = new forms::TextBox(this, QStringLiteral("RightPage"), {0, 840, 6255, 6615},
                                    forms::TextBox::Kind::ManyLines);
     RightPage->setBorder(false);
     RightPage->editor()->setAccessibleName(QStringLiteral("Page"));
-    RightPage->setBackColor(PageColour);
     forms::applyFont(*RightPage, {QStringLiteral("Times New Roman"), 12.0, false, true});
+    applyBoxColours();
 
     connect(RightMemoText, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
     connect(RightPage, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
@@ -252,16 +277,26 @@ bool DiaryMainForm::showsTodaysPage() const {
 // Only today's page is ever taken into the book: earlier pages can be read, selected and
 // copied, never changed.
 void DiaryMainForm::showEditable(bool editable) {
-    const struct {
-        forms::TextBox* box;
-        QColor designed;
-    } boxes[] = {{RightMemoText, MemoColour}, {RightPage, PageColour}};
-    for (const auto& b : boxes) {
-        b.box->setReadOnly(!editable);
-        b.box->setBackColor(editable ? b.designed : readOnlyColour(b.designed, palette()));
+    for (forms::TextBox* box : {RightMemoText, RightPage}) {
+        box->setReadOnly(!editable);
         const QString note = editable ? QString() : ReadOnlyNote;
-        b.box->editor()->setToolTip(note);
-        b.box->editor()->setAccessibleDescription(note);
+        box->editor()->setToolTip(note);
+        box->editor()->setAccessibleDescription(note);
+    }
+    applyBoxColours();
+}
+
+void DiaryMainForm::applyBoxColours() {
+    const QPalette& shown = palette();
+    for (forms::TextBox* box : {RightMemoText, RightPage}) {
+        const bool memo = box == RightMemoText;
+        BoxColours colours = designedColours(memo ? MemoColour : PageColour, shown, memo);
+        if (box->isReadOnly()) {
+            colours.back = readOnlyColour(colours.back, shown);
+            colours.text = forms::readableOn(colours.text, colours.back);
+        }
+        box->setBackColor(colours.back);
+        box->setForeColor(colours.text);
     }
 }
 
@@ -485,6 +520,9 @@ void DiaryMainForm::RightPage_DblClick() {
 
 void DiaryMainForm::changeEvent(QEvent* event) {
     Form::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyBoxColours(); // the desktop's theme changed
+    }
     if (event->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates state = windowState();
         if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {

@@ -121,6 +121,9 @@ private:
     // A change of the memo or the page text, by the user or from code.
     void pageChanged();
     void showEditable(bool editable);
+    // The memo's and the page's colours for the palette shown and for today's or an earlier
+    // page: both the text and its background, so that the page reads in every theme.
+    void applyBoxColours();
     void RightPage_DblClick();
     // Widens the counter when its text does not fit the designed width.
     void fitCounter();

@@ -93,7 +93,7 @@ TEST_F(DiaryMainFormLayoutTest, FontsAndColoursOfTheControls) {
         EXPECT_EQ(QFontInfo(font).family(), f.standIn) << "drawn with the metric stand-in";
     }
 
-    EXPECT_EQ(form->IntroLabel->foreColor(), QColor(192, 0, 0));
+    EXPECT_EQ(form->IntroLabel->foreColor(), QColor(160, 0, 0));
     EXPECT_EQ(form->IntroLabel->align(), forms::Label::Align::Center);
     EXPECT_EQ(form->DateLabel->foreColor(), QColor(Qt::black));
     EXPECT_EQ(form->DateLabel->align(), forms::Label::Align::Right);
