@@ -107,10 +107,10 @@ DiaryMainForm::DiaryMainForm() : forms::Form(QStringLiteral("DiaryMainForm")) {
     setClientSize(ClientWidth, ClientHeight);
     setFixedSize(size());
     setPosition(DesignedLeft, DesignedTop);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/wrenfold.png")));
-    map_ = QPixmap(QStringLiteral(":/pictures/map-strip.png"));
+    setWindowIcon(programIcon());
 
     createControls();
+    pickPictures();
     createMenu();
 }
 
@@ -144,14 +144,11 @@ void DiaryMainForm::createControls() {
                               QStringLiteral("Memo:"));
     Label2->setForeColor(BandInk);
 
-    const QPixmap arrows[] = {QPixmap(QStringLiteral(":/pictures/arrow-left.png")),
-                              QPixmap(QStringLiteral(":/pictures/arrow-right.png"))};
     const int arrowLeft[] = {0, 5940};
     for (int index = 0; index < 2; ++index) {
         auto* arrow = new forms::PictureBox(this);
         forms::place(*arrow, {arrowLeft[index], 0, 315, 315});
-        arrow->setPicture(arrows[index]); // the box takes the picture's size
-        TurnPage.add(index, arrow);
+        TurnPage.add(index, arrow); // pickPictures gives it its picture, and the box its size
     }
     TurnPage.connect(&forms::PictureBox::mouseDown, this,
                      [this](int index, int button) { TurnPage_MouseDown(index, button); });
@@ -300,6 +297,18 @@ void DiaryMainForm::applyBoxColours() {
     }
 }
 
+void DiaryMainForm::pickPictures() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == picturesRatio_) {
+        return;
+    }
+    picturesRatio_ = ratio;
+    map_ = picture(QStringLiteral("map-strip"), ratio);
+    TurnPage[0]->setPicture(picture(QStringLiteral("arrow-left"), ratio));
+    TurnPage[1]->setPicture(picture(QStringLiteral("arrow-right"), ratio));
+    update();
+}
+
 void DiaryMainForm::fitCounter() {
     const int designed = forms::twipsToPixels(CounterWidth);
     const int needed = TotalLabel->sizeHint().width();
@@ -377,6 +386,14 @@ void DiaryMainForm::paintEvent(QPaintEvent* event) {
     Form::paintEvent(event);
     QPainter painter(this);
     painter.drawPixmap(0, 0, map_); // unscaled; the window's edge cuts it off
+}
+
+bool DiaryMainForm::event(QEvent* event) {
+    // A window moved to a screen of another scaling takes the pictures drawn for it.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show) {
+        pickPictures();
+    }
+    return Form::event(event);
 }
 
 void DiaryMainForm::mousePressEvent(QMouseEvent* event) {
