@@ -42,6 +42,7 @@ constexpr int ClientHeight = 7470;
 constexpr int DesignedLeft = 2925;
 constexpr int DesignedTop = 960;
 constexpr int CounterWidth = 855;
+constexpr forms::Bounds HintBounds{1560, 0, 3255, 255};
 constexpr int SaveCurrentInterval = 60000; // one tick a minute
 
 // The band's texts stand on the map, which is light in every theme, so they keep dark ink. The
@@ -126,8 +127,10 @@ void DiaryMainForm::createControls() {
     forms::applyFont(*TotalLabel, small);
     TotalLabel->setWrap(false);
     TotalLabel->setForeColor(BandInk);
+    // The left arrow's box reaches one pixel into the counter: its text starts clear of it.
+    TotalLabel->setIndent(3);
 
-    IntroLabel = transparentLabel(this, QStringLiteral("IntroLabel"), {1560, 0, 3255, 255},
+    IntroLabel = transparentLabel(this, QStringLiteral("IntroLabel"), HintBounds,
                                   QStringLiteral("Click the right mouse button"));
     forms::applyFont(*IntroLabel, {QStringLiteral("MS Sans Serif"), 9.75, true, false});
     IntroLabel->setAlign(forms::Label::Align::Center);
@@ -156,6 +159,8 @@ void DiaryMainForm::createControls() {
     RightMemoText =
         new forms::TextBox(this, QStringLiteral("RightMemoText"), {480, 480, 5655, 285});
     RightMemoText->editor()->setAccessibleName(QStringLiteral("Memo"));
+    // The box starts where the caption "Memo:" ends, in whatever font draws it.
+    forms::keepClearOf(*RightMemoText, Label2->x() + Label2->captionWidth());
 
     RightPage = new forms::TextBox(this, QStringLiteral("RightPage"), {0, 840, 6255, 6615},
                                    forms::TextBox::Kind::ManyLines);
@@ -230,6 +235,7 @@ void DiaryMainForm::Load() {
     runStartUp([this] { DisplayLoadedBook(); });
     // The day begins minimised, on the page the loader chose.
     DateLabel->setCaption(codec::toUnicode(clock().longDateToday()));
+    fitBand();
     setMinimised(true);
     forms::CenterForm(*this);
     show();
@@ -259,7 +265,7 @@ void DiaryMainForm::DisplaySelectedDate() {
     DateLabel->setCaption(codec::toUnicode(entry.DateText));
     TotalLabel->setCaption(QString::number(state.CurrentEntry) + QStringLiteral(" of ") +
                            QString::number(state.EntryCount));
-    fitCounter();
+    fitBand();
 }
 
 void DiaryMainForm::DisplayLoadedBook() {
@@ -309,10 +315,26 @@ void DiaryMainForm::pickPictures() {
     update();
 }
 
-void DiaryMainForm::fitCounter() {
+void DiaryMainForm::fitBand() {
+    // The counter widens when its text does not fit the designed width.
     const int designed = forms::twipsToPixels(CounterWidth);
-    const int needed = TotalLabel->sizeHint().width();
-    TotalLabel->resize(std::max(designed, needed), TotalLabel->height());
+    TotalLabel->resize(std::max(designed, TotalLabel->captionWidth()), TotalLabel->height());
+
+    // The hint stands centred in its designed place. A long date (or counter) leaves it less
+    // room: it then keeps to the room between the two, on two lines where one is too short,
+    // above the memo box.
+    constexpr int Gap = 4;
+    const QRect place = forms::rectOf(HintBounds);
+    const int counterEnd = TotalLabel->x() + TotalLabel->captionWidth() + Gap;
+    const int dateStart = DateLabel->caption().isEmpty() ? place.right() + 1 : DateLabel->x() - Gap;
+    const int left = std::max(place.left(), counterEnd);
+    const int right = std::min(place.right() + 1, dateStart);
+    const int width = std::max(0, right - left);
+    const bool oneLine = IntroLabel->captionWidth() <= width;
+    IntroLabel->setWordWrap(!oneLine);
+    const int height =
+        oneLine ? place.height() : std::min(IntroLabel->heightForWidth(width), RightMemoText->y());
+    IntroLabel->setGeometry(left, 0, width, std::max(height, place.height()));
 }
 
 void DiaryMainForm::ModifyMenu() {

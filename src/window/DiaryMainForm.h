@@ -128,8 +128,9 @@ private:
     void RightPage_DblClick();
     // The map and the arrows drawn for the screen's scaling (sharp at 200 %).
     void pickPictures();
-    // Widens the counter when its text does not fit the designed width.
-    void fitCounter();
+    // Widens the counter when its text does not fit the designed width, and keeps the hint
+    // clear of the counter and the date.
+    void fitBand();
 
     QPixmap map_;
     qreal picturesRatio_ = 0;        // the device pixel ratio the pictures were picked for

@@ -4,11 +4,13 @@
 #include "MainWindowFixture.h"
 
 #include "lifecycle/forms/Contrast.h"
+#include "window/Resources.h"
 
 #include <QImage>
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -137,12 +139,15 @@ protected:
     }
 
     QImage shot() const { return form->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // Pixels of the picture to one pixel of the window (2 at 200 %).
+    int ratio() const { return static_cast<int>(std::lround(form->devicePixelRatioF())); }
+    QRect onShot(const QRect& r) const { return {r.topLeft() * ratio(), r.size() * ratio()}; }
 
-    // The inside of a box's editor where its text is drawn, in the window's pixels.
+    // The inside of a box's editor where its text is drawn, in the picture's pixels.
     QRect textArea(forms::TextBox* box) const {
         QWidget* inner = box->pageEdit() != nullptr ? box->pageEdit()->viewport() : box->editor();
         const QRect r(inner->mapTo(form, QPoint(0, 0)), inner->size());
-        return r.adjusted(3, 3, -3, -3);
+        return onShot(r.adjusted(3, 3, -3, -3));
     }
 
     QPalette started_;
@@ -165,7 +170,7 @@ TEST_P(ThemeContrastTest, TheMemoAndThePageReadOnTodaysAndOnEarlierPages) {
             SCOPED_TRACE(std::string(GetParam().name) + (today ? ", today's " : ", earlier ") +
                          box->objectName().toStdString());
             const Measured m = onPlainBackground(picture, textArea(box));
-            EXPECT_GT(m.textPixels, 20) << "the text is drawn";
+            EXPECT_GT(m.textPixels, 20 * ratio() * ratio()) << "the text is drawn";
             EXPECT_GE(m.contrast, forms::MinimumTextContrast);
             std::cout << "[ contrast ] " << GetParam().name << (today ? " today " : " earlier ")
                       << box->objectName().toStdString() << ": " << m.contrast << "\n";
@@ -176,16 +181,17 @@ TEST_P(ThemeContrastTest, TheMemoAndThePageReadOnTodaysAndOnEarlierPages) {
 TEST_P(ThemeContrastTest, TheHintTheCounterTheDateAndTheMemoCaptionReadOnTheMap) {
     loadPages(3, 2);
     ASSERT_TRUE(showNormal());
-    QImage map(QStringLiteral(":/pictures/map-strip.png"));
-    map = map.convertToFormat(QImage::Format_RGB32);
-    const QImage picture = shot();
+    const QImage map = picture(QStringLiteral("map-strip"), form->devicePixelRatioF())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+    const QImage shown = shot();
     for (forms::Label* label :
          {form->IntroLabel, form->TotalLabel, form->DateLabel, form->Label2}) {
         SCOPED_TRACE(std::string(GetParam().name) + ", " + label->objectName().toStdString());
         // Only where the label is what shows: not under a box or an arrow lying over it.
-        const Measured m = onPicture(picture, map, label->geometry(),
-                                     [&](QPoint p) { return form->childAt(p) == label; });
-        EXPECT_GT(m.textPixels, 10) << "the text is drawn";
+        const Measured m = onPicture(shown, map, onShot(label->geometry()),
+                                     [&](QPoint p) { return form->childAt(p / ratio()) == label; });
+        EXPECT_GT(m.textPixels, 10 * ratio() * ratio()) << "the text is drawn";
         EXPECT_GE(m.contrast, forms::MinimumTextContrast);
         std::cout << "[ contrast ] " << GetParam().name << " " << label->objectName().toStdString()
                   << ": " << m.contrast << "\n";
