@@ -16,6 +16,7 @@ tests=(
     clang libclang-rt-14-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-nacl
+    qt6-gtk-platformtheme
     desktop-file-utils appstream
 )
 
