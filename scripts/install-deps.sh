@@ -17,6 +17,7 @@ tests=(
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-nacl
     dbus-daemon at-spi2-core python3-pyatspi
+    qt6-gtk-platformtheme
     desktop-file-utils appstream
 )
 

@@ -48,6 +48,9 @@ int tell(const QString& text, int buttons) {
 
 forms::Label* rightAligned(forms::Label* label) {
     label->setAlign(forms::Label::Align::Right);
+    // The stand-in font is a little wider than the designed one: a long caption
+    // ("Password Verification:") grows to the left rather than lose its first letters.
+    label->widenToCaption();
     return label;
 }
 
