@@ -434,7 +434,8 @@ namespace {
 class FileTexts {
 public:
     FileTexts(const std::vector<const DiaryEntry*>& entries, bool enciphered,
-              const DiaryWriteHooks& hooks) {
+              const DiaryWriteHooks& hooks)
+        : utf8_(hooks.alwaysUtf8) {
         const CodePage& codePage = hooks.codePage != nullptr ? *hooks.codePage : windows1252();
         dates_.reserve(entries.size());
         for (const DiaryEntry* entry : entries) {
