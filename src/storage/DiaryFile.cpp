@@ -122,7 +122,7 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     AppState& state = context.state;
     StorageHost& host = context.host;
     // A sealed file holds the plain form, opened with the key of the sign-in.
-    const bool sealedFile = sealed::looksSealed(bytes);
+    const bool sealedFile = sealed::looksSealedOrDamaged(bytes);
     state.DiarySealed = sealedFile;
     SealedBook opened;
     if (sealedFile) {

@@ -117,7 +117,7 @@ DiaryForm diaryFormOnDisk(StorageContext& context) {
     if (path.empty() || !context.files.readFile(path, bytes) || bytes.empty()) {
         return DiaryForm::Unknown;
     }
-    if (sealed::looksSealed(bytes)) {
+    if (sealed::looksSealedOrDamaged(bytes)) {
         return DiaryForm::Sealed;
     }
     return LooksEncipheredForm(bytes) ? DiaryForm::Enciphered : DiaryForm::Plain;

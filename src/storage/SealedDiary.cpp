@@ -153,7 +153,7 @@ SealedBook OpenSealedBook(StorageContext& context, std::string_view bytes) {
         const sealed::OpenStatus status = ring.password.empty()
                                               ? sealed::OpenStatus::WrongPassword
                                               : sealed::unlock(bytes, ring.password, key, detail);
-        if (status == sealed::OpenStatus::Damaged) {
+        if (status == sealed::OpenStatus::Damaged || status == sealed::OpenStatus::NotSealed) {
             book.kind = SealedBook::Kind::Damaged;
             book.problem = "its header is damaged (" + detail + "), so nothing in it can be read";
             return book;

@@ -409,6 +409,12 @@ bool looksSealed(std::string_view bytes) {
     return bytes.substr(0, FirstLinePrefix.size()) == FirstLinePrefix;
 }
 
+bool looksSealedOrDamaged(std::string_view bytes) {
+    const std::size_t end = bytes.find('\n');
+    return looksSealed(bytes) || (end != std::string_view::npos &&
+                                  bytes.substr(end + 1, ParamsStart.size()) == ParamsStart);
+}
+
 std::string_view describe(OpenStatus status) {
     switch (status) {
     case OpenStatus::Opened:

@@ -72,6 +72,11 @@ bool acceptable(const KdfParams& params, const ReadLimits& limits = {});
 // of the classic forms must then leave it alone.
 bool looksSealed(std::string_view bytes);
 
+// looksSealed, or a file whose first line is damaged but whose second line is the key
+// derivation line of a sealed file: a sealed file to be told as damaged, not read as a
+// classic one.
+bool looksSealedOrDamaged(std::string_view bytes);
+
 enum class OpenStatus {
     Opened,
     NotSealed,           // the first line is not one of ours
