@@ -254,12 +254,14 @@ FormPreferences GetPreferences(StorageContext& context) {
 
     // A sealed user's password line is the verifier.
     state.PasswordVerifier.clear();
+    state.VerifiedKeyTag.clear();
     state.VerifierStale = false;
     if (forms.sealChoice && !state.PasswordUnreadable) {
-        state.PasswordVerifier = std::move(state.Password);
+        const std::string line = std::move(state.Password);
         state.Password.clear();
-        if (!sealed::wellFormedVerifier(state.PasswordVerifier)) {
+        if (!ReadSealedPasswordLine(line, state.PasswordVerifier, state.VerifiedKeyTag)) {
             state.PasswordVerifier.clear();
+            state.VerifiedKeyTag.clear();
             state.PasswordUnreadable = true;
             damaged = true;
         }
@@ -288,7 +290,7 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
     // user's the password (after a sealed run, the one this run signed in with).
     std::string passwordLine;
     if (forms.sealChoice) {
-        std::optional<std::string> verifier = VerifierToWrite(context);
+        std::optional<std::string> verifier = SealedPasswordLine(context);
         if (!verifier) {
             host.warn("Your preferences could not be saved: the check of your password that the "
                       "sealed form keeps in them could not be made. The preferences file was "
@@ -350,7 +352,7 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
     }
     if (forms.sealChoice) {
         // The password itself is no longer needed in the clear: the keyring keeps it.
-        state.PasswordVerifier = std::move(passwordLine);
+        ReadSealedPasswordLine(passwordLine, state.PasswordVerifier, state.VerifiedKeyTag);
         state.VerifierStale = false;
         if (!state.Password.empty()) {
             sodium_memzero(state.Password.data(), state.Password.size());
@@ -358,6 +360,7 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
         }
     } else {
         state.PasswordVerifier.clear();
+        state.VerifiedKeyTag.clear();
     }
     if (const Status hidden = context.files.setHidden(state.PrefsPath, true); !hidden) {
         host.warn("Your preferences were saved, but the file could not be protected. " +

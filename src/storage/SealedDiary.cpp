@@ -49,6 +49,17 @@ private:
     std::thread thread_;
 };
 
+// The tag of a wrapping of the data key: the nonce of the key line, as the header spells it.
+std::string keyTag(std::string_view header) {
+    constexpr std::string_view Start = "\nkey nonce=";
+    const std::size_t at = header.find(Start);
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t from = at + Start.size();
+    return std::string(header.substr(from, header.find(' ', from) - from));
+}
+
 // What the preferences say of a typed password.
 enum class PrefsCheck { Matches, DoesNotMatch, Unreadable };
 
@@ -88,6 +99,22 @@ SealedKeyring& KeyringOf(StorageContext& context) {
 SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMatches) {
     AppState& state = context.state;
     SealedKeyring& ring = KeyringOf(context);
+    auto prefsCheck = [&] {
+        if (!state.PasswordVerifier.empty()) {
+            switch (sealed::checkVerifier(state.PasswordVerifier, typed)) {
+            case sealed::VerifierCheck::Matches:
+                return PrefsCheck::Matches;
+            case sealed::VerifierCheck::DoesNotMatch:
+                return PrefsCheck::DoesNotMatch;
+            case sealed::VerifierCheck::Malformed:
+                return PrefsCheck::Unreadable;
+            }
+        }
+        if (state.PasswordUnreadable) {
+            return PrefsCheck::Unreadable;
+        }
+        return classicMatches ? PrefsCheck::Matches : PrefsCheck::DoesNotMatch;
+    };
 
     std::string bytes;
     const bool sealedDiary = !state.DiaryPath.empty() &&
@@ -95,38 +122,19 @@ SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMat
                              sealed::looksSealed(bytes);
     sealed::DataKey key;
     std::string detail;
-    auto unlocked = sealed::OpenStatus::NotSealed;
-    PrefsCheck prefs = PrefsCheck::Unreadable;
-    {
-        // The diary's key and the verifier at the same time: one derivation's wait.
-        std::optional<Beside> unlocking;
-        if (sealedDiary) {
-            unlocking.emplace([&] { unlocked = sealed::unlock(bytes, typed, key, detail); });
-        }
-        if (!state.PasswordVerifier.empty()) {
-            switch (sealed::checkVerifier(state.PasswordVerifier, typed)) {
-            case sealed::VerifierCheck::Matches:
-                prefs = PrefsCheck::Matches;
-                break;
-            case sealed::VerifierCheck::DoesNotMatch:
-                prefs = PrefsCheck::DoesNotMatch;
-                break;
-            case sealed::VerifierCheck::Malformed:
-                break;
-            }
-        } else if (!state.PasswordUnreadable) {
-            prefs = classicMatches ? PrefsCheck::Matches : PrefsCheck::DoesNotMatch;
-        }
-    }
+    const sealed::OpenStatus unlocked =
+        sealedDiary ? sealed::unlock(bytes, typed, key, detail) : sealed::OpenStatus::NotSealed;
     wipe(bytes);
 
     if (unlocked == sealed::OpenStatus::Opened) {
+        state.VerifierStale = !state.PasswordVerifier.empty() &&
+                              keyTag(key.header) != state.VerifiedKeyTag &&
+                              prefsCheck() != PrefsCheck::Matches;
         ring.dataKey = std::move(key);
         ring.password = std::move(typed);
-        state.VerifierStale = !state.PasswordVerifier.empty() && prefs != PrefsCheck::Matches;
         return SignInOutcome::Accepted;
     }
-    switch (prefs) {
+    switch (prefsCheck()) {
     case PrefsCheck::Matches:
         ring.dataKey = sealed::DataKey();
         ring.password = std::move(typed);
@@ -195,23 +203,33 @@ bool SealBook(StorageContext& context, std::string& bytes, std::string& error) {
     return true;
 }
 
-std::optional<std::string> VerifierToWrite(StorageContext& context) {
+std::optional<std::string> SealedPasswordLine(StorageContext& context) {
     AppState& state = context.state;
-    if (!state.PasswordVerifier.empty() && !state.VerifierStale) {
-        return state.PasswordVerifier;
-    }
     SealedKeyring* ring = context.keyring;
-    if (ring == nullptr) {
-        return std::nullopt;
+    std::optional<std::string> line;
+    if (!state.PasswordVerifier.empty() && !state.VerifierStale) {
+        line = state.PasswordVerifier;
+    } else if (ring != nullptr) {
+        if (ring->password.empty() && !state.Password.empty()) {
+            // A new user's password, kept lower-cased since the first run made it.
+            ring->password = SecretBytes::copyOf(state.Password);
+        }
+        if (!ring->password.empty()) {
+            line = sealed::makeVerifier(ring->password, ring->params);
+        }
     }
-    if (ring->password.empty() && !state.Password.empty()) {
-        // A new user's password, kept lower-cased since the first run made it.
-        ring->password = SecretBytes::copyOf(state.Password);
+    if (line && ring != nullptr && !ring->dataKey.empty()) {
+        *line += ' ';
+        *line += keyTag(ring->dataKey.header);
     }
-    if (ring->password.empty()) {
-        return std::nullopt;
-    }
-    return sealed::makeVerifier(ring->password, ring->params);
+    return line;
+}
+
+bool ReadSealedPasswordLine(std::string_view line, std::string& verifier, std::string& tag) {
+    const std::size_t blank = line.find(' ');
+    verifier = std::string(line.substr(0, blank));
+    tag = blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
+    return sealed::wellFormedVerifier(verifier) && tag.find(' ') == std::string::npos;
 }
 
 // A password change writes the diary file first and the preferences after it:
@@ -304,6 +322,7 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
     SecretBytes oldPassword = std::move(ring.password);
     sealed::DataKey oldKey = std::move(ring.dataKey);
     const std::string oldVerifier = state.PasswordVerifier;
+    const std::string oldTag = state.VerifiedKeyTag;
     const bool oldStale = state.VerifierStale;
     const std::string oldClassic = state.Password;
     ring.password = std::move(newFolded);
@@ -312,6 +331,7 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
     }
     if (forms.sealChoice) {
         state.PasswordVerifier = *verifier;
+        state.VerifiedKeyTag.clear();
         state.VerifierStale = false;
     } else {
         state.Password = newTyped;
@@ -331,6 +351,7 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
     ring.password = std::move(oldPassword);
     ring.dataKey = std::move(oldKey);
     state.PasswordVerifier = oldVerifier;
+    state.VerifiedKeyTag = oldTag;
     state.VerifierStale = oldStale;
     state.Password = oldClassic;
     return false;

@@ -47,13 +47,15 @@ enum class SignInOutcome {
 // typed is the typed password, folded. classicMatches is the test of a classic preferences
 // file's password (ignored when the file holds a verifier).
 //
-// The verifier is checked and the diary's key unwrapped at the same time, on two threads, so
-// the sign-in takes one key derivation. The diary decides: a password that unwraps the diary's
-// key is right, whatever the preferences say (their verifier is then made anew at the next
-// write); a password that the preferences accept but that does not unwrap the diary signs in,
-// and the load then tells that the diary opens with another password and leaves it alone. So
-// a password change interrupted between its two writes (the diary first, then the
-// preferences) lets in both the old password and the new one, and the diary opens with one.
+// The diary decides, and costs the one key derivation of the sign-in: a password that
+// unwraps the diary's key is right. The verifier is checked only when the diary does not say
+// (no sealed diary, or its key does not unwrap), or when the preferences were written for
+// another wrapping of the diary's key than the file's (their key tag differs): then a verifier
+// that does not match is stale and is made anew at the next write of the preferences. A
+// password that the preferences accept but that does not unwrap the diary signs in, and the
+// load then tells that the diary opens with another password and leaves it alone. So a
+// password change interrupted between its two writes (the diary first, then the preferences)
+// lets in the old password and the new one, and the diary opens with one of them.
 // On Accepted the keyring keeps the password and, when it unwrapped, the data key.
 SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMatches);
 
@@ -75,10 +77,16 @@ SealedBook OpenSealedBook(StorageContext& context, std::string_view bytes);
 // bytes are wiped. False with the reason when no key can be had.
 bool SealBook(StorageContext& context, std::string& bytes, std::string& error);
 
-// The verifier that a preferences file naming the sealed form holds: the one read, or, when
-// there is none or it is stale, a new one of the kept password. Nothing when no password is
-// kept or the derivation cannot run.
-std::optional<std::string> VerifierToWrite(StorageContext& context);
+// The password line of a preferences file that names the sealed form:
+//   <verifier>[ <key tag>]
+// the verifier (sealed::makeVerifier, "$argon2id$...", without blanks) of the kept password,
+// the one read or, when there is none or it is stale, a new one; then, when the run keeps the
+// diary's key, a blank and the tag of its wrapping: the nonce of the diary file's key line, as
+// the file spells it (public like the rest of that line). Nothing when no password is kept or
+// the derivation cannot run.
+std::optional<std::string> SealedPasswordLine(StorageContext& context);
+// Splits a password line of that form; false when its verifier is not well formed.
+bool ReadSealedPasswordLine(std::string_view line, std::string& verifier, std::string& keyTag);
 
 // Changes the password of a user whose diary or preferences are sealed. newTyped is the new
 // password as typed (what a classic preferences file keeps); newFolded the same folded. Writes
