@@ -172,6 +172,7 @@ void BM_SealedSave(benchmark::State& bench) {
     }
     // The same book saved in the classic enciphered form, beside it.
     BenchRun classic(sealedFolder() + "/classic");
+    std::filesystem::remove_all(classic.folder); // a fresh diary, as this run writes it
     std::filesystem::create_directories(classic.folder);
     classic.setBook();
     double enciphered = 1e30;
