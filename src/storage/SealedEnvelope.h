@@ -54,8 +54,8 @@ struct KdfParams {
     std::uint64_t memLimit = 0; // bytes of memory
 };
 
-// What this program seals with: 3 passes over 128 MiB (about 0.4 s on a current desktop; at
-// sign-in the verifier and the diary each derive once).
+// What this program seals with: 3 passes over 128 MiB (about 0.3 s on a current desktop; a
+// sign-in derives once, from the diary's parameters).
 inline constexpr KdfParams DefaultParams{3, 128ull << 20};
 
 // The most a reader accepts from a file before it derives anything: a crafted file must not
