@@ -507,21 +507,30 @@ RewrapResult rewrap(std::string_view fileBytes, const SecretBytes& oldPassword,
     return result;
 }
 
-OpenStatus makeDataKey(const SecretBytes& password, const KdfParams& params, DataKey& out,
-                       std::string& detail) {
-    ensureSodium();
-    DataKey made;
-    made.key = SecretBytes(KeyBytes);
-    crypto_secretstream_xchacha20poly1305_keygen(made.key.data());
-    made.key.makeReadOnly();
+namespace {
+
+// key, wrapped under password: out gets it with the header of its new wrapping.
+OpenStatus wrapDataKey(SecretBytes key, const SecretBytes& password, const KdfParams& params,
+                       DataKey& out, std::string& detail) {
+    key.makeReadOnly();
     std::string lines;
-    detail = wrapLines(made.key, password, params, lines);
+    detail = wrapLines(key, password, params, lines);
     if (!detail.empty()) {
         return OpenStatus::KeyDerivationFailed;
     }
-    made.header = std::string(FirstLine) + "\n" + lines;
-    out = std::move(made);
+    out.key = std::move(key);
+    out.header = std::string(FirstLine) + "\n" + lines;
     return OpenStatus::Opened;
+}
+
+} // namespace
+
+OpenStatus makeDataKey(const SecretBytes& password, const KdfParams& params, DataKey& out,
+                       std::string& detail) {
+    ensureSodium();
+    SecretBytes key(KeyBytes);
+    crypto_secretstream_xchacha20poly1305_keygen(key.data());
+    return wrapDataKey(std::move(key), password, params, out, detail);
 }
 
 OpenStatus unlock(std::string_view fileBytes, const SecretBytes& password, DataKey& out,
@@ -573,17 +582,7 @@ OpenResult openWith(std::string_view fileBytes, const DataKey& key) {
 OpenStatus rewrapKey(const DataKey& key, const SecretBytes& newPassword, const KdfParams& params,
                      DataKey& out, std::string& detail) {
     ensureSodium();
-    DataKey made;
-    made.key = SecretBytes::copyOf(key.key.view());
-    made.key.makeReadOnly();
-    std::string lines;
-    detail = wrapLines(made.key, newPassword, params, lines);
-    if (!detail.empty()) {
-        return OpenStatus::KeyDerivationFailed;
-    }
-    made.header = std::string(FirstLine) + "\n" + lines;
-    out = std::move(made);
-    return OpenStatus::Opened;
+    return wrapDataKey(SecretBytes::copyOf(key.key.view()), newPassword, params, out, detail);
 }
 
 bool wellFormedVerifier(std::string_view verifier, const ReadLimits& limits) {
