@@ -456,3 +456,30 @@ TEST(SealedDiary, APasswordChangeTheDiskRefusesChangesNothing) {
 
 } // namespace
 } // namespace wrenfold
+
+namespace wrenfold {
+namespace {
+
+// A diary sealed by an independent implementation of the format (python3-nacl, by
+// tests/storage/sealed_interop.py --write-diary-vector): the program signs in with it alone
+// and loads the script's diary_book().
+TEST(SealedDiary, LoadsTheKnownAnswerDiaryOfTheIndependentWriter) {
+    SealedRig rig;
+    rig.setDiary(test::readBytes(std::string(WRENFOLD_TEST_DATA_DIR) + "/sealed-known-diary.dry"));
+    EXPECT_EQ(SignIn(rig.context, secret("sesame street "), false), SignInOutcome::WrongPassword);
+    ASSERT_EQ(SignIn(rig.context, secret("sesame street"), false), SignInOutcome::Accepted);
+    rig.load();
+    EXPECT_TRUE(rig.host.warnings.empty()) << ::testing::PrintToString(rig.host.warnings);
+    std::vector<DiaryEntry> expected;
+    for (int i = 1; i <= 3; ++i) {
+        expected.push_back({"Page " + std::to_string(i) +
+                                ": caf\xC3\xA9 \xE2\x9C\x93 Zebrafinch\r\nits second line\r\n",
+                            "Monday, 4 March 2024", "memo " + std::to_string(i)});
+    }
+    expected.push_back({"today's page\r\n", Today, "today"});
+    EXPECT_EQ(rig.book(), expected);
+    EXPECT_TRUE(rig.state.DiarySealed);
+}
+
+} // namespace
+} // namespace wrenfold

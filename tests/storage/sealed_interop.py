@@ -10,6 +10,8 @@ README describes it, and the README's own reader (scripts/read-sealed.py):
       and holds the book in the plain form, and no file in its folder holds the page's word or
       the password; a diary sealed here opens in the program's sign-in and load.
   --write-vector PATH writes the committed known-answer file that the C++ tests open.
+  --write-diary-vector PATH writes the committed known-answer diary (diary_book(), sealed
+      under "sesame street") that the C++ tests load as a user's diary.
 Exit code 77 (skipped) when python3-nacl is not installed.
 """
 import argparse
@@ -176,7 +178,12 @@ def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", help="the seal-tool program")
     parser.add_argument("--write-vector", help="write the known-answer file here")
+    parser.add_argument("--write-diary-vector", help="write the known-answer diary here")
     args = parser.parse_args()
+    if args.write_diary_vector:
+        with open(args.write_diary_vector, "wb") as f:
+            f.write(seal(diary_book(), b"sesame street", ops=2, mem=65536))
+        return 0
     if args.write_vector:
         with open(args.write_vector, "wb") as f:
             f.write(seal(vector_book(), VECTOR_PASSWORD, ops=2, mem=65536))
