@@ -67,6 +67,15 @@ struct AppState {
     std::string UnsavedPath; // this run's file of pages kept aside; chosen by its first save
     // The diary file as this run last read or wrote it is in the enciphered form.
     bool DiaryEnciphered = false;
+    // The diary file as this run last read or wrote it is in the sealed form.
+    bool DiarySealed = false;
+    // The preferences file names the sealed form: it holds this verifier of the password
+    // instead of the password (Password is then empty), and the tag of the diary's wrapped key
+    // it was written with, if any. Stale when the sign-in found that the verifier does not
+    // match the password that opened the diary: the next write makes it anew.
+    std::string PasswordVerifier;
+    std::string VerifiedKeyTag;
+    bool VerifierStale = false;
     // The day ("YYYY-MM-DD") of which a version of the diary file is kept in the backups
     // folder, as far as this run knows; and whether the user knows that keeping one failed.
     std::string BackupDate;

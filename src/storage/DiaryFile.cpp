@@ -11,6 +11,10 @@
 #include "storage/Percent.h"
 #include "storage/PreferencesFile.h"
 #include "storage/SaveWriting.h"
+#include "storage/SealedDiary.h"
+#include "storage/SealedEnvelope.h"
+
+#include <sodium.h>
 
 #include <algorithm>
 #include <system_error>
@@ -66,10 +70,16 @@ std::string damageText(const DiaryDamage& damage) {
 }
 
 std::string damageMessage(const AppState& state, const DiaryReadResult& book, const Status& kept,
-                          const std::string& copyPath) {
-    std::string message = "Your diary file " + quoted(state.DiaryPath) +
-                          " is damaged: " + damageText(book.damage) + ". Wrenfold read " +
-                          pagesText(book.entries.size()) + " from it";
+                          const std::string& copyPath, const std::string& sealedProblem) {
+    std::string found = sealedProblem;
+    if (book.damage.any() && !sealedProblem.empty()) {
+        found += ", and ";
+    }
+    if (book.damage.any()) {
+        found += damageText(book.damage);
+    }
+    std::string message = "Your diary file " + quoted(state.DiaryPath) + " is damaged: " + found +
+                          ". Wrenfold read " + pagesText(book.entries.size()) + " from it";
     if (book.damage.lastEntryCutShort) {
         message += ", the last of them as far as it goes";
     }
@@ -112,7 +122,21 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
                      std::vector<std::string>& messages) {
     AppState& state = context.state;
     StorageHost& host = context.host;
-    const bool enciphered = IsEncipheredForm(bytes);
+    // A sealed file holds the plain form, opened with the key of the sign-in.
+    const bool sealedFile = sealed::looksSealedOrDamaged(bytes);
+    state.DiarySealed = sealedFile;
+    SealedBook opened;
+    if (sealedFile) {
+        opened = OpenSealedBook(context, bytes);
+        if (opened.kind == SealedBook::Kind::Unopened) {
+            state.DiaryUnreadable = true;
+            messages.push_back(opened.problem + " Wrenfold starts with an empty page for today "
+                                                "and will not save over that file.");
+            return 0;
+        }
+    }
+    const std::string& form = sealedFile ? opened.plain : bytes;
+    const bool enciphered = !sealedFile && IsEncipheredForm(form);
     state.EncipherOn = enciphered;
     state.DiaryEnciphered = enciphered;
     if (enciphered) {
@@ -120,7 +144,7 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     }
     const std::int32_t stored = state.StoredEntryCount;
     DiaryReadResult book = ReadDiary(
-        bytes,
+        form,
         [&](std::size_t read) {
             if (enciphered && stored > 0) {
                 host.setProgressText(PercentText(static_cast<std::int64_t>(read), stored) +
@@ -129,16 +153,19 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
             pump::pump();
         },
         context.codePage);
-    state.DiaryInUtf8 = book.utf8;
+    state.DiaryInUtf8 = book.utf8 && !sealedFile;
+    if (sealedFile) {
+        sodium_memzero(opened.plain.data(), opened.plain.size());
+    }
     if (enciphered) {
         host.hideProgress();
     }
-    if (book.damage.any()) {
+    if (book.damage.any() || !opened.problem.empty()) {
         std::string copyPath;
         const Status kept =
             KeepCopyBeside(context.files, state.DiaryPath, DamagedCopySuffix, bytes, copyPath);
         state.DiaryCopyPending = !kept;
-        messages.push_back(damageMessage(state, book, kept, copyPath));
+        messages.push_back(damageMessage(state, book, kept, copyPath, opened.problem));
     }
     const std::size_t read = book.entries.size();
     state.Entries = std::move(book.entries);
@@ -300,11 +327,14 @@ bool writeBook(StorageContext& context, const std::string& bytes,
 
 // The writing of a save, on a thread of its own: the day's version, then the book. What it
 // found goes into the state and to the user afterwards, on the window's thread.
-SaveWritingWork writeSave(const AppState& now, std::string bytes, bool enciphered, bool utf8) {
+SaveWritingWork writeSave(const AppState& now, std::string bytes, bool sealing, bool enciphered,
+                          bool utf8) {
     // The diary file as it stands is kept first: at the day's first save, and before the
     // save changes its form. Whatever comes of that, the save goes on.
     const bool formChanges =
-        now.DiaryIdentity.exists && (enciphered != now.DiaryEnciphered || utf8 != now.DiaryInUtf8);
+        now.DiaryIdentity.exists &&
+        (sealing != now.DiarySealed ||
+         (!sealing && (enciphered != now.DiaryEnciphered || utf8 != now.DiaryInUtf8)));
     const bool toldBefore = now.BackupFailureTold;
     return [=, bytes = std::move(bytes)](StorageContext& writer) mutable -> SaveWritingEnd {
         std::vector<std::string> backupMessages;
@@ -329,6 +359,7 @@ SaveWritingWork writeSave(const AppState& now, std::string bytes, bool enciphere
                 }
                 state.DiaryInUtf8 = utf8;
                 state.DiaryEnciphered = enciphered;
+                state.DiarySealed = sealing;
             } else {
                 state.BackupFailureTold = toldBefore;
             }
@@ -358,6 +389,7 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
     state.DiaryCopyPending = false;
     state.DiaryInUtf8 = false;
     state.DiaryEnciphered = false;
+    state.DiarySealed = false;
     state.UnsavedPath.clear();
     // Taken before reading: a version written after this point is kept at the next save.
     state.DiaryIdentity = context.files.identify(state.DiaryPath);
@@ -391,6 +423,7 @@ void FinishDiaryLoad(StorageContext& context, const LoadedDiary& loaded,
                      const FormPreferences& forms) {
     SavePreferences(context, forms);
     context.state.EncipherOn = forms.cipherChoice;
+    context.state.SealOn = forms.sealChoice;
     context.host.setBusyPointer(false);
     for (const auto& message : loaded.messages) {
         context.host.warn(message);
@@ -419,7 +452,9 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     // handlers that run meanwhile change only the last entry (stamping today's page), so that
     // one is copied; the earlier ones stay as they are for the rest of the run (the load
     // filled them, and this save has trimmed them already).
-    const bool enciphered = state.EncipherOn;
+    // The sealed form holds the plain form in UTF-8, sealed once it is written.
+    const bool sealing = state.SealOn;
+    const bool enciphered = state.EncipherOn && !sealing;
     const auto count = static_cast<std::size_t>(state.EntryCount);
     if (state.Entries.size() < count) {
         state.Entries.resize(count);
@@ -443,6 +478,7 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
         hooks.dateForm = [&](const std::string& date) { return context.clock.longDateForm(date); };
         hooks.keepGoing = [&] { return !overtaken(); };
         hooks.codePage = &context.codePage;
+        hooks.alwaysUtf8 = sealing;
         hooks.entryWritten = [&](std::size_t index) {
             pump::pump();
             if (overtaken()) {
@@ -476,7 +512,13 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
                                                  " holds characters that cannot be enciphered."));
             return false;
         }
-        utf8 = outcome.utf8;
+        utf8 = outcome.utf8 && !sealing;
+    }
+    if (std::string error; sealing && !SealBook(context, bytes, error)) {
+        state.LastSaveSucceeded = false;
+        host.setBusyPointer(false);
+        host.warn(notSavedMessage(state, error));
+        return false;
     }
 
     // An earlier save's writing that still runs ends first; its end tells what it found.
@@ -488,7 +530,7 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
         host.setBusyPointer(true); // that end put the pointer back
     }
     state.LastSaveKeptAside = false;
-    StartSaveWriting(context, writeSave(state, std::move(bytes), enciphered, utf8));
+    StartSaveWriting(context, writeSave(state, std::move(bytes), sealing, enciphered, utf8));
     // Events run until the writing has finished; a save asked for meanwhile writes after it.
     FinishSaveWriting(context);
     return state.LastSaveSucceeded;

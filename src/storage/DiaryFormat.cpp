@@ -434,7 +434,8 @@ namespace {
 class FileTexts {
 public:
     FileTexts(const std::vector<const DiaryEntry*>& entries, bool enciphered,
-              const DiaryWriteHooks& hooks) {
+              const DiaryWriteHooks& hooks)
+        : utf8_(hooks.alwaysUtf8) {
         const CodePage& codePage = hooks.codePage != nullptr ? *hooks.codePage : windows1252();
         // Events run between two entries: looking over a large book takes a while. The dates
         // as written go into one text, made and freed at once however many pages there are.

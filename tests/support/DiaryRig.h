@@ -5,6 +5,7 @@
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/LineCipher.h"
+#include "storage/SealedDiary.h"
 #include "storage/StorageHost.h"
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"
@@ -216,7 +217,9 @@ struct DiaryRig {
     FaultyFileSystem files;
     FixedClock clock{"2024-03-05"};
     FakeStorageHost host;
-    StorageContext context{state, files, clock, host};
+    // The run's sealed keys; tests that seal make them with the fastest parameters.
+    SealedKeyring keyring;
+    StorageContext context{state, files, clock, host, windows1252(), &keyring};
 
     explicit DiaryRig(PosixCalls calls = PosixCalls::system()) : files(calls) {
         useFolder(state, folder);
@@ -226,6 +229,9 @@ struct DiaryRig {
         state = AppState();
         useFolder(state, folder);
         host = FakeStorageHost();
+        const sealed::KdfParams params = keyring.params;
+        keyring.clear();
+        keyring.params = params;
     }
     // Fills the book with these entries, the last of them today's page and shown, and puts
     // its memo and page text into the windows.
