@@ -8,6 +8,7 @@
 // The handler is the program's: QCoreApplication::processEvents(), run at most every few
 // milliseconds by the pump's clock. Counters:
 //   us_per_pump      the time of one run of the handler, in microseconds
+//   us_per_idle_pump the same with nothing waiting (measured after the loop), for comparison
 //   events_per_pump  the key events the line edit got per run of the handler (more than 0: the
 //                    handler had work)
 //   pump_share       the share of the call's time spent in the handler
@@ -93,8 +94,15 @@ public:
         QCoreApplication::processEvents();
     }
     ~Typist() override {
-        timer_.stop();
+        stop();
         edit_.removeEventFilter(this);
+    }
+
+    // Types no more, and lets what was typed run to its end.
+    void stop() {
+        timer_.stop();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
 
 protected:
@@ -132,6 +140,15 @@ template <typename Body> void withEventsWaiting(benchmark::State& state, Body bo
     }
     const auto total = Clock_::now() - start;
     wrenfold::pump::setHandler(nullptr);
+    // The handler with nothing waiting, for comparison.
+    typist.stop();
+    constexpr int IdleRuns = 1000;
+    const auto idleStart = Clock_::now();
+    for (int i = 0; i < IdleRuns; ++i) {
+        QCoreApplication::processEvents();
+    }
+    const double idleSeconds = std::chrono::duration<double>(Clock_::now() - idleStart).count();
+    state.counters["us_per_idle_pump"] = idleSeconds / IdleRuns * 1e6;
     const auto runs = static_cast<double>(g_record.runs);
     const double pumpSeconds = std::chrono::duration<double>(g_record.time).count();
     state.counters["us_per_pump"] = runs > 0 ? pumpSeconds / runs * 1e6 : 0;
