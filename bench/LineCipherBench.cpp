@@ -156,6 +156,17 @@ template <typename Body> void withEventsWaiting(benchmark::State& state, Body bo
     state.counters["pump_share"] = pumpSeconds / std::chrono::duration<double>(total).count();
 }
 
+// The loop of a benchmark: with events waiting when it pumps, plainly when it does not.
+template <typename Body> void run(benchmark::State& state, bool pumping, Body body) {
+    if (pumping) {
+        withEventsWaiting(state, body);
+        return;
+    }
+    for (auto _ : state) {
+        body();
+    }
+}
+
 void encipherBench(benchmark::State& state, bool pumping, bool quotes) {
     const std::string text = diaryText(quotes);
     const auto once = [&] {
@@ -165,13 +176,7 @@ void encipherBench(benchmark::State& state, bool pumping, bool quotes) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     };
-    if (pumping) {
-        withEventsWaiting(state, once);
-    } else {
-        for (auto _ : state) {
-            once();
-        }
-    }
+    run(state, pumping, once);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
@@ -186,13 +191,7 @@ void decipherBench(benchmark::State& state, bool pumping, bool quotes) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     };
-    if (pumping) {
-        withEventsWaiting(state, once);
-    } else {
-        for (auto _ : state) {
-            once();
-        }
-    }
+    run(state, pumping, once);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TextSize));
 }
 
