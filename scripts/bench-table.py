@@ -8,7 +8,8 @@ when any target fails or its benchmark did not run, with 2 when the table cannot
 
 The README's table has (at least) the columns Benchmark, Counter, Target, Figure and Result, in
 any order:
-  Benchmark  a benchmark's name and arguments, as `BM_Load/pages:10001/mixed:0`: the runs of
+  Benchmark  a benchmark's name and arguments, as `BM_Load/pages:10001/mixed:0` (or the bare
+             value of an argument that has no name, `BM_SaveEventGap/10000`): the runs of
              that benchmark whose name has every one of those parts (further parts of the name,
              such as other arguments or manual_time, do not matter). When several runs match,
              the figure is the worst of them.

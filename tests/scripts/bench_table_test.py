@@ -114,14 +114,21 @@ class BenchTable(unittest.TestCase):
             iteration("BM_Open/pages:10000/manual_time", gap=20.0),
             iteration("BM_OpenFast", gap=99.0),
             iteration("BM_Open/pages:10000/mixed:1/real_time", gap=25.0),
+            iteration("BM_Gap/10000/iterations:5/manual_time", gap=20.0),
+            iteration("BM_Gap/100000/iterations:5/manual_time", gap=60.0),
         ]
         code, rows, done = self.run_table(
             readme(("BM_Open/pages:10000", "gap", "<= 30"),
-                   ("BM_Open/mixed:1/pages:10000", "gap", "<= 30")), benchmarks)
+                   ("BM_Open/mixed:1/pages:10000", "gap", "<= 30"),
+                   ("BM_Gap/10000", "gap", "<= 30"), ("BM_Gap/100000", "gap", "<= 50")),
+            benchmarks)
         # The first row's worst is 25 (of 20 and 25): neither 100000 pages nor BM_OpenFast.
         self.assertEqual(rows[("BM_Open/pages:10000", "gap")], ("25.0", "pass"), done.stdout)
         self.assertEqual(rows[("BM_Open/mixed:1/pages:10000", "gap")], ("25.0", "pass"))
-        self.assertEqual(code, 0)
+        # Unnamed arguments by their bare values.
+        self.assertEqual(rows[("BM_Gap/10000", "gap")], ("20.0", "pass"))
+        self.assertEqual(rows[("BM_Gap/100000", "gap")], ("60.0", "fail"))
+        self.assertEqual(code, 1)
 
     def test_the_worst_of_several_runs_is_judged(self):
         benchmarks = [iteration("BM_S/w:0", t=1.0, mb=700.0), iteration("BM_S/w:1", t=2.5,
