@@ -107,7 +107,10 @@ def load_runs(paths):
     contexts = []
     for program, path in enumerate(paths):
         try:
-            data = json.loads(Path(path).read_text(encoding="utf-8"))
+            text = Path(path).read_text(encoding="utf-8")
+            if not text.strip():
+                continue  # a program whose benchmarks were all filtered out writes nothing
+            data = json.loads(text)
         except (OSError, ValueError) as error:
             print(f"bench-table: {path}: {error}", file=sys.stderr)
             continue
