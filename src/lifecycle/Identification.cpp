@@ -38,6 +38,15 @@ bool passwordTest() {
         box.setText(QString());
         return true;
     case SignInOutcome::WrongPassword:
+        // A sealed diary opens with its password alone, so a user who typed it wrong is told
+        // so in words, and that it is not a damaged file; the classic check stays silent.
+        if (!state.PasswordVerifier.empty()) {
+            forms::msgBox(QStringLiteral("That password does not open your sealed diary. "
+                                         "Upper and lower case do not matter; please try "
+                                         "again."),
+                          forms::msg::OkOnly | forms::msg::Exclamation,
+                          forms::MessageTitle(state.UserName));
+        }
         return false;
     case SignInOutcome::PasswordUnreadable:
         break;

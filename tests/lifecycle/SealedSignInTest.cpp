@@ -70,10 +70,11 @@ TEST_F(SealedSignIn, TheRightPasswordInAnyCaseOpensTheDiaryAndKeepsOnlyItsKey) {
     EXPECT_TRUE(passWordForm()->PasswordText->text().isEmpty()) << "the typed copy is emptied";
 }
 
-TEST_F(SealedSignIn, AWrongPasswordIsRefusedAsEverWrongPasswordIs) {
+TEST_F(SealedSignIn, AWrongPasswordIsSaidInWordsAndTheNextAttemptMayOpen) {
     makeSealedUser("sesame street");
     ScriptedUser user;
     attempt(user, "anna", "open sesame");
+    user.whenMessageBox("does not open your sealed diary").answer(forms::msg::Ok);
     user.whenFormShown("PassWordForm").run([](QWidget*) {
         EXPECT_EQ(passWordForm()->PasswordText->text(), "");
         EXPECT_TRUE(run().keyring.password.empty());
@@ -83,7 +84,9 @@ TEST_F(SealedSignIn, AWrongPasswordIsRefusedAsEverWrongPasswordIs) {
     startUp();
 
     EXPECT_TRUE(user.finished()) << user.report().toStdString();
-    EXPECT_TRUE(user.messagesSeen().isEmpty()) << "a wrong password is not explained";
+    EXPECT_EQ(user.messagesSeen().size(), 1) << user.messagesSeen().join("|").toStdString();
+    EXPECT_FALSE(user.messagesSeen().join("|").contains("open sesame"))
+        << "the typed password is never shown";
     EXPECT_EQ(appState().EntryCount, 2);
 }
 

@@ -396,7 +396,7 @@ TEST(SealedDiary, APasswordChangeKilledAtEveryStepLeavesADiaryThatOpens) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             int writes = 0;
-            rig.files.duringWrite = [&](const std::string&) {
+            rig.files.duringWrite = [&](const std::string&, std::string_view) {
                 if (++writes == killAt) {
                     ::_exit(9);
                 }
