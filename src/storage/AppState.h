@@ -63,6 +63,8 @@ struct AppState {
     std::string UnsavedPath; // this run's file of pages kept aside; chosen by its first save
     // The diary file as this run last read or wrote it is in the enciphered form.
     bool DiaryEnciphered = false;
+    // The diary file on disk is in the sealed form.
+    bool DiarySealed = false;
     // The day ("YYYY-MM-DD") of which a version of the diary file is kept in the backups
     // folder, as far as this run knows; and whether the user knows that keeping one failed.
     std::string BackupDate;

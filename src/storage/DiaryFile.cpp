@@ -10,6 +10,7 @@
 #include "storage/KeptCopy.h"
 #include "storage/Percent.h"
 #include "storage/PreferencesFile.h"
+#include "storage/ReadableCopies.h"
 
 #include <algorithm>
 #include <system_error>
@@ -355,6 +356,7 @@ void FinishDiaryLoad(StorageContext& context, const LoadedDiary& loaded,
 bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     AppState& state = context.state;
     StorageHost& host = context.host;
+    const DiaryFileForm before = DiaryFileFormOf(state);
 
     if (state.EntryCount == state.CurrentEntry) {
         SaveLastEntry(context, shown);
@@ -457,6 +459,9 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     host.setBusyPointer(false);
     for (const auto& message : messages) {
         host.warn(message);
+    }
+    if (saved) {
+        OfferToRemoveReadableCopies(context, before);
     }
     return saved;
 }
