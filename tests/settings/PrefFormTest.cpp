@@ -7,9 +7,11 @@
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Frame.h"
 #include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/OptionButton.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/Timer.h"
+#include "settings/PreferencesOnForms.h"
 #include "support/StartUpFixture.h"
 
 #include <QAbstractButton>
@@ -384,6 +386,107 @@ TEST_F(PrefFormTest, OkTakesTheOwnerTheCipherAndOfferSaveAndWritesTheFile) {
     EXPECT_EQ(lines[2], "Anna B.");
     EXPECT_EQ(lines[3], "True");
     EXPECT_EQ(lines[9], "True");
+}
+
+// The sealed form, chosen by the user: a question says that a forgotten password cannot be
+// recovered; Yes keeps the choice, which OK takes into SealOn and which the dialog shows when it
+// is opened again.
+TEST_F(PrefFormTest, ChoosingTheSealedFormAsksAndYesKeepsItForOkAndTheNextOpening) {
+    ScriptedUser user;
+    user.whenFormShown("PrefForm").click("EncryptOption(1)").click("EncryptOption(2)");
+    user.whenMessageBox("cannot be recovered").answer(forms::msg::Yes);
+    user.whenFormShown("PrefForm")
+        .run([](QWidget*) {
+            EXPECT_TRUE(prefForm()->EncryptOption[2]->value());
+            EXPECT_TRUE(prefForm()->sealChoice());
+            EXPECT_TRUE(prefForm()->cipherChoice()) << "the classic choice is kept behind it";
+            EXPECT_FALSE(appState().SealOn) << "nothing is taken before OK";
+        })
+        .click("OKButton");
+    runPreferences();
+    ASSERT_TRUE(user.finished()) << user.report().toStdString();
+    ASSERT_EQ(user.messagesSeen().size(), 1);
+    EXPECT_EQ(user.messagesSeen()[0].toStdString(),
+              "A sealed diary opens only with your password, and a forgotten password cannot be "
+              "recovered by anyone, not even by Wrenfold.\nSeal your diary with your password?");
+    EXPECT_TRUE(appState().SealOn);
+    EXPECT_TRUE(appState().EncipherOn);
+    EXPECT_TRUE(shownPreferences().sealChoice);
+
+    // Opened again: the sealed form is shown, and clicking it again asks nothing.
+    openPreferences([](ScriptedUser::Step& step) {
+        step.run([](QWidget*) {
+                EXPECT_TRUE(prefForm()->EncryptOption[2]->value());
+                EXPECT_FALSE(prefForm()->EncryptOption[1]->value());
+                EXPECT_FALSE(prefForm()->EncryptOption[0]->value());
+            })
+            .click("EncryptOption(2)")
+            .click("EncryptOption(0)")
+            .click("OKButton");
+    });
+    EXPECT_FALSE(appState().SealOn) << "back to a classic form";
+    EXPECT_FALSE(appState().EncipherOn);
+}
+
+// No goes back to the choice the dialog had before, and nothing changes in memory.
+TEST_F(PrefFormTest, NoToTheSealedFormGoesBackToTheChoiceBefore) {
+    for (const int before : {0, 1}) {
+        SCOPED_TRACE(before == 1 ? "Yes before" : "No before");
+        ScriptedUser user;
+        user.whenFormShown("PrefForm")
+            .click(QStringLiteral("EncryptOption(%1)").arg(before))
+            .click("EncryptOption(2)");
+        user.whenMessageBox("cannot be recovered").answer(forms::msg::No);
+        user.whenFormShown("PrefForm")
+            .run([before](QWidget*) {
+                EXPECT_TRUE(prefForm()->EncryptOption[before]->value());
+                EXPECT_FALSE(prefForm()->sealChoice());
+            })
+            .click("OKButton");
+        runPreferences();
+        ASSERT_TRUE(user.finished()) << user.report().toStdString();
+        EXPECT_EQ(user.messagesSeen().size(), 1);
+        EXPECT_FALSE(appState().SealOn);
+        EXPECT_EQ(appState().EncipherOn, before == 1);
+        EXPECT_FALSE(shownPreferences().sealChoice);
+    }
+}
+
+// The sealed form reached with the arrow keys asks as a click does.
+TEST_F(PrefFormTest, TheArrowKeysToTheSealedFormAskToo) {
+    ScriptedUser user;
+    user.whenFormShown("PrefForm").click("EncryptOption(1)").press(Qt::Key_Up);
+    user.whenMessageBox("cannot be recovered").answer(forms::msg::No);
+    user.whenFormShown("PrefForm")
+        .run([](QWidget*) { EXPECT_TRUE(prefForm()->EncryptOption[1]->value()); })
+        .click("CancelButton");
+    runPreferences();
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+}
+
+// Filling the dialog (from the preferences read, or a Cancel that reads them back) selects the
+// sealed form without asking; the classic choice behind it is kept for the forms.
+TEST_F(PrefFormTest, TheProgramSelectsTheSealedFormWithoutAsking) {
+    // Questions would be answered, and seen.
+    ScriptedUser user;
+    for (int i = 0; i < 4; ++i) {
+        user.whenMessageBox().answer(forms::msg::Yes);
+    }
+    PrefForm& prefs = *prefForm();
+    for (const bool classicYes : {true, false}) {
+        SCOPED_TRACE(classicYes ? "classic Yes" : "classic No");
+        showPreferences(FormPreferences{"Arial", 10.0f, classicYes, true});
+        EXPECT_TRUE(prefs.sealChoice());
+        EXPECT_EQ(prefs.cipherChoice(), classicYes);
+        EXPECT_FALSE(prefs.isVisible());
+        const FormPreferences shown = shownPreferences();
+        EXPECT_TRUE(shown.sealChoice);
+        EXPECT_EQ(shown.cipherChoice, classicYes);
+    }
+    showPreferences(FormPreferences{"Arial", 10.0f, true, false});
+    EXPECT_FALSE(prefs.sealChoice());
+    EXPECT_TRUE(prefs.EncryptOption[1]->value());
+    EXPECT_TRUE(user.messagesSeen().isEmpty()) << user.messagesSeen().join("|").toStdString();
 }
 
 TEST_F(PrefFormTest, OkWritesTheFileEvenWhenNothingChanged) {
