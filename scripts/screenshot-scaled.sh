@@ -96,7 +96,7 @@ click "$id" 727 4567 # New
 id="$(window 'Enter Your Preferences Here')"
 xdotool type --delay 30 "Anna Lind"
 shoot "$id" preferences
-click "$id" 2227 2347 # OK
+click "$id" 2872 3067 # OK
 
 id="$(window "Wrenfold - Version.*" minimised)"
 xdotool windowmap "$id"
