@@ -1,13 +1,37 @@
 // The line cipher on a diary-sized text of 1 MB, with its event pumps and without them.
+//
+// BM_Encipher, BM_Decipher (and their WithQuotes forms, with a typographic quote now and then,
+// which takes the escape path): the cipher as the program calls it, pumping events, while the
+// queue really holds events: a line edit shown on Qt's offscreen platform gets a key press and
+// its release posted every millisecond by a timer (a fast typist, with the repaint each key
+// asks for), so every run of the event handler finds a timer, keys and a paint to process.
+// The handler is the program's: QCoreApplication::processEvents(), run at most every few
+// milliseconds by the pump's clock. Counters:
+//   us_per_pump      the time of one run of the handler, in microseconds
+//   us_per_idle_pump the same with nothing waiting (measured after the loop), for comparison
+//   events_per_pump  the key events the line edit got per run of the handler (more than 0: the
+//                    handler had work)
+//   pump_share       the share of the call's time spent in the handler
+// The WithoutPumps forms: the same transform alone, pumping nothing; their time against the
+// pumped form's shows what the pumps cost in all.
 #include "lifecycle/system/EventPump.h"
 #include "storage/LineCipher.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 
 namespace {
+
+using Clock_ = std::chrono::steady_clock;
 
 constexpr std::size_t TextSize = 1 << 20;
 
@@ -40,36 +64,134 @@ std::string diaryText(bool quotes) {
     return text;
 }
 
-// Events are processed as in the program: the handler runs every few milliseconds.
-void installIdleHandler() {
-    wrenfold::pump::setHandler([] {});
+// What the handler did while it was installed.
+struct PumpRecord {
+    std::uint64_t runs = 0;
+    Clock_::duration time{};
+    std::uint64_t keys = 0; // key events delivered to the typist's line edit
+};
+PumpRecord g_record;
+
+// The program's handler, timed.
+void timedProcessEvents() {
+    const auto start = Clock_::now();
+    QCoreApplication::processEvents();
+    g_record.time += Clock_::now() - start;
+    ++g_record.runs;
+}
+
+// A line edit on the screen that a timer types into every millisecond: a letter, then a
+// backspace, so the text stays short. Its events wait in the queue until the handler runs.
+class Typist : public QObject {
+public:
+    Typist() {
+        edit_.resize(300, 30);
+        edit_.show();
+        edit_.installEventFilter(this);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { typeOne(); });
+        timer_.start();
+        QCoreApplication::processEvents();
+    }
+    ~Typist() override {
+        stop();
+        edit_.removeEventFilter(this);
+    }
+
+    // Types no more, and lets what was typed run to its end.
+    void stop() {
+        timer_.stop();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            ++g_record.keys;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void typeOne() {
+        const bool letter = edit_.text().isEmpty();
+        const int key = letter ? Qt::Key_A : Qt::Key_Backspace;
+        const QString text = letter ? QStringLiteral("a") : QString();
+        QCoreApplication::postEvent(&edit_,
+                                    new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(&edit_,
+                                    new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+
+    QLineEdit edit_;
+    QTimer timer_;
+};
+
+// Runs the benchmark's loop with the typist typing and the timed handler installed, and sets
+// the pump counters.
+template <typename Body> void withEventsWaiting(benchmark::State& state, Body body) {
+    Typist typist;
+    g_record = {};
+    wrenfold::pump::setHandler(&timedProcessEvents);
+    const auto start = Clock_::now();
+    for (auto _ : state) {
+        body();
+    }
+    const auto total = Clock_::now() - start;
+    wrenfold::pump::setHandler(nullptr);
+    // The handler with nothing waiting, for comparison.
+    typist.stop();
+    constexpr int IdleRuns = 1000;
+    const auto idleStart = Clock_::now();
+    for (int i = 0; i < IdleRuns; ++i) {
+        QCoreApplication::processEvents();
+    }
+    const double idleSeconds = std::chrono::duration<double>(Clock_::now() - idleStart).count();
+    state.counters["us_per_idle_pump"] = idleSeconds / IdleRuns * 1e6;
+    const auto runs = static_cast<double>(g_record.runs);
+    const double pumpSeconds = std::chrono::duration<double>(g_record.time).count();
+    state.counters["us_per_pump"] = runs > 0 ? pumpSeconds / runs * 1e6 : 0;
+    state.counters["events_per_pump"] = runs > 0 ? static_cast<double>(g_record.keys) / runs : 0;
+    state.counters["pump_share"] = pumpSeconds / std::chrono::duration<double>(total).count();
+}
+
+// The loop of a benchmark: with events waiting when it pumps, plainly when it does not.
+template <typename Body> void run(benchmark::State& state, bool pumping, Body body) {
+    if (pumping) {
+        withEventsWaiting(state, body);
+        return;
+    }
+    for (auto _ : state) {
+        body();
+    }
 }
 
 void encipherBench(benchmark::State& state, bool pumping, bool quotes) {
-    installIdleHandler();
     const std::string text = diaryText(quotes);
-    for (auto _ : state) {
+    const auto once = [&] {
         std::string out =
             pumping ? wrenfold::Encipher(true, text)
                     : wrenfold::cipher::encipherText(text, wrenfold::installationKey(), false);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
-    }
+    };
+    run(state, pumping, once);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 void decipherBench(benchmark::State& state, bool pumping, bool quotes) {
-    installIdleHandler();
     const std::string enciphered = wrenfold::Encipher(true, diaryText(quotes));
     std::string out;
-    for (auto _ : state) {
+    const auto once = [&] {
         const bool ok = pumping ? wrenfold::Decipher(true, enciphered, out)
                                 : wrenfold::cipher::decipherText(
                                       enciphered, out, wrenfold::installationKey(), false);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
-    }
+    };
+    run(state, pumping, once);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TextSize));
 }
 

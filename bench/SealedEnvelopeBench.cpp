@@ -1,7 +1,8 @@
 // The sealed envelope on a book of 23 MB (about the 10,000-page benchmark diary): sealing and
 // opening, with the least key derivation parameters so that the figures are the stream's
 // alone (one such derivation takes some microseconds), and the key derivation with the
-// program's default parameters on its own.
+// program's default parameters on its own. MB_per_s: the book's megabytes (10^6 bytes) sealed
+// or opened in a second.
 #include "storage/SealedEnvelope.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,11 @@ std::string book() {
     return text;
 }
 
+benchmark::Counter megabytesPerSecond(const benchmark::State& state) {
+    return benchmark::Counter(static_cast<double>(state.iterations()) * BookSize / 1e6,
+                              benchmark::Counter::kIsRate);
+}
+
 void BM_Seal(benchmark::State& state) {
     const std::string plain = book();
     const SecretBytes password = SecretBytes::copyOf("password");
@@ -34,6 +40,7 @@ void BM_Seal(benchmark::State& state) {
         benchmark::DoNotOptimize(result.bytes.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * plain.size()));
+    state.counters["MB_per_s"] = megabytesPerSecond(state);
 }
 
 void BM_Open(benchmark::State& state) {
@@ -47,6 +54,7 @@ void BM_Open(benchmark::State& state) {
         benchmark::DoNotOptimize(result.plain.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * BookSize));
+    state.counters["MB_per_s"] = megabytesPerSecond(state);
 }
 
 // One Argon2id derivation with the default parameters (an empty book around it).

@@ -3,12 +3,14 @@
 // BM_SearchBook: searching every page text and memo of the book for one word, against scans of
 // the same bytes laid end to end in one buffer (each finding every place of the word to the end
 // of the buffer), timed in the same iterations:
-//   times_one_scan  the search's time over one scan of the buffer folded beforehand, by memmem
-//                   for the folded needle (a plain byte search that knows nothing of case)
+//   times_scan      the search's time over one case-blind scan done the well-known fast way: the
+//                   buffer folded beforehand, then a plain byte search for the folded needle
+//                   that knows nothing of case, the faster of glibc's memmem and
+//                   std::boyer_moore_horspool_searcher
 //   times_own_scan  the search's time over one scan of the buffer by the search's own finder
 //   mb_per_s        the search's speed over the book's bytes
-// Books: 0 Latin text (ASCII with a few accented words), 1 mixed text (every fifth page in
-// Cyrillic or Greek, alternately). Words: 0 "zeppelin" on no page, 1 "thee" on no page (but
+// Books (mixed): 0 Latin text (ASCII with a few accented words), 1 mixed text (every fifth page in
+// Cyrillic or Greek, alternately). Words (word): 0 "zeppelin" on no page, 1 "thee" on no page (but
 // "the", "then", "they", "that" are everywhere, so many places pass the first look),
 // 2 "lighthouse" on 100 of the pages; in the mixed book also 3 "МАЯК" (on 100 Cyrillic pages as
 // "маяк") and 4 "ΦΑΡΟΣ" (on 100 Greek pages as "φαρος", with its final sigma).
@@ -174,6 +176,21 @@ std::size_t countBytes(std::string_view bytes, std::string_view needle) {
     }
 }
 
+// The number of places of needle in bytes, by Boyer-Moore-Horspool.
+std::size_t countHorspool(std::string_view bytes, std::string_view needle) {
+    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
+    std::size_t found = 0;
+    auto at = bytes.begin();
+    while (true) {
+        const auto place = std::search(at, bytes.end(), searcher);
+        if (place == bytes.end()) {
+            return found;
+        }
+        ++found;
+        at = place + 1;
+    }
+}
+
 // One scan of all the bytes with the search's own finder: every place where the needle occurs.
 std::size_t countAll(const search::CaseBlindFinder& finder, std::string_view text) {
     std::size_t found = 0;
@@ -206,7 +223,8 @@ void BM_SearchBook(benchmark::State& state) {
     std::vector<std::int32_t> hits(AppState::ClassicTableSize, 0);
 
     double searchTime = 0;
-    double scanTime = 0;
+    double memmemTime = 0;
+    double horspoolTime = 0;
     double ownTime = 0;
     std::int32_t found = 0;
     for (auto _ : state) {
@@ -214,17 +232,20 @@ void BM_SearchBook(benchmark::State& state) {
         found = search::findEntries(entries, BookPages, finder, hits);
         const auto searched = Clock_::now();
         benchmark::DoNotOptimize(countBytes(folded, finder.needle()));
-        const auto scanned = Clock_::now();
+        const auto memmemDone = Clock_::now();
+        benchmark::DoNotOptimize(countHorspool(folded, finder.needle()));
+        const auto horspoolDone = Clock_::now();
         benchmark::DoNotOptimize(countAll(finder, bytes));
         const auto owned = Clock_::now();
         benchmark::DoNotOptimize(hits.data());
         searchTime += seconds(searched - start);
-        scanTime += seconds(scanned - searched);
-        ownTime += seconds(owned - scanned);
+        memmemTime += seconds(memmemDone - searched);
+        horspoolTime += seconds(horspoolDone - memmemDone);
+        ownTime += seconds(owned - horspoolDone);
         state.SetIterationTime(seconds(searched - start));
     }
     state.counters["hits"] = found;
-    state.counters["times_one_scan"] = searchTime / scanTime;
+    state.counters["times_scan"] = searchTime / std::min(memmemTime, horspoolTime);
     state.counters["times_own_scan"] = searchTime / ownTime;
     state.counters["mb_per_s"] = static_cast<double>(bytes.size()) *
                                  static_cast<double>(state.iterations()) / searchTime / 1e6;
@@ -232,6 +253,7 @@ void BM_SearchBook(benchmark::State& state) {
     state.SetLabel((mixed ? "mixed " : "latin ") + word);
 }
 BENCHMARK(BM_SearchBook)
+    ->ArgNames({"mixed", "word"})
     ->ArgsProduct({{0}, {0, 1, 2}})
     ->ArgsProduct({{1}, {0, 1, 2, 3, 4}})
     ->UseManualTime()

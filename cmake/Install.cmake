@@ -76,8 +76,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 # Pages may be written in any script: fonts for the other scripts and for emoji, where the
-# desktop has none of its own.
+# desktop has none of its own. On a GTK desktop (GNOME, Xfce and others) the desktop's light or
+# dark theme reaches Qt programs through Qt's GTK platform theme.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "hicolor-icon-theme, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
+    "hicolor-icon-theme, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, qt6-gtk-platformtheme")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

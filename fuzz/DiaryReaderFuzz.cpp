@@ -1,8 +1,11 @@
 // The diary reader on any bytes: it never crashes or reads past the end, and whatever it
-// reads, the writer writes in a form that reads back as the same book.
+// reads, the writer writes in a form that reads back as the same book. A sealed file is opened
+// with the password "fuzz" (its parameters held to the least, so that a derivation is quick)
+// and its book, as far as it authenticates, read the same way.
 #include "lifecycle/system/FileSystem.h"
 #include "storage/DiaryFormat.h"
 #include "storage/LineCipher.h"
+#include "storage/SealedEnvelope.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -75,10 +78,7 @@ void roundTrip(const std::vector<DiaryEntry>& book, bool enciphered) {
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+int readAndCheck(std::string_view bytes) {
     std::size_t reported = 0;
     const DiaryReadResult read = ReadDiary(bytes, [&](std::size_t count) {
         check(count == reported + 1);
@@ -97,4 +97,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         roundTrip(book, true);
     }
     return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (!sealed::looksSealedOrDamaged(bytes)) {
+        return readAndCheck(bytes);
+    }
+    static const SecretBytes password = SecretBytes::copyOf("fuzz");
+    sealed::DataKey key;
+    std::string detail;
+    if (sealed::unlock(bytes, password, key, detail, sealed::ReadLimits{2, 65536}) !=
+        sealed::OpenStatus::Opened) {
+        return 0;
+    }
+    const sealed::OpenResult opened = sealed::openWith(bytes, key);
+    check(opened.ok() || !opened.detail.empty());
+    return readAndCheck(opened.plain);
 }

@@ -1,12 +1,65 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks (Release build).
+# Builds the benchmarks (Release build), runs every benchmark program with JSON output, and
+# compares the run with the targets of the README's performance table (scripts/bench-table.py):
+# one table of each target, its figure and pass or fail. Exits non-zero when a target fails or
+# its benchmark did not run, or when a benchmark program fails.
+#   scripts/bench.sh [--update-readme] [BENCHMARK OPTIONS...]
+# --update-readme writes the run's figures, results and date into the README's table. Other
+# options go to every benchmark program (--benchmark_filter=BM_SearchBook runs one benchmark;
+# the targets of the others then read "not run").
+# Environment: BENCH_CORES, the cores to pin the programs to with taskset (default: the last
+# two), BENCH_REPETITIONS (default 3; each figure is the median of the repetitions).
+# The JSON files are left in build/bench/results/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+
+table_options=()
+bench_options=()
+for option in "$@"; do
+    case "$option" in
+    --update-readme) table_options+=("$option") ;;
+    *) bench_options+=("$option") ;;
+    esac
+done
+
 scripts/install-deps.sh
 scripts/build.sh bench
+
+pin=()
+if command -v taskset >/dev/null 2>&1; then
+    cores="$(nproc)"
+    if [ "$cores" -ge 2 ]; then
+        default_cores="$((cores - 2)),$((cores - 1))"
+    else
+        default_cores="0"
+    fi
+    pin=(taskset -c "${BENCH_CORES:-$default_cores}")
+    echo "Pinned to cores ${BENCH_CORES:-$default_cores}."
+else
+    echo "taskset is missing: the benchmarks run unpinned."
+fi
+
+results="build/bench/results"
+rm -rf "$results"
+mkdir -p "$results"
+status=0
 for b in build/bench/bench/wrenfold_bench_*; do
     if [ -f "$b" ] && [ -x "$b" ]; then
-        QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$b" "$@"
+        name="$(basename "$b")"
+        echo "== ${name#wrenfold_bench_}"
+        if ! QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "${pin[@]}" "$b" \
+            --benchmark_repetitions="${BENCH_REPETITIONS:-3}" \
+            --benchmark_display_aggregates_only=true \
+            --benchmark_out="$results/$name.json" --benchmark_out_format=json \
+            "${bench_options[@]}"; then
+            echo "${name} failed" >&2
+            status=1
+        fi
     fi
 done
+
+echo
+echo "== Targets of the README's performance table"
+python3 scripts/bench-table.py "${table_options[@]}" "$results"/*.json || status=1
+exit "$status"

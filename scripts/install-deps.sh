@@ -16,6 +16,8 @@ tests=(
     clang libclang-rt-14-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-nacl
+    dbus-daemon at-spi2-core python3-pyatspi
+    qt6-gtk-platformtheme
     desktop-file-utils appstream
 )
 

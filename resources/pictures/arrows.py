@@ -2,7 +2,8 @@
 
 Each is a block arrow in deep ink blue with a thin pale rim, so it stands out
 on the map's light sea and land alike. The right arrow is the left one
-mirrored.
+mirrored. At scale 2 the same shapes give the 34 x 34 pictures of a screen at
+200 %.
 """
 
 import picturekit as pk
@@ -20,14 +21,17 @@ SHADES = [
 ]
 
 
-def draw(pointing_left):
-    picture = pk.Picture(SIZE, SIZE)
-    rim = pk.coverage(pk.stroke_polyline(OUTLINE + OUTLINE[:1], 1.05) + [OUTLINE], SIZE, SIZE)
+def draw(pointing_left, scale=1):
+    size = SIZE * scale
+    picture = pk.Picture(size, size)
+    rim = pk.coverage(
+        pk.stroke_polyline(OUTLINE + OUTLINE[:1], 1.05) + [OUTLINE], size, size, scale=scale
+    )
     picture.fill_mask(rim, lambda x, y: RIM)
-    body = pk.coverage([OUTLINE], SIZE, SIZE)
-    picture.fill_mask(body, pk.linear_gradient(0, 3, 0, 14, SHADES))
+    body = pk.coverage([OUTLINE], size, size, scale=scale)
+    picture.fill_mask(body, pk.linear_gradient(0, 3, 0, 14, SHADES, scale=scale))
     if not pointing_left:
         picture.px = [
-            picture.px[y * SIZE + (SIZE - 1 - x)] for y in range(SIZE) for x in range(SIZE)
+            picture.px[y * size + (size - 1 - x)] for y in range(size) for x in range(size)
         ]
     return picture

@@ -5,8 +5,10 @@ Usage: python3 resources/pictures/make-pictures.py [NATURAL_EARTH_PNG]
 
 NATURAL_EARTH_PNG defaults to the Natural Earth I raster that Debian's
 python-cartopy-data package installs. Output goes next to this script
-(map-strip.png, arrow-left.png, arrow-right.png, wrenfold.png) and into
-resources/icons/hicolor/. Every run gives the same bytes.
+(map-strip.png, arrow-left.png, arrow-right.png, wrenfold.png, and the
+map and the arrows at twice the size as map-strip@2x.png, arrow-left@2x.png,
+arrow-right@2x.png) and into resources/icons/hicolor/. Every run gives the
+same bytes.
 """
 
 import os
@@ -44,9 +46,10 @@ def main(argv):
         pk.write_png(path, picture, opaque)
         written.append(os.path.relpath(path, os.path.dirname(os.path.dirname(HERE))))
 
-    save(os.path.join(HERE, "map-strip.png"), mapstrip.draw(source), opaque=True)
-    save(os.path.join(HERE, "arrow-left.png"), arrows.draw(pointing_left=True))
-    save(os.path.join(HERE, "arrow-right.png"), arrows.draw(pointing_left=False))
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        save(os.path.join(HERE, f"map-strip{suffix}.png"), mapstrip.draw(source, scale), opaque=True)
+        save(os.path.join(HERE, f"arrow-left{suffix}.png"), arrows.draw(True, scale))
+        save(os.path.join(HERE, f"arrow-right{suffix}.png"), arrows.draw(False, scale))
     for size in ICON_SIZES:
         picture = icon.draw(size)
         save(os.path.join(icons, f"{size}x{size}", "apps", "wrenfold.png"), picture)

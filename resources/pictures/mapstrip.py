@@ -4,14 +4,18 @@ The land comes from the Natural Earth I shaded relief raster (public domain)
 that Debian's python-cartopy-data package ships at 0.5 degree per pixel. The
 strip shows the whole round of the earth in plate carree at 360/510 degree per
 pixel, from LATITUDE_TOP down, starting at LONGITUDE_LEFT, in pale colours so
-that the black and dark red labels over it stay easy to read.
+that the black and dark red labels over it stay easy to read. At scale 2 the
+same strip is drawn on twice as many pixels each way (1020 x 124), for a
+screen at 200 %.
 """
 
 import math
 
 import picturekit as pk
 
-WIDTH, HEIGHT = 510, 62
+BASE_WIDTH, BASE_HEIGHT = 510, 62
+# The size and the degrees per pixel of the strip being drawn; draw() sets them for its scale.
+WIDTH, HEIGHT = BASE_WIDTH, BASE_HEIGHT
 DEGREES_PER_PIXEL = 360.0 / WIDTH
 LONGITUDE_LEFT = -132.0  # the west coast of North America at the left edge
 LATITUDE_TOP = 64.0  # Hudson Bay, Scandinavia and Siberia in the top row
@@ -157,10 +161,13 @@ def _on_graticule(x, y):
     return (meridian and y % 3 != 2) or (parallel and x % 3 != 2)
 
 
-def draw(source_path):
+def draw(source_path, scale=1):
+    global WIDTH, HEIGHT, DEGREES_PER_PIXEL
+    WIDTH, HEIGHT = BASE_WIDTH * scale, BASE_HEIGHT * scale
+    DEGREES_PER_PIXEL = 360.0 / WIDTH
     source = SourceRaster(source_path)
     land, coast = _coverage_and_coast(_land_samples(source))
-    near_land = _blur(_blur(land, 2), 2)
+    near_land = _blur(_blur(land, 2 * scale), 2 * scale)
     picture = pk.Picture(WIDTH, HEIGHT)
     for y in range(HEIGHT):
         latitude = LATITUDE_TOP - (y + 0.5) * DEGREES_PER_PIXEL

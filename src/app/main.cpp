@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Wrenfold"));
     QApplication::setDesktopFileName(QStringLiteral("wrenfold"));
     wrenfoldInitResources();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/wrenfold.png")));
+    QApplication::setWindowIcon(wrenfold::programIcon());
     wrenfold::forms::startProgram();
 
     // The classic file forms are in the installation's code page: one Qt does not know would

@@ -3,6 +3,7 @@
 #include "lifecycle/Import.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Contrast.h"
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/DriveList.h"
 #include "lifecycle/forms/FolderList.h"
@@ -13,6 +14,7 @@
 #include "storage/Run.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QSignalBlocker>
 
 namespace wrenfold {
@@ -89,7 +91,8 @@ void FindForm::Dir1_Change() {
     const UserFiles found = candidates();
     if (fileListed(files, found.diary) && fileListed(files, found.prefs)) {
         FoundLabel->setCaption(QStringLiteral("File found"));
-        FoundLabel->setForeColor(FoundColor);
+        // Dark red on a light dialog; lighter on a dark one, so that it still reads.
+        FoundLabel->setForeColor(forms::readableOn(FoundColor, palette().color(QPalette::Window)));
         Command1->setEnabled(true);
         Command1->setDefault(true);
     } else {

@@ -16,25 +16,47 @@
 #include "storage/AppState.h"
 #include "storage/PreferencesFile.h"
 #include "storage/Run.h"
+#include "storage/SealedDiary.h"
 
 namespace wrenfold {
 
 namespace {
 
-// The password test against the preferences just read. A password line that could not be
-// read leaves nothing to compare with: the attempt fails, and the user learns why (the reader
-// has said what was damaged; this says what it means for signing in).
+// The password test against the preferences just read, and against the diary when it is
+// sealed (SignIn: the verifier and the diary's key at the same time). A password line that
+// could not be read leaves nothing to compare with unless the sealed diary opens: the attempt
+// fails, and the user learns why (the reader has said what was damaged; this says what it
+// means for signing in). The typed password is kept only folded, in guarded memory; the box
+// is emptied once the user is identified.
 bool passwordTest() {
     const AppState& state = appState();
-    if (state.PasswordUnreadable) {
-        forms::msgBox(QStringLiteral("Your password could not be read from your preferences "
-                                     "file, so Wrenfold cannot check the password you typed. "
-                                     "The file has been left as it is."),
-                      forms::msg::OkOnly | forms::msg::Exclamation,
-                      forms::MessageTitle(state.UserName));
+    forms::TextBox& box = *passWordForm()->PasswordText;
+    const QString typed = box.text();
+    const bool classicMatches = !state.PasswordUnreadable && passwordMatches(typed, state.Password);
+    switch (SignIn(storage(), foldedPassword(typed), classicMatches)) {
+    case SignInOutcome::Accepted:
+        box.setText(QString());
+        return true;
+    case SignInOutcome::WrongPassword:
+        // A sealed diary opens with its password alone, so a user who typed it wrong is told
+        // so in words, and that it is not a damaged file; the classic check stays silent.
+        if (!state.PasswordVerifier.empty()) {
+            forms::msgBox(QStringLiteral("That password does not open your sealed diary. "
+                                         "Upper and lower case do not matter; please try "
+                                         "again."),
+                          forms::msg::OkOnly | forms::msg::Exclamation,
+                          forms::MessageTitle(state.UserName));
+        }
         return false;
+    case SignInOutcome::PasswordUnreadable:
+        break;
     }
-    return passwordMatches(passWordForm()->PasswordText->text(), state.Password);
+    forms::msgBox(QStringLiteral("Your password could not be read from your preferences "
+                                 "file, so Wrenfold cannot check the password you typed. "
+                                 "The file has been left as it is."),
+                  forms::msg::OkOnly | forms::msg::Exclamation,
+                  forms::MessageTitle(state.UserName));
+    return false;
 }
 
 // Something that is not a file in the place of the preferences file (a named pipe, a folder)

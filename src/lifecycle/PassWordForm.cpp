@@ -22,9 +22,11 @@ PassWordForm::PassWordForm() : forms::Form(QStringLiteral("PassWordForm")) {
 
     Label1 = new forms::Label(this, "Label1", {240, 240, 975, 255}, "User Name:");
     Label1->setAlign(forms::Label::Align::Right);
+    Label1->widenToCaption(); // leftwards, where the stand-in font needs more room
     UserNameText = new forms::TextBox(this, "UserNameText", {1560, 240, 2055, 285});
     Label2 = new forms::Label(this, "Label2", {120, 840, 1095, 255}, "Password:");
     Label2->setAlign(forms::Label::Align::Right);
+    Label2->widenToCaption();
     PasswordText = new forms::TextBox(this, "PasswordText", {1560, 840, 2055, 285},
                                       forms::TextBox::Kind::Password);
     OKButton = new forms::CommandButton(this, "OKButton", {960, 1440, 735, 375}, "OK");

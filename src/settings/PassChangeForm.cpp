@@ -11,6 +11,7 @@
 #include "storage/Backups.h"
 #include "storage/PreferencesFile.h"
 #include "storage/Run.h"
+#include "storage/SealedDiary.h"
 
 #include <string>
 
@@ -48,6 +49,9 @@ int tell(const QString& text, int buttons) {
 
 forms::Label* rightAligned(forms::Label* label) {
     label->setAlign(forms::Label::Align::Right);
+    // The stand-in font is a little wider than the designed one: a long caption
+    // ("Password Verification:") grows to the left rather than lose its first letters.
+    label->widenToCaption();
     return label;
 }
 
@@ -117,7 +121,7 @@ void PassChangeForm::PassChangeText_KeyDown(int index, int key) {
 void PassChangeForm::OKButton_Click() {
     AppState& state = appState();
     // The same test as at sign-in: letter case does not count.
-    if (!passwordMatches(PassChangeText[CurrentBox]->text(), state.Password)) {
+    if (!currentPasswordMatches(PassChangeText[CurrentBox]->text())) {
         tell(WrongPassword, forms::msg::OkOnly);
         hide();
         return;
@@ -135,12 +139,25 @@ void PassChangeForm::OKButton_Click() {
         // Taken as typed, letter case included. A file that could not be written has been
         // told to the user and left as it was; memory keeps to it, so that the password
         // that opens the diary next time is the one in force now.
-        const std::string previous = state.Password;
         // The diary as it stands is kept as a version before its password changes.
         KeepBackupNow(storage(), BackupReason::PasswordChange);
-        state.Password = PassChangeText[NewBox]->bytes();
-        if (!WritePreferences()) {
-            state.Password = previous;
+        const FormPreferences shown = shownPreferences();
+        if (state.DiarySealed || shown.sealChoice || !state.PasswordVerifier.empty()) {
+            // The sealed diary's key is wrapped anew; storage writes the diary and then the
+            // preferences so that a crash leaves one of the two passwords opening the diary.
+            ChangeSealedPassword(storage(), shown, foldedPassword(typed),
+                                 PassChangeText[NewBox]->bytes());
+        } else {
+            const std::string previous = state.Password;
+            state.Password = PassChangeText[NewBox]->bytes();
+            if (WritePreferences()) {
+                run().keyring.password = foldedPassword(typed);
+            } else {
+                state.Password = previous;
+            }
+        }
+        for (const int box : {CurrentBox, NewBox, VerifyBox}) {
+            PassChangeText[box]->setText(QString());
         }
     }
     hide();

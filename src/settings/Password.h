@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/Secret.h"
+
 #include <QString>
 
 #include <string>
@@ -9,5 +11,13 @@ namespace wrenfold {
 // The password test of the sign-in and of the password change: the typed password and the
 // stored one compared without regard to case.
 bool passwordMatches(const QString& typed, const std::string& stored);
+
+// The typed password folded to lower case, in UTF-8, in guarded memory: what the sealed form
+// derives its keys from and checks against its verifier. The intermediate copies are wiped.
+SecretBytes foldedPassword(const QString& typed);
+
+// The password test of the password change against the password in force: the one this run
+// signed in with (kept folded, for a sealed diary), else the preferences' password.
+bool currentPasswordMatches(const QString& typed);
 
 } // namespace wrenfold

@@ -1,6 +1,7 @@
 #include "settings/PrefForm.h"
 
 #include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Frame.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
@@ -15,6 +16,7 @@
 #include "storage/PreferencesFile.h"
 #include "storage/Run.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace wrenfold {
@@ -58,6 +60,8 @@ PrefForm::PrefForm() : forms::Form(QStringLiteral("PrefForm")) {
     Label3->setWrap(false);
     Label3->setAutoSize(true);
     OwnerText = new forms::TextBox(this, "OwnerText", {1560, 120, 2700, 285});
+    // Where even the gap is too small, the box starts a little later.
+    forms::keepClearOf(*OwnerText, Label3->x() + Label3->captionWidth());
 
     Frame1 = new forms::Frame(this, "Frame1", {120, 600, 4140, 735}, "Save at regular intervals?");
     BackupYes = new forms::OptionButton(Frame1, "BackupYes", {240, 360, 615, 255}, "Yes");
@@ -66,6 +70,12 @@ PrefForm::PrefForm() : forms::Form(QStringLiteral("PrefForm")) {
     BackupPeriodText = new forms::TextBox(Frame1, "BackupPeriodText", {2400, 360, 495, 285});
     BackupPeriodText->setText(QStringLiteral("10"));
     Label2 = new forms::Label(Frame1, "Label2", {3000, 360, 615, 255}, "minutes");
+    // The stand-in font is a little wider than the designed one: "Every" keeps the box clear
+    // of it, and an option that needs a few more pixels for its caption takes them.
+    forms::keepClearOf(*BackupPeriodText, Label1->x() + Label1->captionWidth(), 2);
+    for (QWidget* option : {static_cast<QWidget*>(BackupYes), static_cast<QWidget*>(BackupNo)}) {
+        option->resize(std::max(option->width(), option->sizeHint().width()), option->height());
+    }
 
     Frame5 = new forms::Frame(this, "Frame5", {120, 1560, 4140, 1140}, "Encrypt");
     EncryptOption.add(SealedOption,

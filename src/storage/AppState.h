@@ -3,10 +3,13 @@
 #include "lifecycle/system/FileSystem.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace wrenfold {
+
+class SaveWriting;
 
 // One page of the diary. All texts are 8-bit text in the files' code page.
 struct DiaryEntry {
@@ -48,7 +51,8 @@ struct AppState {
     bool PrefsDamaged = false;
     bool PasswordUnreadable = false;
 
-    // Kept by LoadDiaryFile and SaveWork, read by nothing else.
+    // Kept by LoadDiaryFile and SaveWork, read by nothing else; while a save's writing runs,
+    // by its thread alone (SaveWriting.h).
     FileIdentity DiaryIdentity;    // the diary file as this run last read or wrote it
     bool DiaryUnreadable = false;  // it exists but could not be read: never saved over
     bool DiaryCopyPending = false; // it was damaged and no copy of it could be kept yet
@@ -63,12 +67,21 @@ struct AppState {
     std::string UnsavedPath; // this run's file of pages kept aside; chosen by its first save
     // The diary file as this run last read or wrote it is in the enciphered form.
     bool DiaryEnciphered = false;
-    // The diary file on disk is in the sealed form.
+    // The diary file as this run last read or wrote it is in the sealed form.
     bool DiarySealed = false;
+    // The preferences file names the sealed form: it holds this verifier of the password
+    // instead of the password (Password is then empty), and the tag of the diary's wrapped key
+    // it was written with, if any. Stale when the sign-in found that the verifier does not
+    // match the password that opened the diary: the next write makes it anew.
+    std::string PasswordVerifier;
+    std::string VerifiedKeyTag;
+    bool VerifierStale = false;
     // The day ("YYYY-MM-DD") of which a version of the diary file is kept in the backups
     // folder, as far as this run knows; and whether the user knows that keeping one failed.
     std::string BackupDate;
     bool BackupFailureTold = false;
+    // The writing of a save that runs on a thread of its own (SaveWriting.h); null when none.
+    std::shared_ptr<SaveWriting> WritingUnderWay;
 
     AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
 };

@@ -2,6 +2,7 @@
 
 #include "lifecycle/system/Clock.h"
 #include "storage/AppState.h"
+#include "storage/SaveWriting.h"
 
 #include <algorithm>
 #include <chrono>
@@ -361,6 +362,8 @@ void KeepVersionBeforeSave(StorageContext& context, bool formChanges,
 }
 
 bool KeepBackupNow(StorageContext& context, BackupReason reason) {
+    // A save's writing that still runs keeps the day's version itself: this one comes after.
+    FinishSaveWriting(context);
     std::vector<std::string> messages;
     const bool kept = keep(context, reason, messages);
     for (const auto& message : messages) {

@@ -11,6 +11,11 @@
 #include "storage/Percent.h"
 #include "storage/PreferencesFile.h"
 #include "storage/ReadableCopies.h"
+#include "storage/SaveWriting.h"
+#include "storage/SealedDiary.h"
+#include "storage/SealedEnvelope.h"
+
+#include <sodium.h>
 
 #include <algorithm>
 #include <system_error>
@@ -66,10 +71,16 @@ std::string damageText(const DiaryDamage& damage) {
 }
 
 std::string damageMessage(const AppState& state, const DiaryReadResult& book, const Status& kept,
-                          const std::string& copyPath) {
-    std::string message = "Your diary file " + quoted(state.DiaryPath) +
-                          " is damaged: " + damageText(book.damage) + ". Wrenfold read " +
-                          pagesText(book.entries.size()) + " from it";
+                          const std::string& copyPath, const std::string& sealedProblem) {
+    std::string found = sealedProblem;
+    if (book.damage.any() && !sealedProblem.empty()) {
+        found += ", and ";
+    }
+    if (book.damage.any()) {
+        found += damageText(book.damage);
+    }
+    std::string message = "Your diary file " + quoted(state.DiaryPath) + " is damaged: " + found +
+                          ". Wrenfold read " + pagesText(book.entries.size()) + " from it";
     if (book.damage.lastEntryCutShort) {
         message += ", the last of them as far as it goes";
     }
@@ -112,7 +123,21 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
                      std::vector<std::string>& messages) {
     AppState& state = context.state;
     StorageHost& host = context.host;
-    const bool enciphered = IsEncipheredForm(bytes);
+    // A sealed file holds the plain form, opened with the key of the sign-in.
+    const bool sealedFile = sealed::looksSealedOrDamaged(bytes);
+    state.DiarySealed = sealedFile;
+    SealedBook opened;
+    if (sealedFile) {
+        opened = OpenSealedBook(context, bytes);
+        if (opened.kind == SealedBook::Kind::Unopened) {
+            state.DiaryUnreadable = true;
+            messages.push_back(opened.problem + " Wrenfold starts with an empty page for today "
+                                                "and will not save over that file.");
+            return 0;
+        }
+    }
+    const std::string& form = sealedFile ? opened.plain : bytes;
+    const bool enciphered = !sealedFile && IsEncipheredForm(form);
     state.EncipherOn = enciphered;
     state.DiaryEnciphered = enciphered;
     if (enciphered) {
@@ -120,7 +145,7 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     }
     const std::int32_t stored = state.StoredEntryCount;
     DiaryReadResult book = ReadDiary(
-        bytes,
+        form,
         [&](std::size_t read) {
             if (enciphered && stored > 0) {
                 host.setProgressText(PercentText(static_cast<std::int64_t>(read), stored) +
@@ -129,16 +154,19 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
             pump::pump();
         },
         context.codePage);
-    state.DiaryInUtf8 = book.utf8;
+    state.DiaryInUtf8 = book.utf8 && !sealedFile;
+    if (sealedFile) {
+        sodium_memzero(opened.plain.data(), opened.plain.size());
+    }
     if (enciphered) {
         host.hideProgress();
     }
-    if (book.damage.any()) {
+    if (book.damage.any() || !opened.problem.empty()) {
         std::string copyPath;
         const Status kept =
             KeepCopyBeside(context.files, state.DiaryPath, DamagedCopySuffix, bytes, copyPath);
         state.DiaryCopyPending = !kept;
-        messages.push_back(damageMessage(state, book, kept, copyPath));
+        messages.push_back(damageMessage(state, book, kept, copyPath, opened.problem));
     }
     const std::size_t read = book.entries.size();
     state.Entries = std::move(book.entries);
@@ -222,7 +250,8 @@ private:
     Status status_;
 };
 
-// The writing of a save: no event is pumped from here on, so nothing runs in between.
+// The writing of a save, on the writing's thread (see SaveWriting.h): it reads and writes only
+// the diary file's fields of the state.
 bool writeBook(StorageContext& context, const std::string& bytes,
                std::vector<std::string>& messages) {
     AppState& state = context.state;
@@ -297,6 +326,57 @@ bool writeBook(StorageContext& context, const std::string& bytes,
     return true;
 }
 
+// The writing of a save, on a thread of its own: the day's version, then the book. What it
+// found goes into the state and to the user afterwards, on the window's thread.
+SaveWritingWork writeSave(const AppState& now, std::string bytes, bool sealing, bool enciphered,
+                          bool utf8) {
+    // The diary file as it stands is kept first: at the day's first save, and before the
+    // save changes its form. Whatever comes of that, the save goes on.
+    const bool formChanges =
+        now.DiaryIdentity.exists &&
+        (sealing != now.DiarySealed ||
+         (!sealing && (enciphered != now.DiaryEnciphered || utf8 != now.DiaryInUtf8)));
+    const bool toldBefore = now.BackupFailureTold;
+    const DiaryFileForm before = DiaryFileFormOf(now);
+    return [=, bytes = std::move(bytes)](StorageContext& writer) mutable -> SaveWritingEnd {
+        std::vector<std::string> backupMessages;
+        KeepVersionBeforeSave(writer, formChanges, backupMessages);
+        std::vector<std::string> messages;
+        const bool saved = writeBook(writer, bytes, messages);
+        // Freeing a large book's bytes takes a while too: it is done here, before the window's
+        // thread learns that the writing has finished.
+        std::string().swap(bytes);
+        if (!saved) {
+            // What failed in the save is what the user needs to hear now; a failed backup is
+            // told at a save that succeeds.
+            backupMessages.clear();
+        }
+        messages.insert(messages.end(), backupMessages.begin(), backupMessages.end());
+        return [=](StorageContext& context) {
+            AppState& state = context.state;
+            std::vector<std::string> told = messages;
+            if (saved) {
+                if (utf8 && !state.DiaryInUtf8) {
+                    told.insert(told.begin(), wentOverToUtf8Message(state));
+                }
+                state.DiaryInUtf8 = utf8;
+                state.DiaryEnciphered = enciphered;
+                state.DiarySealed = sealing;
+            } else {
+                state.BackupFailureTold = toldBefore;
+            }
+            state.LastSaveSucceeded = saved;
+            context.host.setBusyPointer(false);
+            for (const auto& message : told) {
+                context.host.warn(message);
+            }
+            if (saved) {
+                OfferToRemoveReadableCopies(context, before);
+            }
+        };
+    };
+}
+
 } // namespace
 
 LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
@@ -314,6 +394,7 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
     state.DiaryCopyPending = false;
     state.DiaryInUtf8 = false;
     state.DiaryEnciphered = false;
+    state.DiarySealed = false;
     state.UnsavedPath.clear();
     // Taken before reading: a version written after this point is kept at the next save.
     state.DiaryIdentity = context.files.identify(state.DiaryPath);
@@ -347,6 +428,7 @@ void FinishDiaryLoad(StorageContext& context, const LoadedDiary& loaded,
                      const FormPreferences& forms) {
     SavePreferences(context, forms);
     context.state.EncipherOn = forms.cipherChoice;
+    context.state.SealOn = forms.sealChoice;
     context.host.setBusyPointer(false);
     for (const auto& message : loaded.messages) {
         context.host.warn(message);
@@ -356,7 +438,6 @@ void FinishDiaryLoad(StorageContext& context, const LoadedDiary& loaded,
 bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     AppState& state = context.state;
     StorageHost& host = context.host;
-    const DiaryFileForm before = DiaryFileFormOf(state);
 
     if (state.EntryCount == state.CurrentEntry) {
         SaveLastEntry(context, shown);
@@ -365,9 +446,9 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
         return false;
     }
     // A save started while this one lets events run (a tick, the exit) overtakes it: it
-    // writes the newer book and this one stops without writing.
+    // writes the newer book and this one stops without writing. A save that starts while an
+    // earlier one's writing runs writes after it.
     const std::uint64_t serial = ++state.SavesBegun;
-    state.LastSaveKeptAside = false;
     auto overtaken = [&] { return state.SavesBegun != serial; };
 
     host.setBusyPointer(true);
@@ -376,7 +457,9 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     // handlers that run meanwhile change only the last entry (stamping today's page), so that
     // one is copied; the earlier ones stay as they are for the rest of the run (the load
     // filled them, and this save has trimmed them already).
-    const bool enciphered = state.EncipherOn;
+    // The sealed form holds the plain form in UTF-8, sealed once it is written.
+    const bool sealing = state.SealOn;
+    const bool enciphered = state.EncipherOn && !sealing;
     const auto count = static_cast<std::size_t>(state.EntryCount);
     if (state.Entries.size() < count) {
         state.Entries.resize(count);
@@ -400,6 +483,7 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
         hooks.dateForm = [&](const std::string& date) { return context.clock.longDateForm(date); };
         hooks.keepGoing = [&] { return !overtaken(); };
         hooks.codePage = &context.codePage;
+        hooks.alwaysUtf8 = sealing;
         hooks.entryWritten = [&](std::size_t index) {
             pump::pump();
             if (overtaken()) {
@@ -423,47 +507,38 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
             return state.LastSaveSucceeded;
         }
         if (outcome.cannotEncipher) {
+            // An earlier save's writing that still runs ends first, so that what this save
+            // gives back holds when it returns.
+            FinishSaveWriting(context);
             state.LastSaveSucceeded = false;
+            state.LastSaveKeptAside = false;
             host.setBusyPointer(false);
             host.warn(notSavedMessage(state, "Page " + std::to_string(outcome.badEntry + 1) +
                                                  " holds characters that cannot be enciphered."));
             return false;
         }
-        utf8 = outcome.utf8;
+        utf8 = outcome.utf8 && !sealing;
+    }
+    if (std::string error; sealing && !SealBook(context, bytes, error)) {
+        state.LastSaveSucceeded = false;
+        host.setBusyPointer(false);
+        host.warn(notSavedMessage(state, error));
+        return false;
     }
 
-    std::vector<std::string> messages;
-    // The diary file as it stands is kept first: at the day's first save, and before the
-    // save changes its form. Whatever comes of that, the save goes on.
-    const bool formChanges = state.DiaryIdentity.exists &&
-                             (enciphered != state.DiaryEnciphered || utf8 != state.DiaryInUtf8);
-    std::vector<std::string> backupMessages;
-    const bool toldBefore = state.BackupFailureTold;
-    KeepVersionBeforeSave(context, formChanges, backupMessages);
-    const bool saved = writeBook(context, bytes, messages);
-    if (!saved) {
-        // What failed in the save is what the user needs to hear now; a failed backup is told
-        // at a save that succeeds.
-        state.BackupFailureTold = toldBefore;
-        backupMessages.clear();
+    // An earlier save's writing that still runs ends first; its end tells what it found.
+    const bool earlierEnded = FinishSaveWriting(context);
+    if (overtaken()) {
+        return state.LastSaveSucceeded;
     }
-    messages.insert(messages.end(), backupMessages.begin(), backupMessages.end());
-    if (saved) {
-        if (utf8 && !state.DiaryInUtf8) {
-            messages.insert(messages.begin(), wentOverToUtf8Message(state));
-        }
-        state.DiaryInUtf8 = utf8;
-        state.DiaryEnciphered = enciphered;
+    if (earlierEnded) {
+        host.setBusyPointer(true); // that end put the pointer back
     }
-    state.LastSaveSucceeded = saved;
-    host.setBusyPointer(false);
-    for (const auto& message : messages) {
-        host.warn(message);
-    }
-    if (saved) {
-        OfferToRemoveReadableCopies(context, before);
-    }
-    return saved;
+    state.LastSaveKeptAside = false;
+    StartSaveWriting(context, writeSave(state, std::move(bytes), sealing, enciphered, utf8));
+    // Events run until the writing has finished; a save asked for meanwhile writes after it.
+    FinishSaveWriting(context);
+    return state.LastSaveSucceeded;
 }
 
 } // namespace wrenfold

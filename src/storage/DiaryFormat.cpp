@@ -434,16 +434,27 @@ namespace {
 class FileTexts {
 public:
     FileTexts(const std::vector<const DiaryEntry*>& entries, bool enciphered,
-              const DiaryWriteHooks& hooks) {
+              const DiaryWriteHooks& hooks)
+        : utf8_(hooks.alwaysUtf8) {
         const CodePage& codePage = hooks.codePage != nullptr ? *hooks.codePage : windows1252();
-        dates_.reserve(entries.size());
+        // Events run between two entries: looking over a large book takes a while. The dates
+        // as written go into one text, made and freed at once however many pages there are.
+        std::vector<std::size_t> dateEnds;
+        dateEnds.reserve(entries.size());
         for (const DiaryEntry* entry : entries) {
-            dates_.push_back(hooks.dateForm ? hooks.dateForm(entry->DateText) : entry->DateText);
+            dates_ += hooks.dateForm ? hooks.dateForm(entry->DateText) : entry->DateText;
+            dateEnds.push_back(dates_.size());
+            pump::pump();
         }
+        auto date = [&](std::size_t i) {
+            const std::size_t begin = i == 0 ? 0 : dateEnds[i - 1];
+            return std::string_view(dates_).substr(begin, dateEnds[i] - begin);
+        };
         texts_.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size() && !utf8_; ++i) {
+            pump::pump();
             const DiaryEntry& entry = *entries[i];
-            texts_.push_back({inCodePage(codePage, entry.Memo), inCodePage(codePage, dates_[i]),
+            texts_.push_back({inCodePage(codePage, entry.Memo), inCodePage(codePage, date(i)),
                               inCodePage(codePage, entry.PageText)});
         }
         if (!utf8_ && !enciphered && !texts_.empty() && HasUtf8Mark(texts_.front()[0])) {
@@ -453,7 +464,7 @@ public:
             encoded_.clear();
             texts_.clear();
             for (std::size_t i = 0; i < entries.size(); ++i) {
-                texts_.push_back({entries[i]->Memo, dates_[i], entries[i]->PageText});
+                texts_.push_back({entries[i]->Memo, date(i), entries[i]->PageText});
             }
         }
     }
@@ -480,7 +491,7 @@ private:
     }
 
     bool utf8_ = false;
-    std::vector<std::string> dates_;
+    std::string dates_;
     std::deque<std::string> encoded_; // a deque keeps its texts in place
     std::vector<std::array<std::string_view, 3>> texts_;
 };

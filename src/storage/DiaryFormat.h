@@ -111,6 +111,8 @@ struct DiaryWriteHooks {
     std::function<bool(std::size_t)> entryWritten;
     // The code page of the classic form; Windows-1252 when not given.
     const CodePage* codePage = nullptr;
+    // Writes UTF-8 after the mark whatever the code page holds (the book of a sealed file).
+    bool alwaysUtf8 = false;
 };
 
 struct DiaryWriteOutcome {

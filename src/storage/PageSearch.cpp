@@ -240,7 +240,8 @@ CaseBlindFinder::CaseBlindFinder(std::string_view needle, const CaseFolding& fol
 // The places of the bytes that lie at the same offset in every match: those of the characters
 // up to the first one whose forms differ in length. Each with the bytes the forms have there; a
 // place with more than four is left out. The first place is taken when it can be, then up to
-// three more, preferring bytes that start no multi-byte character (these tell more apart).
+// three more, preferring places of at most two bytes that start no multi-byte character (these
+// tell more apart, and cost the scan least).
 void CaseBlindFinder::chooseAnchors(const std::vector<std::vector<std::string>>& encodings) {
     std::vector<Anchor> places;
     const auto addPlace = [&places](std::size_t offset, const std::vector<unsigned char>& bytes) {
@@ -291,9 +292,11 @@ void CaseBlindFinder::chooseAnchors(const std::vector<std::vector<std::string>>&
     if (places.empty()) {
         return;
     }
+    // Strong: at most two bytes (the scan then compares each block twice, not four times), none
+    // of which starts a multi-byte character.
     const auto strong = [](const Anchor& anchor) {
-        return std::all_of(anchor.bytes.begin(), anchor.bytes.end(),
-                           [](unsigned char b) { return b < 0xC0; });
+        return anchor.count <= 2 && std::all_of(anchor.bytes.begin(), anchor.bytes.end(),
+                                                [](unsigned char b) { return b < 0xC0; });
     };
     std::vector<Anchor> rest(places.begin() + 1, places.end());
     std::stable_partition(rest.begin(), rest.end(), strong);

@@ -6,6 +6,10 @@
 #include "storage/DiaryFormat.h"
 #include "storage/LineCipher.h"
 #include "storage/PreferenceText.h"
+#include "storage/SealedDiary.h"
+#include "storage/SealedEnvelope.h"
+
+#include <sodium.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +21,11 @@ namespace wrenfold {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
+
+// The cipher line of a user whose diary is sealed. Its password line then holds the verifier
+// of the password (sealed::makeVerifier) instead of the password. An earlier installation
+// reads the word as "No" and the verifier as a password that nobody types.
+constexpr std::string_view SealedChoiceWord = "Sealed";
 
 std::string encryptionQuestion() {
     return "This version of Wrenfold has encryption capabilities.\r"
@@ -100,7 +109,7 @@ Value orStart(const std::optional<Value>& value, Value start, bool lineRead, boo
 }
 
 // The form of the diary file on disk, which stands in for a cipher choice the file cannot give.
-enum class DiaryForm { Enciphered, Plain, Unknown };
+enum class DiaryForm { Sealed, Enciphered, Plain, Unknown };
 
 DiaryForm diaryFormOnDisk(StorageContext& context) {
     const std::string& path = context.state.DiaryPath;
@@ -108,15 +117,23 @@ DiaryForm diaryFormOnDisk(StorageContext& context) {
     if (path.empty() || !context.files.readFile(path, bytes) || bytes.empty()) {
         return DiaryForm::Unknown;
     }
+    if (sealed::looksSealedOrDamaged(bytes)) {
+        return DiaryForm::Sealed;
+    }
     return LooksEncipheredForm(bytes) ? DiaryForm::Enciphered : DiaryForm::Plain;
 }
 
 // Whether to encipher the diary when the cipher line cannot be read: as the diary file is, so
 // that damage never turns an enciphered diary into a plain one; enciphered when no diary file
 // tells. assumed says so to the user.
-bool assumedCipherChoice(StorageContext& context, std::string& assumed) {
+bool assumedCipherChoice(StorageContext& context, std::string& assumed, bool& sealedChoice) {
     assumed = "\rWhether your diary is to be enciphered could not be read. ";
+    sealedChoice = false;
     switch (diaryFormOnDisk(context)) {
+    case DiaryForm::Sealed:
+        assumed += "The diary file is sealed, so it stays sealed.";
+        sealedChoice = true;
+        return true;
     case DiaryForm::Enciphered:
         assumed += "The diary file is enciphered, so it stays enciphered.";
         return true;
@@ -216,9 +233,13 @@ FormPreferences GetPreferences(StorageContext& context) {
         // The writer writes "True" or "False"; any other line is damaged.
         const auto cipherLine = lines.next();
         std::optional<bool> yes = cipherLine ? preftext::truthWordValue(*cipherLine) : std::nullopt;
+        if (cipherLine && *cipherLine == SealedChoiceWord) {
+            forms.sealChoice = true;
+            yes = true; // the classic form to go back to, should the user choose one
+        }
         if (!yes) {
             damaged = true;
-            yes = assumedCipherChoice(context, assumed);
+            yes = assumedCipherChoice(context, assumed, forms.sealChoice);
         }
         forms.cipherChoice = *yes;
         if (*yes) {
@@ -231,7 +252,23 @@ FormPreferences GetPreferences(StorageContext& context) {
         state.StoredEntryCount = orStart<std::int16_t>(count, 0, countLine.has_value(), damaged);
     }
 
+    // A sealed user's password line is the verifier.
+    state.PasswordVerifier.clear();
+    state.VerifiedKeyTag.clear();
+    state.VerifierStale = false;
+    if (forms.sealChoice && !state.PasswordUnreadable) {
+        const std::string line = std::move(state.Password);
+        state.Password.clear();
+        if (!ReadSealedPasswordLine(line, state.PasswordVerifier, state.VerifiedKeyTag)) {
+            state.PasswordVerifier.clear();
+            state.VerifiedKeyTag.clear();
+            state.PasswordUnreadable = true;
+            damaged = true;
+        }
+    }
+
     state.EncipherOn = forms.cipherChoice;
+    state.SealOn = forms.sealChoice;
     state.PrefsDamaged = damaged;
 
     if (damaged) {
@@ -249,11 +286,32 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
     AppState& state = context.state;
     StorageHost& host = context.host;
 
+    // A sealed user's file holds the verifier of the password, never the password; a classic
+    // user's the password (after a sealed run, the one this run signed in with).
+    std::string passwordLine;
+    if (forms.sealChoice) {
+        std::optional<std::string> verifier = SealedPasswordLine(context);
+        if (!verifier) {
+            host.warn("Your preferences could not be saved: the check of your password that the "
+                      "sealed form keeps in them could not be made. The preferences file was "
+                      "left as it was.");
+            host.setBusyPointer(false);
+            return false;
+        }
+        passwordLine = std::move(*verifier);
+    } else {
+        if (state.Password.empty() && context.keyring != nullptr &&
+            !context.keyring->password.empty()) {
+            state.Password = std::string(context.keyring->password.view());
+        }
+        passwordLine = state.Password;
+    }
+
     // The file is always written enciphered; the cipher choice governs the diary file alone.
     state.EncipherOn = true;
     const bool choice = forms.cipherChoice;
     const std::string texts[] = {
-        state.Password,
+        passwordLine,
         state.Owner,
         preftext::truthWord(state.OfferSave),
         preftext::truthWord(state.SpareFlag),
@@ -261,7 +319,7 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
         preftext::signedNumber(state.AutoSaveMinutes),
         forms.pageFontName,
         preftext::shortestNumber(forms.pageFontSize),
-        preftext::truthWord(choice),
+        forms.sealChoice ? std::string(SealedChoiceWord) : preftext::truthWord(choice),
         // The count is read back as a 16-bit number; it only scales the progress of a load.
         preftext::signedNumber(std::clamp<std::int32_t>(state.EntryCount, 0, 32767)),
     };
@@ -283,19 +341,33 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
         content += LineEnd;
     }
     state.EncipherOn = choice;
+    state.SealOn = forms.sealChoice;
 
-    bool saved = true;
     if (const Status written = context.files.replaceFileAtomically(state.PrefsPath, content);
         !written) {
         host.warn("Your preferences could not be saved. " + written.message() +
                   " The preferences file was left as it was.");
-        saved = false;
-    } else if (const Status hidden = context.files.setHidden(state.PrefsPath, true); !hidden) {
+        host.setBusyPointer(false);
+        return false;
+    }
+    if (forms.sealChoice) {
+        // The password itself is no longer needed in the clear: the keyring keeps it.
+        ReadSealedPasswordLine(passwordLine, state.PasswordVerifier, state.VerifiedKeyTag);
+        state.VerifierStale = false;
+        if (!state.Password.empty()) {
+            sodium_memzero(state.Password.data(), state.Password.size());
+            state.Password.clear();
+        }
+    } else {
+        state.PasswordVerifier.clear();
+        state.VerifiedKeyTag.clear();
+    }
+    if (const Status hidden = context.files.setHidden(state.PrefsPath, true); !hidden) {
         host.warn("Your preferences were saved, but the file could not be protected. " +
                   hidden.message());
     }
     host.setBusyPointer(false);
-    return saved;
+    return true;
 }
 
 } // namespace wrenfold

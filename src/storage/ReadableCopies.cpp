@@ -3,6 +3,7 @@
 #include "storage/AppState.h"
 #include "storage/Backups.h"
 #include "storage/KeptCopy.h"
+#include "storage/SaveWriting.h"
 #include "storage/SealedEnvelope.h"
 
 #include <algorithm>
@@ -158,6 +159,8 @@ void OfferToRemoveReadableCopies(StorageContext& context, const DiaryFileForm& b
     if (!context.host.askYesNo(offerText(copies))) {
         return;
     }
+    // A save started while the question was open writes beside these files: it ends first.
+    FinishSaveWriting(context);
     const std::vector<std::string> failures = RemoveFiles(context.files, copies.paths);
     if (!failures.empty()) {
         context.host.warn("Some of the older files that hold your diary readably could not be "

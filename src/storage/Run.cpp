@@ -14,6 +14,7 @@ void resetRun() {
     r.diaryLock.reset();
     r.context.reset();
     r.state = AppState();
+    r.keyring.clear();
     r.clock.reset();
     r.codePage.reset();
     r.host = &r.silentHost;
@@ -59,7 +60,7 @@ StorageContext& storage() {
     if (!r.context || &r.context->host != r.host || &r.context->clock != &clock() ||
         &r.context->files != r.files.get() || &r.context->codePage != &codePage()) {
         r.context = std::make_unique<StorageContext>(
-            StorageContext{r.state, *r.files, clock(), *r.host, codePage()});
+            StorageContext{r.state, *r.files, clock(), *r.host, codePage(), &r.keyring});
     }
     return *r.context;
 }

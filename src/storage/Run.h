@@ -4,6 +4,7 @@
 #include "lifecycle/system/CodePage.h"
 #include "lifecycle/system/FileSystem.h"
 #include "storage/AppState.h"
+#include "storage/SealedDiary.h"
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 
@@ -18,6 +19,9 @@ namespace wrenfold {
 // the form slots that the forms' lifetime needs.
 struct Run {
     AppState state;
+    // The sealed diary's password and data key, in guarded memory, from the sign-in to the
+    // end of the run.
+    SealedKeyring keyring;
 
     std::unique_ptr<FileSystem> files = makeNativeFileSystem();
     std::unique_ptr<Clock> clock;

@@ -269,8 +269,9 @@ void appendLength(std::string& out, std::size_t length) {
 }
 
 // Decrypts the stream that starts at header.streamStart into plain.
+// With keepPrefix, a failure leaves in plain what was authenticated before it; else nothing.
 OpenResult openStream(std::string_view bytes, const Header& header, const SecretBytes& dataKey,
-                      std::string& plain) {
+                      std::string& plain, bool keepPrefix = false) {
     std::size_t at = header.streamStart;
     if (bytes.size() - at < StreamHeaderBytes) {
         return failure(OpenStatus::Damaged, "the file is cut short in the stream header");
@@ -285,16 +286,19 @@ OpenResult openStream(std::string_view bytes, const Header& header, const Secret
     plain.reserve(bytes.size() - at);
     for (std::size_t chunk = 1;; ++chunk) {
         if (bytes.size() - at < LengthBytes) {
+            keepPrefix ? void() : plain.clear();
             return failure(OpenStatus::Damaged,
                            "the file is cut short before chunk " + std::to_string(chunk));
         }
         const std::size_t length = readLength(bytes.data() + at);
         at += LengthBytes;
         if (length < ChunkOverhead || length > ChunkSize + ChunkOverhead) {
+            keepPrefix ? void() : plain.clear();
             return failure(OpenStatus::Damaged,
                            "the length of chunk " + std::to_string(chunk) + " is damaged");
         }
         if (bytes.size() - at < length) {
+            keepPrefix ? void() : plain.clear();
             return failure(OpenStatus::Damaged,
                            "the file is cut short in chunk " + std::to_string(chunk));
         }
@@ -306,7 +310,7 @@ OpenResult openStream(std::string_view bytes, const Header& header, const Secret
                 &state, reinterpret_cast<Byte*>(plain.data()) + start, &plainLength, &tag,
                 bytesOf(bytes.substr(at)), length, bytesOf(header.firstLine),
                 header.firstLine.size()) != 0) {
-            plain.clear();
+            keepPrefix ? plain.resize(start) : plain.clear();
             return failure(OpenStatus::Damaged, "chunk " + std::to_string(chunk) + " is damaged");
         }
         at += length;
@@ -314,13 +318,15 @@ OpenResult openStream(std::string_view bytes, const Header& header, const Secret
             break;
         }
         if (tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE) {
-            plain.clear();
+            keepPrefix ? plain.resize(start) : plain.clear();
             return failure(OpenStatus::Damaged,
                            "chunk " + std::to_string(chunk) + " has an unknown tag");
         }
     }
     if (at != bytes.size()) {
-        plain.clear();
+        if (!keepPrefix) {
+            plain.clear();
+        }
         return failure(OpenStatus::Damaged, "bytes follow the end of the stream");
     }
     return failure(OpenStatus::Opened, {});
@@ -401,6 +407,12 @@ bool acceptable(const KdfParams& params, const ReadLimits& limits) {
 
 bool looksSealed(std::string_view bytes) {
     return bytes.substr(0, FirstLinePrefix.size()) == FirstLinePrefix;
+}
+
+bool looksSealedOrDamaged(std::string_view bytes) {
+    const std::size_t end = bytes.find('\n');
+    return looksSealed(bytes) || (end != std::string_view::npos &&
+                                  bytes.substr(end + 1, ParamsStart.size()) == ParamsStart);
 }
 
 std::string_view describe(OpenStatus status) {
@@ -493,6 +505,91 @@ RewrapResult rewrap(std::string_view fileBytes, const SecretBytes& oldPassword,
     result.bytes.append(header.firstLine).append(lines).append(stream);
     result.status = OpenStatus::Opened;
     return result;
+}
+
+namespace {
+
+// key, wrapped under password: out gets it with the header of its new wrapping.
+OpenStatus wrapDataKey(SecretBytes key, const SecretBytes& password, const KdfParams& params,
+                       DataKey& out, std::string& detail) {
+    key.makeReadOnly();
+    std::string lines;
+    detail = wrapLines(key, password, params, lines);
+    if (!detail.empty()) {
+        return OpenStatus::KeyDerivationFailed;
+    }
+    out.key = std::move(key);
+    out.header = std::string(FirstLine) + "\n" + lines;
+    return OpenStatus::Opened;
+}
+
+} // namespace
+
+OpenStatus makeDataKey(const SecretBytes& password, const KdfParams& params, DataKey& out,
+                       std::string& detail) {
+    ensureSodium();
+    SecretBytes key(KeyBytes);
+    crypto_secretstream_xchacha20poly1305_keygen(key.data());
+    return wrapDataKey(std::move(key), password, params, out, detail);
+}
+
+OpenStatus unlock(std::string_view fileBytes, const SecretBytes& password, DataKey& out,
+                  std::string& detail, const ReadLimits& limits) {
+    ensureSodium();
+    Header header;
+    OpenResult step = readHeader(fileBytes, limits, header);
+    DataKey opened;
+    if (step.ok()) {
+        step = unwrapKey(header, password, opened.key);
+    }
+    if (!step.ok()) {
+        detail = std::move(step.detail);
+        return step.status;
+    }
+    opened.header = std::string(fileBytes.substr(0, header.streamStart));
+    out = std::move(opened);
+    return OpenStatus::Opened;
+}
+
+std::string sealWith(std::string_view plain, const DataKey& key) {
+    ensureSodium();
+    std::string bytes;
+    bytes.reserve(key.header.size() + sealedSize(plain.size()));
+    bytes.append(key.header);
+    sealStream(plain, key.key, bytes);
+    return bytes;
+}
+
+OpenResult openWith(std::string_view fileBytes, const DataKey& key) {
+    ensureSodium();
+    Header header;
+    OpenResult result = readHeader(
+        fileBytes,
+        ReadLimits{crypto_pwhash_argon2id_OPSLIMIT_MAX, crypto_pwhash_argon2id_MEMLIMIT_MAX},
+        header);
+    if (!result.ok()) {
+        return result;
+    }
+    if (fileBytes.substr(0, header.streamStart) != key.header) {
+        return failure(OpenStatus::Damaged, "the header is not the one of the kept key");
+    }
+    std::string plain;
+    result = openStream(fileBytes, header, key.key, plain, true);
+    result.plain = std::move(plain);
+    return result;
+}
+
+OpenStatus rewrapKey(const DataKey& key, const SecretBytes& newPassword, const KdfParams& params,
+                     DataKey& out, std::string& detail) {
+    ensureSodium();
+    return wrapDataKey(SecretBytes::copyOf(key.key.view()), newPassword, params, out, detail);
+}
+
+bool wellFormedVerifier(std::string_view verifier, const ReadLimits& limits) {
+    KdfParams params;
+    return verifier.size() < crypto_pwhash_STRBYTES &&
+           verifier.find('\0') == std::string_view::npos && verifierParams(verifier, params) &&
+           acceptable(params, limits);
 }
 
 std::optional<std::string> makeVerifier(const SecretBytes& password, const KdfParams& params) {

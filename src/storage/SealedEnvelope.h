@@ -54,8 +54,8 @@ struct KdfParams {
     std::uint64_t memLimit = 0; // bytes of memory
 };
 
-// What this program seals with: 3 passes over 128 MiB (about 0.4 s on a current desktop; at
-// sign-in the verifier and the diary each derive once).
+// What this program seals with: 3 passes over 128 MiB (about 0.3 s on a current desktop; a
+// sign-in derives once, from the diary's parameters).
 inline constexpr KdfParams DefaultParams{3, 128ull << 20};
 
 // The most a reader accepts from a file before it derives anything: a crafted file must not
@@ -71,6 +71,11 @@ bool acceptable(const KdfParams& params, const ReadLimits& limits = {});
 // Whether bytes begin as a sealed file of some version (its first line's prefix): the readers
 // of the classic forms must then leave it alone.
 bool looksSealed(std::string_view bytes);
+
+// looksSealed, or a file whose first line is damaged but whose second line is the key
+// derivation line of a sealed file: a sealed file to be told as damaged, not read as a
+// classic one.
+bool looksSealedOrDamaged(std::string_view bytes);
 
 enum class OpenStatus {
     Opened,
@@ -119,6 +124,42 @@ struct RewrapResult {
 RewrapResult rewrap(std::string_view fileBytes, const SecretBytes& oldPassword,
                     const SecretBytes& newPassword, const KdfParams& params = DefaultParams,
                     const ReadLimits& limits = {});
+
+// A data key taken out of a sealed file (or made for a new one), kept for the run so that a
+// save seals the book again without deriving a key from the password: the key and the
+// file's three header lines (with their LFs) that wrap it under the password.
+struct DataKey {
+    SecretBytes key;
+    std::string header;
+    bool empty() const { return key.empty() || header.empty(); }
+};
+
+// A new random data key wrapped under password (a new salt and nonce). Fails (status not
+// Opened, detail says why) when params are refused or the derivation cannot run.
+OpenStatus makeDataKey(const SecretBytes& password, const KdfParams& params, DataKey& out,
+                       std::string& detail);
+
+// Reads the header of a sealed file and unwraps its data key with password; nothing of the
+// stream is looked at. Opened when out holds the key.
+OpenStatus unlock(std::string_view fileBytes, const SecretBytes& password, DataKey& out,
+                  std::string& detail, const ReadLimits& limits = {});
+
+// The whole file of plain sealed with a kept key: its header, then a fresh stream (a new
+// stream header, so no nonce is used twice).
+std::string sealWith(std::string_view plain, const DataKey& key);
+
+// Opens a file whose header is key.header with the kept key (no derivation). A file with
+// another header is Damaged. When the stream fails part of the way, plain keeps what was
+// authenticated before the failure (whole chunks), so the caller can save what is there.
+OpenResult openWith(std::string_view fileBytes, const DataKey& key);
+
+// The same data key wrapped under newPassword (new salt, nonce and params): out gets the key
+// and the new header. The stream of a file sealed with key stays valid under the new header.
+OpenStatus rewrapKey(const DataKey& key, const SecretBytes& newPassword, const KdfParams& params,
+                     DataKey& out, std::string& detail);
+
+// Whether text has the shape of a verifier (no derivation; parameters within limits).
+bool wellFormedVerifier(std::string_view verifier, const ReadLimits& limits = {});
 
 // The password verifier of the preferences file: libsodium's crypto_pwhash_str with Argon2id
 // ("$argon2id$v=19$m=<KiB>,t=<ops>,p=1$<salt>$<hash>", printable ASCII). Nothing in it gives

@@ -38,6 +38,7 @@ namespace wrenfold {
 struct AppState;
 class FileSystem;
 class Clock;
+struct SealedKeyring;
 
 // Everything a storage procedure works on.
 struct StorageContext {
@@ -47,6 +48,9 @@ struct StorageContext {
     StorageHost& host;
     // The code page of the classic file forms.
     const CodePage& codePage = windows1252();
+    // The password and data key of a sealed diary, kept for the run; nullptr when the run
+    // keeps none (nothing sealed can then be opened or written).
+    SealedKeyring* keyring = nullptr;
 };
 
 } // namespace wrenfold

@@ -1,10 +1,13 @@
 #include "window/DateForm.h"
 
+#include "lifecycle/forms/Contrast.h"
 #include "lifecycle/forms/ListBox.h"
 #include "lifecycle/forms/Twips.h"
 #include "storage/AppState.h"
 #include "window/DiaryMainForm.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPalette>
 
 namespace wrenfold {
@@ -25,10 +28,28 @@ DateForm::DateForm() : PageListsForm(QStringLiteral("DateForm"), 1) {
     setBorder(Border::FixedDialog);
     setShowInTaskbar(false);
     setClientSize(7695, 5880);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
-    setPalette(background);
     setAutoFillBackground(true);
+    applyBackground();
+}
+
+// White, where the lists leave the dialog bare, on a light desktop; the lists' own background
+// on a dark one, so that the dialog is of one piece with the lists in either.
+void DateForm::applyBackground() {
+    const QPalette desktop = QApplication::palette(this);
+    const QColor wanted =
+        forms::isDarkPalette(desktop) ? desktop.color(QPalette::Base) : QColor(Qt::white);
+    if (palette().color(QPalette::Window) != wanted) {
+        QPalette background = palette();
+        background.setColor(QPalette::Window, wanted);
+        setPalette(background);
+    }
+}
+
+void DateForm::changeEvent(QEvent* event) {
+    PageListsForm::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        applyBackground();
+    }
 }
 
 void DateForm::Load() {

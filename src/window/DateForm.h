@@ -26,7 +26,11 @@ public:
     void DateList_DblClick() override;
     void MemoList_DblClick() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyBackground();
     // Makes the entry of that row the current one; false (and nothing changed) when the row is
     // not an entry of the book.
     static bool chooseRow(int row);

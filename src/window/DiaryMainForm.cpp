@@ -2,6 +2,7 @@
 
 #include "lifecycle/Closing.h"
 #include "lifecycle/StartUp.h"
+#include "lifecycle/forms/Contrast.h"
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
@@ -41,11 +42,35 @@ constexpr int ClientHeight = 7470;
 constexpr int DesignedLeft = 2925;
 constexpr int DesignedTop = 960;
 constexpr int CounterWidth = 855;
+constexpr forms::Bounds HintBounds{1560, 0, 3255, 255};
 constexpr int SaveCurrentInterval = 60000; // one tick a minute
 
-const QColor HintColour(192, 0, 0);
+// The band's texts stand on the map, which is light in every theme, so they keep dark ink. The
+// hint's red is deep enough to read at 4.5:1 on the map's sea and land (its faint coast lines
+// apart).
+const QColor HintColour(160, 0, 0);
+const QColor BandInk(Qt::black);
 const QColor MemoColour(192, 192, 192);
 const QColor PageColour(Qt::white);
+
+struct BoxColours {
+    QColor back;
+    QColor text;
+};
+
+// Under a light palette the boxes keep their designed backgrounds, with black text. Under a dark
+// one (a dark or an inverted high-contrast desktop theme) they follow the palette instead: the
+// page its base and text colours, the memo a shade between the two, so that it stands apart
+// from the page as the grey does on a light desktop.
+BoxColours designedColours(const QColor& designed, const QPalette& palette, bool memo) {
+    if (!forms::isDarkPalette(palette)) {
+        return {designed, Qt::black};
+    }
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    const QColor back = memo ? forms::mixed(base, text, 0.2) : base;
+    return {back, forms::readableOn(text, back)};
+}
 
 const QString ReadOnlyNote = QStringLiteral("Earlier page: read only");
 
@@ -83,10 +108,10 @@ DiaryMainForm::DiaryMainForm() : forms::Form(QStringLiteral("DiaryMainForm")) {
     setClientSize(ClientWidth, ClientHeight);
     setFixedSize(size());
     setPosition(DesignedLeft, DesignedTop);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/wrenfold.png")));
-    map_ = QPixmap(QStringLiteral(":/pictures/map-strip.png"));
+    setWindowIcon(programIcon());
 
     createControls();
+    pickPictures();
     createMenu();
 }
 
@@ -101,8 +126,11 @@ void DiaryMainForm::createControls() {
     TotalLabel = transparentLabel(this, QStringLiteral("TotalLabel"), {300, 0, CounterWidth, 255});
     forms::applyFont(*TotalLabel, small);
     TotalLabel->setWrap(false);
+    TotalLabel->setForeColor(BandInk);
+    // The left arrow's box reaches one pixel into the counter: its text starts clear of it.
+    TotalLabel->setIndent(3);
 
-    IntroLabel = transparentLabel(this, QStringLiteral("IntroLabel"), {1560, 0, 3255, 255},
+    IntroLabel = transparentLabel(this, QStringLiteral("IntroLabel"), HintBounds,
                                   QStringLiteral("Click the right mouse button"));
     forms::applyFont(*IntroLabel, {QStringLiteral("MS Sans Serif"), 9.75, true, false});
     IntroLabel->setAlign(forms::Label::Align::Center);
@@ -110,37 +138,36 @@ void DiaryMainForm::createControls() {
 
     DateLabel = transparentLabel(this, QStringLiteral("DateLabel"), {5820, 0, 75, 195});
     forms::applyFont(*DateLabel, small);
-    DateLabel->setForeColor(Qt::black);
+    DateLabel->setForeColor(BandInk);
     DateLabel->setAlign(forms::Label::Align::Right);
     DateLabel->setWrap(false);
     DateLabel->setAutoSize(true); // keeps its right edge at 5895 and widens to the left
 
     Label2 = transparentLabel(this, QStringLiteral("Label2"), {0, 480, 615, 255},
                               QStringLiteral("Memo:"));
+    Label2->setForeColor(BandInk);
 
-    const QPixmap arrows[] = {QPixmap(QStringLiteral(":/pictures/arrow-left.png")),
-                              QPixmap(QStringLiteral(":/pictures/arrow-right.png"))};
     const int arrowLeft[] = {0, 5940};
     for (int index = 0; index < 2; ++index) {
         auto* arrow = new forms::PictureBox(this);
         forms::place(*arrow, {arrowLeft[index], 0, 315, 315});
-        arrow->setPicture(arrows[index]); // the box takes the picture's size
-        TurnPage.add(index, arrow);
+        TurnPage.add(index, arrow); // pickPictures gives it its picture, and the box its size
     }
     TurnPage.connect(&forms::PictureBox::mouseDown, this,
                      [this](int index, int button) { TurnPage_MouseDown(index, button); });
 
     RightMemoText =
         new forms::TextBox(this, QStringLiteral("RightMemoText"), {480, 480, 5655, 285});
-    RightMemoText->setBackColor(MemoColour);
     RightMemoText->editor()->setAccessibleName(QStringLiteral("Memo"));
+    // The box starts where the caption "Memo:" ends, in whatever font draws it.
+    forms::keepClearOf(*RightMemoText, Label2->x() + Label2->captionWidth());
 
     RightPage = new forms::TextBox(this, QStringLiteral("RightPage"), {0, 840, 6255, 6615},
                                    forms::TextBox::Kind::ManyLines);
     RightPage->setBorder(false);
     RightPage->editor()->setAccessibleName(QStringLiteral("Page"));
-    RightPage->setBackColor(PageColour);
     forms::applyFont(*RightPage, {QStringLiteral("Times New Roman"), 12.0, false, true});
+    applyBoxColours();
 
     connect(RightMemoText, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
     connect(RightPage, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
@@ -202,12 +229,22 @@ void DiaryMainForm::createMenu() {
     openMenu->setShortcutContext(Qt::WindowShortcut);
     connect(openMenu, &QAction::triggered, this, [this] { openMenuFromKeys(); });
     addAction(openMenu);
+
+    // To assistive technology the arrows are buttons named after the commands they run, with
+    // those commands' keys.
+    const char* arrowCommands[] = {"MnuPageBackward", "MnuPageForward"};
+    for (int index = 0; index < 2; ++index) {
+        const QAction* item = MnuRightButton->item(QString::fromLatin1(arrowCommands[index]));
+        TurnPage[index]->setAccessibleName(item->text());
+        TurnPage[index]->setButton(true, item->shortcut());
+    }
 }
 
 void DiaryMainForm::Load() {
     runStartUp([this] { DisplayLoadedBook(); });
     // The day begins minimised, on the page the loader chose.
     DateLabel->setCaption(codec::toUnicode(clock().longDateToday()));
+    fitBand();
     setMinimised(true);
     forms::CenterForm(*this);
     show();
@@ -237,7 +274,7 @@ void DiaryMainForm::DisplaySelectedDate() {
     DateLabel->setCaption(codec::toUnicode(entry.DateText));
     TotalLabel->setCaption(QString::number(state.CurrentEntry) + QStringLiteral(" of ") +
                            QString::number(state.EntryCount));
-    fitCounter();
+    fitBand();
 }
 
 void DiaryMainForm::DisplayLoadedBook() {
@@ -252,23 +289,61 @@ bool DiaryMainForm::showsTodaysPage() const {
 // Only today's page is ever taken into the book: earlier pages can be read, selected and
 // copied, never changed.
 void DiaryMainForm::showEditable(bool editable) {
-    const struct {
-        forms::TextBox* box;
-        QColor designed;
-    } boxes[] = {{RightMemoText, MemoColour}, {RightPage, PageColour}};
-    for (const auto& b : boxes) {
-        b.box->setReadOnly(!editable);
-        b.box->setBackColor(editable ? b.designed : readOnlyColour(b.designed, palette()));
+    for (forms::TextBox* box : {RightMemoText, RightPage}) {
+        box->setReadOnly(!editable);
         const QString note = editable ? QString() : ReadOnlyNote;
-        b.box->editor()->setToolTip(note);
-        b.box->editor()->setAccessibleDescription(note);
+        box->editor()->setToolTip(note);
+        box->editor()->setAccessibleDescription(note);
+    }
+    applyBoxColours();
+}
+
+void DiaryMainForm::applyBoxColours() {
+    const QPalette& shown = palette();
+    for (forms::TextBox* box : {RightMemoText, RightPage}) {
+        const bool memo = box == RightMemoText;
+        BoxColours colours = designedColours(memo ? MemoColour : PageColour, shown, memo);
+        if (box->isReadOnly()) {
+            colours.back = readOnlyColour(colours.back, shown);
+            colours.text = forms::readableOn(colours.text, colours.back);
+        }
+        box->setBackColor(colours.back);
+        box->setForeColor(colours.text);
     }
 }
 
-void DiaryMainForm::fitCounter() {
+void DiaryMainForm::pickPictures() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == picturesRatio_) {
+        return;
+    }
+    picturesRatio_ = ratio;
+    map_ = picture(QStringLiteral("map-strip"), ratio);
+    TurnPage[0]->setPicture(picture(QStringLiteral("arrow-left"), ratio));
+    TurnPage[1]->setPicture(picture(QStringLiteral("arrow-right"), ratio));
+    update();
+}
+
+void DiaryMainForm::fitBand() {
+    // The counter widens when its text does not fit the designed width.
     const int designed = forms::twipsToPixels(CounterWidth);
-    const int needed = TotalLabel->sizeHint().width();
-    TotalLabel->resize(std::max(designed, needed), TotalLabel->height());
+    TotalLabel->resize(std::max(designed, TotalLabel->captionWidth()), TotalLabel->height());
+
+    // The hint stands centred in its designed place. A long date (or counter) leaves it less
+    // room: it then keeps to the room between the two, on two lines where one is too short,
+    // above the memo box.
+    constexpr int Gap = 4;
+    const QRect place = forms::rectOf(HintBounds);
+    const int counterEnd = TotalLabel->x() + TotalLabel->captionWidth() + Gap;
+    const int dateStart = DateLabel->caption().isEmpty() ? place.right() + 1 : DateLabel->x() - Gap;
+    const int left = std::max(place.left(), counterEnd);
+    const int right = std::min(place.right() + 1, dateStart);
+    const int width = std::max(0, right - left);
+    const bool oneLine = IntroLabel->captionWidth() <= width;
+    IntroLabel->setWordWrap(!oneLine);
+    const int height =
+        oneLine ? place.height() : std::min(IntroLabel->heightForWidth(width), RightMemoText->y());
+    IntroLabel->setGeometry(left, 0, width, std::max(height, place.height()));
 }
 
 void DiaryMainForm::ModifyMenu() {
@@ -342,6 +417,14 @@ void DiaryMainForm::paintEvent(QPaintEvent* event) {
     Form::paintEvent(event);
     QPainter painter(this);
     painter.drawPixmap(0, 0, map_); // unscaled; the window's edge cuts it off
+}
+
+bool DiaryMainForm::event(QEvent* event) {
+    // A window moved to a screen of another scaling takes the pictures drawn for it.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show) {
+        pickPictures();
+    }
+    return Form::event(event);
 }
 
 void DiaryMainForm::mousePressEvent(QMouseEvent* event) {
@@ -485,6 +568,9 @@ void DiaryMainForm::RightPage_DblClick() {
 
 void DiaryMainForm::changeEvent(QEvent* event) {
     Form::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyBoxColours(); // the desktop's theme changed
+    }
     if (event->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates state = windowState();
         if (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) {

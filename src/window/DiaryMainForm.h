@@ -99,6 +99,7 @@ signals:
     void moveByMouseStarted();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -121,11 +122,18 @@ private:
     // A change of the memo or the page text, by the user or from code.
     void pageChanged();
     void showEditable(bool editable);
+    // The memo's and the page's colours for the palette shown and for today's or an earlier
+    // page: both the text and its background, so that the page reads in every theme.
+    void applyBoxColours();
     void RightPage_DblClick();
-    // Widens the counter when its text does not fit the designed width.
-    void fitCounter();
+    // The map and the arrows drawn for the screen's scaling (sharp at 200 %).
+    void pickPictures();
+    // Widens the counter when its text does not fit the designed width, and keeps the hint
+    // clear of the counter and the date.
+    void fitBand();
 
     QPixmap map_;
+    qreal picturesRatio_ = 0;        // the device pixel ratio the pictures were picked for
     std::optional<QPoint> dragFrom_; // where a left press on the band was, until it moves or ends
     int shownEntry_ = 0;             // the number of the entry the boxes hold; 0 for none
     bool displaying_ = false;        // the boxes are being filled from the book

@@ -105,6 +105,16 @@ class KeyboardDay(Day):
         self.shot("preferences")
         self.screen.key("Return")
 
+    def answer_yes_and_end(self, deadline):
+        """Enter answers "Quit for now?" with Yes, its default; the program ends with 0."""
+        self.screen.key("Return")
+        try:
+            code = self.process.wait(timeout=max(1, min(60, deadline.left())))
+        except Exception:
+            raise Failure("the program did not end within 60 s of answering \"Quit for now?\" "
+                          "with Yes")
+        expect_equal("the program's exit status", code, 0)
+
     def open_row(self, title):
         """Down selects the first row of the list, Enter opens its page."""
         self.screen.key("Down")
@@ -173,13 +183,7 @@ def keyboard_day(program, artefacts):
 
             day.keys_then_window(["ctrl+q"], NAME)
             day.shot("quit-for-now")
-            screen.key("Return")  # Yes is the default
-            try:
-                code = day.process.wait(timeout=max(1, min(60, deadline.left())))
-            except Exception:
-                raise Failure("the program did not end within 60 s of answering \"Quit for "
-                              "now?\" with Yes")
-            expect_equal("the program's exit status", code, 0)
+            day.answer_yes_and_end(deadline)
         except Failure:
             day.shot("failure")
             raise

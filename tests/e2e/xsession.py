@@ -223,7 +223,13 @@ class Screen:
         self.xdotool("key", *keys)
 
     def activate(self, window):
+        # The window manager may announce the window active before the X input focus is on
+        # it; keys typed in between go elsewhere (seen on a loaded machine: the first letters
+        # of a name lost). Wait for the focus itself too, then give the program a moment to
+        # take its focus-in.
         self.xdotool("windowactivate", "--sync", str(window))
+        self.run(["xdotool", "windowfocus", "--sync", str(window)], check=False)
+        time.sleep(0.2)
 
     def screenshot(self, path):
         """Saves a picture of the screen when ImageMagick is there; never fails the test."""

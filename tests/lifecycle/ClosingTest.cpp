@@ -5,9 +5,14 @@
 
 #include "lifecycle/forms/MessageBox.h"
 #include "settings/PrefForm.h"
+#include "storage/Run.h"
+#include "support/ForwardingFileSystem.h"
 
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <condition_variable>
+#include <mutex>
 
 using namespace wrenfold;
 using test::checkInChild;
@@ -238,7 +243,8 @@ TEST_F(Closing, AfterAnUnreadableDiaryExitKeepsThePagesBesideItTellsWhereAndEnds
             const std::string keptIn = diaryPath() + ".unsaved-2";
             exit.whenMessageBox("This run's pages are saved in")
                 .run([keptIn](QWidget* window) {
-                    const QString text = qobject_cast<QMessageBox*>(window)->text();
+                    const QString text =
+                        forms::withoutBreakMarks(qobject_cast<QMessageBox*>(window)->text());
                     checkInChild(text.contains(QString::fromStdString(keptIn)),
                                  "the message does not say where the pages are");
                     markInChild("told where");
@@ -291,6 +297,82 @@ TEST_F(Closing, ExitDuringATicksSaveSavesTheNewerPageAndEnds) {
         },
         ::testing::ExitedWithCode(0), "MARK exit during the tick's save\n.*MARK window disabled\n");
     expectSavedDiary(withToday(longBook(), "older newer"));
+}
+
+// The machine's file system, with the writing of the diary file held until the test lets it
+// go: a save's writing then lasts as long as the test needs.
+class HeldDiaryWrite final : public test::ForwardingFileSystem {
+public:
+    explicit HeldDiaryWrite(std::string diary) : diary_(std::move(diary)) {}
+
+    void letGo() {
+        {
+            std::lock_guard lock(mutex_);
+            free_ = true;
+        }
+        letGo_.notify_all();
+    }
+    Status replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,
+                                      const std::function<Status()>& ready) override {
+        if (path == diary_) {
+            std::unique_lock lock(mutex_);
+            if (!letGo_.wait_for(lock, std::chrono::seconds(5), [this] { return free_; })) {
+                test::failInChild("the diary's write was never let go");
+            }
+        }
+        return real_->replaceFileAtomicallyAfter(path, bytes, ready);
+    }
+
+private:
+    std::string diary_;
+    std::mutex mutex_;
+    std::condition_variable letGo_;
+    bool free_ = false;
+};
+
+// Runs the action once, from the first events handled while a save's files are written.
+void pumpRunningTheActionWhileASaveWrites() {
+    if (appState().WritingUnderWay && test::duringSaveAction()) {
+        const auto action = std::move(test::duringSaveAction());
+        test::duringSaveAction() = nullptr;
+        action();
+    }
+    QCoreApplication::processEvents();
+}
+
+// The user types on and chooses Exit while a tick's save writes its files: the window takes
+// the keys and the command, the exit's save waits for that writing and writes the newer page
+// after it, and the program ends.
+TEST_F(Closing, ExitWhileATicksSaveWritesWaitsForItAndSavesTheNewerPage) {
+    if (!inDeathTestChild()) {
+        test::writeBytes(diaryPath(), test::plainDiary(yesterday()));
+    }
+    EXPECT_EXIT(
+        {
+            ChildWatch watch(/*forbidMessages=*/false);
+            DiaryMainForm& main = start();
+            typeIntoToday("older");
+            prefForm()->BackupPeriodText->setText("0"); // every tick is due
+            auto held = std::make_unique<HeldDiaryWrite>(diaryPath());
+            HeldDiaryWrite& files = *held;
+            run().files = std::move(held);
+            ScriptedUser user;
+            user.whenMessageBox("Quit for now?").answer(forms::msg::Yes);
+            test::duringSaveAction() = [&] {
+                markInChild("exit while the tick's save writes");
+                for (const char key : std::string(" newer")) {
+                    QTest::keyClick(main.windowHandle(), key);
+                }
+                files.letGo();
+                main.MnuExit_Click();
+                test::failInChild("the program went on after Exit");
+            };
+            pump::setHandler(&pumpRunningTheActionWhileASaveWrites);
+            emit main.SaveCurrentTimer->tick();
+            test::failInChild("the tick's save ended before the exit");
+        },
+        ::testing::ExitedWithCode(0), "MARK exit while the tick's save writes\n");
+    expectSavedDiary(withToday(yesterday(), "older newer"));
 }
 
 } // namespace

@@ -67,7 +67,14 @@ TEST(PassChangeFormDesign, IsCreatedWithItsDesignedControls) {
           LabelPlace{form.Label3, {240, 1680, 1575, 255}, "Password Verification:"}}) {
         SCOPED_TRACE(l.caption);
         EXPECT_EQ(l.label->parentWidget(), &form);
-        EXPECT_EQ(forms::boundsOf(*l.label), l.bounds);
+        // Right-aligned at the designed right edge; a caption wider in the stand-in font than
+        // the designed width grows the label to the left.
+        const Bounds shown = forms::boundsOf(*l.label);
+        EXPECT_EQ(shown.left + shown.width, l.bounds.left + l.bounds.width);
+        EXPECT_LE(shown.left, l.bounds.left);
+        EXPECT_GE(shown.left, 0);
+        EXPECT_EQ(shown.top, l.bounds.top);
+        EXPECT_EQ(shown.height, l.bounds.height);
         EXPECT_EQ(l.label->caption(), l.caption);
         EXPECT_EQ(l.label->align(), forms::Label::Align::Right);
     }

@@ -89,7 +89,26 @@ TEST(PrefFormDesign, IsCreatedWithItsDesignedControlsAndValues) {
     for (std::size_t i = 0; i < places.size(); ++i) {
         SCOPED_TRACE(texts[i]);
         EXPECT_EQ(places[i].control->parentWidget(), places[i].container);
-        EXPECT_EQ(forms::boundsOf(*places[i].control), places[i].bounds);
+        const Bounds shown = forms::boundsOf(*places[i].control);
+        const Bounds& designed = places[i].bounds;
+        if (places[i].control == form.OwnerText || places[i].control == form.BackupPeriodText) {
+            // A box keeps its right edge and starts no earlier than designed: later where the
+            // caption before it needs the room in the stand-in font.
+            EXPECT_EQ(shown.left + shown.width, designed.left + designed.width);
+            EXPECT_GE(shown.left, designed.left);
+            EXPECT_LE(shown.left, designed.left + 120);
+            EXPECT_EQ(shown.top, designed.top);
+            EXPECT_EQ(shown.height, designed.height);
+        } else if (places[i].control == form.BackupYes || places[i].control == form.BackupNo) {
+            // An option may take a few pixels more for its caption.
+            EXPECT_EQ(shown.left, designed.left);
+            EXPECT_EQ(shown.top, designed.top);
+            EXPECT_EQ(shown.height, designed.height);
+            EXPECT_GE(shown.width, designed.width);
+            EXPECT_LE(shown.width, designed.width + 120);
+        } else {
+            EXPECT_EQ(shown, designed);
+        }
         EXPECT_EQ(places[i].text, texts[i]);
         EXPECT_EQ(places[i].control->font().family(), "MS Sans Serif");
         EXPECT_DOUBLE_EQ(places[i].control->font().pointSizeF(), 8.25);

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,14 +46,16 @@ std::string bigPage(std::size_t size, char c) {
 enum Call { Open, Write, Fsync, Close, Rename, CallKinds };
 const char* const CallNames[] = {"open", "write", "fsync", "close", "rename"};
 
-// The temporary file is written on a thread of its own: the calls come from two threads, in an
-// order that varies from run to run. The calls are counted, and made to fail, in one of them:
-// the save's own (onSavingThread) or the temporary file's.
+// The temporary file is written on a thread of its own, beside the save's writing: the calls
+// come from two threads, in an order that varies from run to run. The calls are counted, and
+// made to fail, in one of them: the save's own (onSavingThread) or the temporary file's, the
+// thread whose first call creates the temporary file's sibling.
+thread_local bool t_writesTempFile = false;
+
 struct Injection {
     int kind = -1;
     int failAt = 0;
     bool onSavingThread = true;
-    std::thread::id savingThread;
     std::atomic<int> counts[CallKinds] = {};
     std::atomic<bool> fired = false;
     std::atomic<bool> firedOnFolder = false;
@@ -63,7 +66,6 @@ struct Injection {
         kind = failingKind;
         failAt = failingAt;
         onSavingThread = savingThreadOnly;
-        savingThread = std::this_thread::get_id();
         for (auto& count : counts) {
             count = 0;
         }
@@ -75,7 +77,7 @@ struct Injection {
 } g_injection;
 
 bool failsNow(Call call) {
-    if ((std::this_thread::get_id() == g_injection.savingThread) != g_injection.onSavingThread) {
+    if (t_writesTempFile == g_injection.onSavingThread) {
         return false;
     }
     const int n = ++g_injection.counts[call];
@@ -87,6 +89,9 @@ bool failsNow(Call call) {
 }
 
 int injectedOpen(const char* path, int flags, mode_t mode) {
+    if (std::string_view(path).find("/.temp.tmp.saving") != std::string_view::npos) {
+        t_writesTempFile = true;
+    }
     if (failsNow(Open)) {
         errno = EACCES;
         return -1;

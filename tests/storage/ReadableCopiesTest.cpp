@@ -1,5 +1,6 @@
 #include "storage/ReadableCopies.h"
 
+#include "storage/PreferencesFile.h"
 #include "storage/SealedEnvelope.h"
 #include "support/DiaryRig.h"
 
@@ -227,31 +228,36 @@ TEST(ReadableCopiesOffer, NothingReadableLeftAsksNothing) {
     EXPECT_TRUE(rig.host.warnings.empty());
 }
 
-// Through the save: the first save that writes the sealed form offers once, the next saves
-// do not. The writer of the sealed form marks the file sealed as it writes it.
+// Through the save: the first save that writes the sealed form over a classic diary offers
+// once; the saves after it, sealed already, do not.
 TEST(ReadableCopiesOffer, TheFirstSealedSaveOffersOnceAndLaterSavesDoNot) {
     DiaryRig rig;
-    rig.setDiary(Plain);
+    rig.keyring.params = {1, 8192};
     rig.state.Password = "secret";
-    rig.load();
-    ASSERT_FALSE(rig.state.DiarySealed);
-    rig.state.SealOn = true;
-    rig.files.duringWrite = [&rig](const std::string& path) {
-        if (path == rig.state.DiaryPath) {
-            rig.state.DiarySealed = true;
-        }
-    };
-    rig.host.questionAnswer = true;
-    const std::string version = rig.folder.file("backups/anna/anna-2024-03-05.dry");
-
-    rig.host.page = "first";
-    rig.state.Changed = true;
+    ASSERT_TRUE(SavePreferences(rig.context, rig.host.formPreferences()));
+    rig.setBook({{"yesterday\r\n", "Monday, 4 March 2024", "m"},
+                 {"today\r\n", "Tuesday, 5 March 2024", "t"}});
     ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
+    const std::string classic = rig.diary();
+    ASSERT_FALSE(sealed::looksSealed(classic));
+    EXPECT_TRUE(rig.host.questions.empty()) << "a classic save offers nothing";
+
+    // The user chooses the sealed form; the next save writes it, keeping the classic file as
+    // a version first.
+    rig.host.sealChoice = true;
+    ASSERT_TRUE(SavePreferences(rig.context, rig.host.formPreferences()));
+    rig.host.questionAnswer = true;
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
+    ASSERT_TRUE(sealed::looksSealed(rig.diary()));
+    ASSERT_TRUE(rig.state.DiarySealed);
     ASSERT_EQ(rig.host.questions.size(), 1u);
+    const std::string version = rig.folder.file("backups/anna/anna-2024-03-05.dry");
     EXPECT_NE(rig.host.questions[0].find(version), std::string::npos) << rig.host.questions[0];
     EXPECT_FALSE(fileExists(version)) << "Yes removed the classic version";
+    EXPECT_TRUE(FindReadableCopies(rig.files, rig.state).paths.empty());
+    EXPECT_TRUE(rig.host.warnings.empty());
 
-    rig.host.page = "second";
+    rig.host.page = "more\r\n";
     ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     rig.clock.setToday("2024-03-06");
     ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));

@@ -5,8 +5,13 @@ The independent side is libsodium through python3-nacl, driven here from the for
 README describes it, and the README's own reader (scripts/read-sealed.py):
   (a) files the C++ code sealed open with the README's reader (as a module and as a program);
   (b) files sealed here open with the C++ code, and a file sealed here with a changed byte does not;
-  (c) the README shows the reader as it is in scripts/.
+  (c) the README shows the reader as it is in scripts/;
+  (d) a diary the program saves (its own preferences and save) opens with the README's reader
+      and holds the book in the plain form, and no file in its folder holds the page's word or
+      the password; a diary sealed here opens in the program's sign-in and load.
   --write-vector PATH writes the committed known-answer file that the C++ tests open.
+  --write-diary-vector PATH writes the committed known-answer diary (diary_book(), sealed
+      under "sesame street") that the C++ tests load as a user's diary.
 Exit code 77 (skipped) when python3-nacl is not installed.
 """
 import argparse
@@ -84,6 +89,46 @@ def check(condition: bool, what: str, failures: list) -> None:
         failures.append(what)
 
 
+TERMINATOR = b"'twas brillig and the slithy toves...all mimsy were..."
+
+
+def diary_book() -> bytes:
+    """The book the seal tool's save-diary writes, in the plain form (UTF-8, with the mark)."""
+    out = [b"\xef\xbb\xbf"]
+    for i in (1, 2, 3):
+        out += [b"memo %d\r\n" % i, b"Monday, 4 March 2024\r\n",
+                ("Page %d: caf\u00e9 \u2713 Zebrafinch\r\n" % i).encode("utf-8"),
+                b"its second line\r\n", TERMINATOR + b"\r\n"]
+    out += [b"today\r\n", b"Tuesday, 5 March 2024\r\n", b"today's page\r\n", TERMINATOR + b"\r\n"]
+    return b"".join(out)
+
+
+def diary_level(tool_path: str, reader, failures: list) -> None:
+    password = b"sesame street"
+    book = diary_book()
+    with tempfile.TemporaryDirectory() as folder:
+        code = subprocess.run([tool_path, "save-diary", folder, str(LOW_OPS), str(LOW_MEM)],
+                              input=password + b"\n", capture_output=True)
+        check(code.returncode == 0, "the program saves a sealed diary: " + code.stderr.decode(), failures)
+        for name in ("anna.dry", "temp.tmp"):
+            data = open(os.path.join(folder, name), "rb").read()
+            check(reader.open_sealed(data, password) == book, f"the reader opens {name}", failures)
+        for name in os.listdir(folder):
+            path = os.path.join(folder, name)
+            if os.path.isfile(path):
+                data = open(path, "rb").read()
+                check(b"Zebrafinch" not in data and password not in data and b"sesame" not in data,
+                      f"{name} holds neither the page's word nor the password", failures)
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "anna.dry"), "wb") as f:
+            f.write(seal(book, password))
+        loaded = subprocess.run([tool_path, "load-diary", folder], input=password + b"\n", capture_output=True)
+        check(loaded.returncode == 0 and loaded.stdout == book,
+              "the program loads a diary sealed here: " + loaded.stderr.decode(), failures)
+        refused = subprocess.run([tool_path, "load-diary", folder], input=b"another\n", capture_output=True)
+        check(refused.returncode == 1, "the program refuses another password", failures)
+
+
 def run(tool_path: str) -> int:
     reader = load_reader()
     failures = []
@@ -122,6 +167,7 @@ def run(tool_path: str) -> int:
                 f.write(data[:-1] + bytes([data[-1] ^ 1]))
             check(tool(["open", sealed_path, back_path], password, tool_path) == 1,
                   f"C++ refuses a changed byte in {len(book)} bytes", failures)
+    diary_level(tool_path, reader, failures)
     for failure in failures:
         print("FAILED:", failure)
     print("interop:", "ok" if not failures else f"{len(failures)} failures")
@@ -132,7 +178,12 @@ def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--tool", help="the seal-tool program")
     parser.add_argument("--write-vector", help="write the known-answer file here")
+    parser.add_argument("--write-diary-vector", help="write the known-answer diary here")
     args = parser.parse_args()
+    if args.write_diary_vector:
+        with open(args.write_diary_vector, "wb") as f:
+            f.write(seal(diary_book(), b"sesame street", ops=2, mem=65536))
+        return 0
     if args.write_vector:
         with open(args.write_vector, "wb") as f:
             f.write(seal(vector_book(), VECTOR_PASSWORD, ops=2, mem=65536))

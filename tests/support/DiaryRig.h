@@ -5,6 +5,7 @@
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/LineCipher.h"
+#include "storage/SealedDiary.h"
 #include "storage/StorageHost.h"
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"
@@ -23,6 +24,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -146,8 +148,10 @@ public:
     std::atomic<int> durableWrites = 0;
     std::atomic<int> atomicWrites = 0;
     std::atomic<bool> overlapped = false; // a file's write began while another one of it ran
-    // Runs inside every write, before it goes to disk.
-    std::function<void(const std::string&)> duringWrite;
+    // Run inside every write (on the thread that writes): before it goes to disk, with the
+    // path and the bytes, and once it is done.
+    std::function<void(const std::string&, std::string_view)> duringWrite;
+    std::function<void(const std::string&)> afterWrite;
 
     Status readFile(const std::string& path, std::string& bytes) override {
         if (listed(failRead, path)) {
@@ -158,7 +162,7 @@ public:
     }
     Status writeFileDurably(const std::string& path, std::string_view bytes) override {
         ++durableWrites;
-        return write(path, [&] { return real_->writeFileDurably(path, bytes); });
+        return write(path, bytes, [&] { return real_->writeFileDurably(path, bytes); });
     }
     Status replaceFileAtomically(const std::string& path, std::string_view bytes) override {
         return replaceFileAtomicallyAfter(path, bytes, [] { return Status(); });
@@ -166,7 +170,8 @@ public:
     Status replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,
                                       const std::function<Status()>& ready) override {
         ++atomicWrites;
-        return write(path, [&] { return real_->replaceFileAtomicallyAfter(path, bytes, ready); });
+        return write(path, bytes,
+                     [&] { return real_->replaceFileAtomicallyAfter(path, bytes, ready); });
     }
 
 private:
@@ -178,7 +183,8 @@ private:
         }
         return false;
     }
-    template <typename Write> Status write(const std::string& path, Write&& doWrite) {
+    template <typename Write>
+    Status write(const std::string& path, std::string_view bytes, Write&& doWrite) {
         {
             std::lock_guard lock(mutex_);
             if (!writing_.insert(path).second) {
@@ -186,11 +192,14 @@ private:
             }
         }
         if (duringWrite) {
-            duringWrite(path);
+            duringWrite(path, bytes);
         }
         Status status = listed(failWrite, path)
                             ? Status::failure("Could not write \"" + path + "\": No space left.")
                             : doWrite();
+        if (afterWrite) {
+            afterWrite(path);
+        }
         std::lock_guard lock(mutex_);
         writing_.erase(path);
         return status;
@@ -208,7 +217,9 @@ struct DiaryRig {
     FaultyFileSystem files;
     FixedClock clock{"2024-03-05"};
     FakeStorageHost host;
-    StorageContext context{state, files, clock, host};
+    // The run's sealed keys; tests that seal make them with the fastest parameters.
+    SealedKeyring keyring;
+    StorageContext context{state, files, clock, host, windows1252(), &keyring};
 
     explicit DiaryRig(PosixCalls calls = PosixCalls::system()) : files(calls) {
         useFolder(state, folder);
@@ -218,6 +229,9 @@ struct DiaryRig {
         state = AppState();
         useFolder(state, folder);
         host = FakeStorageHost();
+        const sealed::KdfParams params = keyring.params;
+        keyring.clear();
+        keyring.params = params;
     }
     // Fills the book with these entries, the last of them today's page and shown, and puts
     // its memo and page text into the windows.

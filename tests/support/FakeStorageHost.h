@@ -29,7 +29,8 @@ public:
     std::vector<bool> pointerCalls; // true: busy
 
     // Preferences dialog.
-    bool cipher = false; // EncryptOption(1) selected
+    bool cipher = false;     // EncryptOption(1) selected
+    bool sealChoice = false; // the sealed form selected
     std::vector<bool> cipherSelections;
     int updatePrefFormCount = 0;
 
@@ -97,7 +98,7 @@ public:
     // ---- What the callers do around storage, on the fields ----
 
     ShownPage shownPage() const { return {memo, page}; }
-    FormPreferences formPreferences() const { return {fontName, fontSize, cipher}; }
+    FormPreferences formPreferences() const { return {fontName, fontSize, cipher, sealChoice}; }
 
     // The main window showing the book just loaded.
     void displayLoadedBook() {
@@ -113,6 +114,7 @@ public:
         fontSize = forms.pageFontSize;
         note("selectCipherChoice");
         cipher = forms.cipherChoice;
+        sealChoice = forms.sealChoice;
         cipherSelections.push_back(forms.cipherChoice);
         note("updatePrefForm");
         ++updatePrefFormCount;

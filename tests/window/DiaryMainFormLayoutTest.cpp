@@ -1,7 +1,9 @@
+#include "ListRowsFit.h"
 #include "MainWindowFixture.h"
 
 #include "lifecycle/forms/Timer.h"
 #include "lifecycle/forms/Twips.h"
+#include "window/Resources.h"
 
 #include <QFontInfo>
 #include <QImage>
@@ -48,8 +50,7 @@ TEST_F(DiaryMainFormLayoutTest, ControlsSitWhereTheWindowIsDesigned) {
     } controls[] = {
         {"TurnPage(0)", {0, 0, 315, 315}},    {"TotalLabel", {300, 0, 855, 255}},
         {"IntroLabel", {1560, 0, 3255, 255}}, {"TurnPage(1)", {5940, 0, 315, 315}},
-        {"Label2", {0, 480, 615, 255}},       {"RightMemoText", {480, 480, 5655, 285}},
-        {"RightPage", {0, 840, 6255, 6615}},
+        {"Label2", {0, 480, 615, 255}},       {"RightPage", {0, 840, 6255, 6615}},
     };
     for (const auto& c : controls) {
         auto* control = form->control(QString::fromLatin1(c.name));
@@ -57,9 +58,19 @@ TEST_F(DiaryMainFormLayoutTest, ControlsSitWhereTheWindowIsDesigned) {
         EXPECT_EQ(boundsOf(*control), c.bounds) << c.name;
         EXPECT_EQ(control->parentWidget(), form) << c.name;
     }
+    // The memo box keeps its designed right edge and height, and starts where the caption
+    // "Memo:" ends (a little past the designed 480 twips, in the stand-in font).
+    const Bounds memo = boundsOf(*form->RightMemoText);
+    EXPECT_EQ(memo.top, 480);
+    EXPECT_EQ(memo.height, 285);
+    EXPECT_EQ(memo.left + memo.width, 480 + 5655);
+    EXPECT_GE(memo.left, 480);
+    EXPECT_LE(memo.left, 615) << "not past the caption's designed width";
+    EXPECT_GT(form->RightMemoText->x(), form->Label2->captionWidth());
     EXPECT_EQ(form->TurnPage.count(), 2);
     for (int i : {0, 1}) {
-        EXPECT_EQ(arrow(i)->picture().size(), QSize(17, 17)) << "TurnPage(" << i << ")";
+        EXPECT_EQ(arrow(i)->picture().deviceIndependentSize().toSize(), QSize(17, 17))
+            << "TurnPage(" << i << ")";
         EXPECT_TRUE(forms::isSetVisible(*arrow(i)));
     }
     EXPECT_EQ(form->IntroLabel->caption(), QStringLiteral("Click the right mouse button"));
@@ -93,7 +104,7 @@ TEST_F(DiaryMainFormLayoutTest, FontsAndColoursOfTheControls) {
         EXPECT_EQ(QFontInfo(font).family(), f.standIn) << "drawn with the metric stand-in";
     }
 
-    EXPECT_EQ(form->IntroLabel->foreColor(), QColor(192, 0, 0));
+    EXPECT_EQ(form->IntroLabel->foreColor(), QColor(160, 0, 0));
     EXPECT_EQ(form->IntroLabel->align(), forms::Label::Align::Center);
     EXPECT_EQ(form->DateLabel->foreColor(), QColor(Qt::black));
     EXPECT_EQ(form->DateLabel->align(), forms::Label::Align::Right);
@@ -130,6 +141,27 @@ TEST_F(DiaryMainFormLayoutTest, TheMapIsDrawnUnscaledFromTheTopLeftCorner) {
     EXPECT_EQ(shown.pixelColor(200, 58), QColor(Qt::white));
 }
 
+// On a screen scaled above 100 % the arrows and the map are the pictures drawn at twice the
+// size, so they are drawn sharp; the suite runs this at 100 % and at 200 %.
+TEST_F(DiaryMainFormLayoutTest, ThePicturesAreTheOnesDrawnForTheScreensScaling) {
+    ASSERT_TRUE(showNormal());
+    const qreal ratio = form->devicePixelRatioF();
+    const qreal drawnFor = ratio > 1.0 ? 2.0 : 1.0;
+    for (int i : {0, 1}) {
+        EXPECT_DOUBLE_EQ(arrow(i)->picture().devicePixelRatio(), drawnFor) << i;
+        EXPECT_EQ(arrow(i)->size(), QSize(21, 21)) << "the box the same size at any scaling";
+    }
+    // Every pixel of the grabbed band is the map's own where nothing covers it: at 200 % the
+    // picture of twice the size, not the small one enlarged.
+    const QImage map = picture(QStringLiteral("map-strip"), ratio).toImage();
+    const QImage shown = form->grab().toImage();
+    ASSERT_EQ(shown.size(), (QSize(418, 498) * drawnFor));
+    for (const QPoint p : {QPoint(200, 25), QPoint(390, 28), QPoint(5, 53)}) {
+        const QPoint device = p * drawnFor;
+        EXPECT_EQ(shown.pixelColor(device), map.pixelColor(device)) << p.x() << "," << p.y();
+    }
+}
+
 TEST_F(DiaryMainFormLayoutTest, TheDateKeepsItsRightEdgeAndWidensToTheLeft) {
     const int rightEdge = 5895;
     int previousLeft = rightEdge;
@@ -147,6 +179,39 @@ TEST_F(DiaryMainFormLayoutTest, TheDateKeepsItsRightEdgeAndWidensToTheLeft) {
     loadBook({{"", "", ""}}, 1);
     const Bounds empty = boundsOf(*form->DateLabel);
     EXPECT_EQ(empty.left + empty.width, rightEdge);
+}
+
+// The band's texts all show whole, clear of each other and of the arrows and the memo box, with
+// the hint still up: short and long dates, a long counter. The suite runs this at 100 % and at
+// 200 %.
+TEST_F(DiaryMainFormLayoutTest, EveryTextOfTheBandShowsWholeWhateverTheDateAndTheCounter) {
+    const struct {
+        const char* date;
+        int pages;
+    } cases[] = {
+        {"5 May 2024", 3},
+        {"Tuesday, 5 March 2024", 3},
+        {"Wednesday, 25 September 2024", 3},
+        {"Wednesday, 25 September 2024", 10001},
+        {"Mittwoch, 30. September 2026", 10001},
+        {"2026年9月30日水曜日", 2},
+    };
+    ASSERT_TRUE(showNormal());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.date) + ", " + std::to_string(c.pages) + " pages");
+        loadBook({{"", c.date, ""}}, 1);
+        appState().EntryCount = c.pages;
+        appState().CurrentEntry = c.pages - 1;
+        form->DisplaySelectedDate();
+        form->ModifyMenu();
+        ASSERT_TRUE(forms::isSetVisible(*form->IntroLabel));
+        expectCaptionsWhole(*form);
+        EXPECT_LE(form->IntroLabel->geometry().bottom(), form->RightMemoText->y())
+            << "the hint stays above the memo box";
+    }
+    // A short date gives the hint its designed place back.
+    loadBook({{"", "5 May 2024", ""}}, 1);
+    EXPECT_EQ(boundsOf(*form->IntroLabel), (Bounds{1560, 0, 3255, 255}));
 }
 
 TEST_F(DiaryMainFormLayoutTest, TheCounterKeepsItsWidthAndWidensOnlyForALongText) {

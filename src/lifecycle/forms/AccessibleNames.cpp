@@ -156,6 +156,22 @@ void keepFocusInSight(QWidget& form, QWidget& control) {
 
 } // namespace
 
+QString withoutMnemonic(const QString& caption) {
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) {
+                plain.append(QLatin1Char('&'));
+                ++i;
+            }
+            continue;
+        }
+        plain.append(caption[i]);
+    }
+    return plain;
+}
+
 QString nameInWords(const QString& controlName) {
     QStringList words;
     QString word;

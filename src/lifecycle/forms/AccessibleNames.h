@@ -21,6 +21,9 @@ namespace wrenfold::forms {
 // sight) takes no focus, so Tab never leads a person onto a control that cannot be seen.
 void nameControls(QWidget& form);
 
+// A caption as it is spoken: without its mnemonic marks ("&OK" is "OK", "&&" one "&").
+QString withoutMnemonic(const QString& caption);
+
 // A control name in words: "DateList" gives "Date list", "TurnPage(1)" "Turn page 1",
 // "OKButton" "OK button".
 QString nameInWords(const QString& controlName);

@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace wrenfold::forms {
 
 void applyFont(QWidget& control, const FontSpec& spec) {
@@ -22,6 +24,14 @@ bool isSetVisible(const QWidget& control) {
 
 QColor buttonTextColor() {
     return QApplication::palette().color(QPalette::ButtonText);
+}
+
+void keepClearOf(QWidget& control, int captionRight, int gap) {
+    const QRect r = control.geometry();
+    const int left = captionRight + gap;
+    if (left > r.left()) {
+        control.setGeometry(left, r.top(), std::max(0, r.right() + 1 - left), r.height());
+    }
 }
 
 QString withNewlines(const QString& text) {

@@ -25,6 +25,11 @@ bool isSetVisible(const QWidget& control);
 // The system's colour of button text (the one system colour the windows use).
 QColor buttonTextColor();
 
+// Moves the left edge of control to the right, keeping its right edge, where it would lie over
+// the caption on its left (within gap pixels of its right edge): the caption's text shows
+// whole, and the control gives up the room.
+void keepClearOf(QWidget& control, int captionRight, int gap = 4);
+
 // Line breaks of any kind (CR LF, a lone CR, a lone LF) as "\n", as Qt's controls take them.
 QString withNewlines(const QString& text);
 

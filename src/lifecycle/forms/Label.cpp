@@ -1,7 +1,11 @@
 #include "lifecycle/forms/Label.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+
 #include <QMouseEvent>
+#include <algorithm>
+#include <cmath>
 
 namespace wrenfold::forms {
 
@@ -72,6 +76,30 @@ void Label::fitToCaption() {
         }
     }
     setGeometry(r);
+}
+
+int Label::captionWidth() const {
+    // Rounded up: at a scaling above 100 % the advances of the glyphs are fractions of a pixel.
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) +
+           2 * margin() + std::max(indent(), 0);
+}
+
+void Label::widenToCaption() {
+    const int needed = captionWidth();
+    QRect r = geometry();
+    if (needed <= r.width()) {
+        return;
+    }
+    const int room = parentWidget() != nullptr ? parentWidget()->width() : r.right() + needed;
+    const int grow = needed - r.width();
+    int left = r.left();
+    if (align_ == Align::Right) {
+        left -= grow;
+    } else if (align_ == Align::Center) {
+        left -= grow / 2;
+    }
+    left = std::clamp(left, 0, std::max(0, room - needed));
+    setGeometry(left, r.top(), std::min(needed, room), r.height());
 }
 
 void Label::mousePressEvent(QMouseEvent* event) {

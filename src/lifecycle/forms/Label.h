@@ -34,6 +34,13 @@ public:
     // right edge and grows to the left; the others keep their left edge.
     void setAutoSize(bool autoSize);
     bool autoSizes() const { return autoSize_; }
+    // Widens the label, never narrows it, so that its caption shows whole on one line: a
+    // right-aligned label grows to the left, a centred one to both sides, a left-aligned one to
+    // the right, never past its container's edges. For a caption drawn in a font a little wider
+    // than the one the form was designed with.
+    void widenToCaption();
+    // The width the caption takes on one line in the label's font.
+    int captionWidth() const;
 
 signals:
     // A left-button press and release on the label.

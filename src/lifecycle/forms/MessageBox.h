@@ -45,6 +45,15 @@ inline constexpr const char* InputBoxName = "InputBox";
 //   if (msgBox("Quit for now?", msg::YesNo | msg::Question, title) == msg::Yes) ...
 int msgBox(const QString& prompt, int buttons = msg::OkOnly, const QString& title = {});
 
+// The text as a message box shows it: in each word that holds a path separator ('/' or '\'),
+// a line may break after a separator and never inside a name (not at a hyphen, unless the name
+// is too long for a line), so that a long path wraps where a reader expects it to. The marks
+// added are invisible: a zero-width space after a backslash, a word joiner after a hyphen.
+// Other words are left as they are.
+QString breakableAtSeparators(const QString& text);
+// The text without those marks: what the reader reads.
+QString withoutBreakMarks(QString text);
+
 // The title of every message box and of the input box: the user name (held in lower case)
 // with its first character upper-cased, the rest unchanged: "anna" gives "Anna".
 QString MessageTitle(const QString& userName);

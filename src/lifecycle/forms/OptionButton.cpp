@@ -7,6 +7,13 @@ OptionButton::OptionButton(QWidget* container, const QString& name, Bounds bound
     : QRadioButton(caption, container) {
     setObjectName(name);
     place(*this, bounds);
+    connect(this, &QAbstractButton::toggled, this, &OptionButton::stateChanged);
+}
+
+void OptionButton::stateChanged(bool selected) {
+    if (selected && !clicking_) {
+        emit clicked(true);
+    }
 }
 
 void OptionButton::setValue(bool value) {
@@ -14,9 +21,7 @@ void OptionButton::setValue(bool value) {
         if (isChecked()) {
             return;
         }
-        setChecked(true); // auto-exclusive: clears the others of the container
-        // Qt's setChecked emits toggled only; code selecting a button acts like a click.
-        emit clicked(true);
+        setChecked(true); // auto-exclusive: clears the others; raises clicked (stateChanged)
         return;
     }
     // An auto-exclusive button refuses to be cleared while it is the selected one.
@@ -27,7 +32,9 @@ void OptionButton::setValue(bool value) {
 
 void OptionButton::nextCheckState() {
     if (!isChecked()) {
+        clicking_ = true;
         setChecked(true);
+        clicking_ = false;
     }
 }
 

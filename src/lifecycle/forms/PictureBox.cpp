@@ -1,5 +1,7 @@
 #include "lifecycle/forms/PictureBox.h"
 
+#include "lifecycle/forms/Controls.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -47,6 +49,18 @@ QSize PictureBox::sizeHint() const {
     const int border = 2 * frameWidth();
     return picture_.isNull() ? QFrame::sizeHint()
                              : picture_.deviceIndependentSize().toSize() + QSize(border, border);
+}
+
+void PictureBox::setButton(bool on, const QKeySequence& key) {
+    button_ = on;
+    buttonKey_ = on ? key : QKeySequence();
+}
+
+void PictureBox::press() {
+    // As the mouse: a hidden box, or one in a disabled window, takes no presses.
+    if (isSetVisible(*this) && isEnabled()) {
+        emit mouseDown(LeftButtonValue);
+    }
 }
 
 void PictureBox::fitPicture() {

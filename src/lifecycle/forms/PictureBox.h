@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QKeySequence>
 #include <QPixmap>
 
 namespace wrenfold::forms {
@@ -38,6 +39,15 @@ public:
 
     QSize sizeHint() const override;
 
+    // A box that serves as a button (a page arrow): assistive technology sees a push button
+    // whose press action is press(), and key the key that does the same (none: no key). Its
+    // name is its accessible name.
+    void setButton(bool on, const QKeySequence& key = {});
+    bool isButton() const { return button_; }
+    QKeySequence buttonKey() const { return buttonKey_; }
+    // Presses the box as the left mouse button does; nothing while it is hidden or disabled.
+    void press();
+
 signals:
     void mouseDown(int button);
 
@@ -50,6 +60,8 @@ private:
 
     QPixmap picture_;
     bool autoSize_ = true;
+    bool button_ = false;
+    QKeySequence buttonKey_;
 };
 
 } // namespace wrenfold::forms

@@ -1,5 +1,7 @@
 #include "lifecycle/forms/Program.h"
 
+#include "lifecycle/forms/AccessibleTree.h"
+
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -16,6 +18,7 @@ void startProgram() {
     started = true;
     installEventPump();
     installFontSubstitutions();
+    installAccessibleTree();
     // The program ends only through endProgram, never because its last window closed.
     if (QGuiApplication::instance() != nullptr) {
         QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -4,7 +4,8 @@
 namespace wrenfold::forms {
 
 // Installs what the forms rely on: the event pump's handler (pump::pump and pump::pumpNow
-// then let pending events run) and the font substitutions. Safe to call again; the first form
+// then let pending events run), the font substitutions and the accessible tree
+// (AccessibleTree.h). Safe to call again; the first form
 // created calls it.
 void startProgram();
 

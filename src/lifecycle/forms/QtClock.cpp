@@ -12,7 +12,9 @@ constexpr qsizetype LongestDateText = 128;
 constexpr int TwoDigitYearBase = 1900;
 constexpr int YearsBackward = 80;
 constexpr int YearsForward = 20;
-// Stored answers; past this many the store starts afresh (a diary of many years fits).
+// Stored answers (a diary of many years fits); past this many, further texts are read each
+// time. The store is made at its full size at once: growing it, or starting it afresh, in the
+// middle of a save would hold up the window's events for tens of milliseconds.
 constexpr std::size_t MostKnownTexts = 1 << 16;
 
 // A date format split into its fields (a run of one of the letters d, M, y) and the text
@@ -217,6 +219,7 @@ QtClock::QtClock(QLocale locale)
         weekdayNames_.push_back(
             locale_.toString(QDate(2000, 1, 3).addDays(weekday), QStringLiteral("dddd")));
     }
+    known_.reserve(MostKnownTexts);
 }
 
 void QtClock::setToday(QDate date) {
@@ -248,10 +251,9 @@ std::string QtClock::longDateForm(const std::string& text) {
         result = (reading.isLongForm ? tidied : longDate(reading.date)).toStdString();
     }
     if (!reading.dependsOnToday) {
-        if (known_.size() >= MostKnownTexts) {
-            known_.clear();
+        if (known_.size() < MostKnownTexts) {
+            known_.emplace(text, result);
         }
-        known_.emplace(text, result);
     }
     return result;
 }

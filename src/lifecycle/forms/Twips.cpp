@@ -16,9 +16,13 @@ int pixelsToTwips(int pixels) {
     return pixels * TwipsPerPixel;
 }
 
+QRect rectOf(Bounds bounds) {
+    return {twipsToPixels(bounds.left), twipsToPixels(bounds.top), twipsToPixels(bounds.width),
+            twipsToPixels(bounds.height)};
+}
+
 void place(QWidget& control, Bounds bounds) {
-    control.setGeometry(twipsToPixels(bounds.left), twipsToPixels(bounds.top),
-                        twipsToPixels(bounds.width), twipsToPixels(bounds.height));
+    control.setGeometry(rectOf(bounds));
 }
 
 Bounds boundsOf(const QWidget& control) {

@@ -1,5 +1,6 @@
 #pragma once
 
+class QRect;
 class QWidget;
 
 // Places and sizes in twips (1440 to the inch). Qt works in device-independent pixels of
@@ -27,6 +28,8 @@ struct Bounds {
 void place(QWidget& control, Bounds bounds);
 // The control's place and size inside its container.
 Bounds boundsOf(const QWidget& control);
+// The same bounds in pixels, as place() would set them.
+QRect rectOf(Bounds bounds);
 
 // The primary screen's size in twips.
 int screenWidth();

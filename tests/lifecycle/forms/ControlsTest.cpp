@@ -70,15 +70,33 @@ TEST_F(ControlsTest, SettingAnOptionTrueFromCodeRaisesItsClickOnce) {
     EXPECT_EQ(form.clicks.size(), 2u);
 }
 
+// What assistive technology's toggle does (QAbstractButton::toggle, setChecked) is a choice
+// too: the form hears it as a click, once; the option it clears raises nothing.
+TEST_F(ControlsTest, AnOptionSelectedWithoutAClickRaisesItsClickOnce) {
+    OptionForm form;
+    form.Yes->setValue(true);
+    form.clicks.clear();
+    form.No->toggle();
+    EXPECT_TRUE(form.No->value());
+    EXPECT_FALSE(form.Yes->value());
+    EXPECT_EQ(form.clicks, std::vector<QString>{"No"});
+    form.No->toggle(); // the selected one of a group stays selected
+    EXPECT_TRUE(form.No->value());
+    EXPECT_EQ(form.clicks, std::vector<QString>{"No"});
+    form.InA->setChecked(true);
+    EXPECT_EQ(form.clicks, (std::vector<QString>{"No", "InA"}));
+}
+
 TEST_F(ControlsTest, UsersClickOnAnOptionRaisesItsClickAndSelectsIt) {
     OptionForm form;
     test::showExposed(form);
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, test::centreOf(*form.No));
     EXPECT_TRUE(form.No->value());
     EXPECT_EQ(form.clicks, std::vector<QString>{"No"});
-    // A click on the selected one leaves it selected.
+    // A click on the selected one leaves it selected, and is a click all the same.
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, test::centreOf(*form.No));
     EXPECT_TRUE(form.No->value());
+    EXPECT_EQ(form.clicks, (std::vector<QString>{"No", "No"}));
 }
 
 TEST_F(ControlsTest, OptionsExcludeOneAnotherOnlyWithinTheirContainer) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace wrenfold;
@@ -232,6 +233,69 @@ TEST(MessageBox, EscapeAnswersAsTheCloseBoxDoes) {
         EXPECT_EQ(msgBox("Quit for now?", c.buttons, "Anna"), c.answer) << c.buttons;
         EXPECT_TRUE(user.finished()) << user.report().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MessageBox, PathsBreakAtTheirSeparatorsOnlyAndReadAsTheyAre) {
+    const struct {
+        const char* text;
+        const char16_t* shown;
+    } cases[] = {
+        {"a well-known word", u"a well-known word"}, // no path: left alone
+        {"in /home/anna-maria/x-y.dry now", u"in /home/anna-\u2060maria/x-\u2060y.dry now"},
+        {"C:\\Users\\anna", u"C:\\\u200BUsers\\\u200Banna"},
+        // A name too long for any line may still break at its hyphens rather than run out of
+        // the box.
+        {"/a-b/the-name-of-a-folder-that-is-far-too-long-for-a-line/c",
+         u"/a-\u2060b/the-name-of-a-folder-that-is-far-too-long-for-a-line/c"},
+        {"", u""},
+    };
+    for (const auto& c : cases) {
+        const QString shown = forms::breakableAtSeparators(QString::fromUtf8(c.text));
+        EXPECT_EQ(shown, QString::fromUtf16(c.shown)) << c.text;
+        EXPECT_EQ(forms::withoutBreakMarks(shown), QString::fromUtf8(c.text));
+    }
+}
+
+// A long path in a message wraps after its slashes, never at a hyphen inside a folder's name.
+TEST(MessageBox, ALongPathWrapsAfterItsSeparators) {
+    const QString path = "/home/anna-maria-lindqvist/.local/share/wrenfold/"
+                         "the-diaries-of-anna-maria/backups/anna-maria-lindqvist/"
+                         "a-copy-kept-on-the-first-of-may/anna-maria-lindqvist.dry";
+    const QString prompt = "The diary " + path + " could not be written: No space left on device.";
+    ScriptedUser user;
+    user.whenMessageBox("could not be written")
+        .run([&path](QWidget* window) {
+            auto* label = window->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(forms::withoutBreakMarks(label->text()).indexOf(path), 10);
+            // The lines as the label breaks them.
+            QTextLayout layout(label->text(), label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            int breaksInPath = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(label->contentsRect().width());
+                const int end = line.textStart() + line.textLength();
+                const QString before = forms::withoutBreakMarks(label->text().left(end));
+                if (end >= label->text().size() || before.endsWith(QLatin1Char(' '))) {
+                    continue; // a break between words
+                }
+                ++breaksInPath;
+                EXPECT_TRUE(before.endsWith(QLatin1Char('/')))
+                    << "broken inside a name, after: " << before.toStdString();
+            }
+            layout.endLayout();
+            EXPECT_GE(breaksInPath, 1) << "the path is longer than a line";
+        })
+        .pressEnter();
+    msgBox(prompt, msg::OkOnly | msg::Exclamation, "Anna");
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
 }
 
 } // namespace

@@ -3,9 +3,23 @@
 // input, used as it is.
 //   seal-tool seal <opslimit> <memlimit> <plain file> <sealed file>
 //   seal-tool open <sealed file> <plain file>
+//   seal-tool save-diary <folder> <opslimit> <memlimit>
+//       a new sealed user anna in folder, through the program's own writing of the preferences
+//       and save of the diary, with the book of bookPages() below
+//   seal-tool load-diary <folder>
+//       signs in as anna and loads the diary as the program does; writes the book loaded to
+//       standard output in the plain form (UTF-8, with the mark)
 // Exit code 0 when done, 1 when the envelope refused (its status on standard error), 2 for a
 // usage or file error.
+#include "lifecycle/system/Clock.h"
+#include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
+#include "storage/DiaryFile.h"
+#include "storage/DiaryFormat.h"
+#include "storage/PreferencesFile.h"
+#include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
+#include "storage/SilentStorageHost.h"
 
 #include <fstream>
 #include <iostream>
@@ -68,6 +82,95 @@ int openCommand(char** argv) {
     return writeFile(argv[3], opened.plain) ? 0 : 2;
 }
 
+class FixedDay final : public Clock {
+public:
+    std::string longDateToday() override { return "Tuesday, 5 March 2024"; }
+    std::string longDateForm(const std::string& text) override { return text; }
+    std::string isoDateToday() override { return "2024-03-05"; }
+};
+
+class ToldHost final : public SilentStorageHost {
+public:
+    void warn(const std::string& message) override { std::cerr << message << "\n"; }
+};
+
+// The book the save-diary command writes (the interoperability script knows it too).
+std::vector<DiaryEntry> bookPages() {
+    std::vector<DiaryEntry> book;
+    for (int i = 1; i <= 3; ++i) {
+        book.push_back({"Page " + std::to_string(i) +
+                            ": caf\xC3\xA9 \xE2\x9C\x93 Zebrafinch\r\n"
+                            "its second line",
+                        "Monday, 4 March 2024", "memo " + std::to_string(i)});
+    }
+    book.push_back({"today's page", "Tuesday, 5 March 2024", "today"});
+    return book;
+}
+
+struct ToolRun {
+    AppState state;
+    PosixFileSystem files;
+    FixedDay clock;
+    ToldHost host;
+    SealedKeyring keyring;
+    StorageContext context{state, files, clock, host, windows1252(), &keyring};
+
+    explicit ToolRun(const std::string& folder) {
+        state.UserName = "anna";
+        state.DiaryPath = folder + "/anna.dry";
+        state.PrefsPath = folder + "/anna.prf";
+        state.TempPath = folder + "/temp.tmp";
+    }
+};
+
+int saveDiaryCommand(char** argv) {
+    ToolRun run(argv[2]);
+    run.keyring.params = {std::stoull(argv[3]), std::stoull(argv[4])};
+    run.keyring.password = readPassword();
+    FormPreferences forms;
+    forms.cipherChoice = true;
+    forms.sealChoice = true;
+    const std::vector<DiaryEntry> book = bookPages();
+    run.state.Entries = book;
+    run.state.EntryCount = static_cast<std::int32_t>(book.size());
+    run.state.CurrentEntry = run.state.EntryCount;
+    if (!SavePreferences(run.context, forms)) {
+        return 1;
+    }
+    return SaveWork(run.context, false, {book.back().Memo, book.back().PageText}) ? 0 : 1;
+}
+
+int loadDiaryCommand(char** argv) {
+    ToolRun run(argv[2]);
+    if (run.files.identify(run.state.PrefsPath).exists) {
+        GetPreferences(run.context);
+    }
+    if (SignIn(run.context, readPassword(), false) != SignInOutcome::Accepted) {
+        std::cerr << "the password is refused\n";
+        return 1;
+    }
+    const LoadedDiary loaded = LoadDiaryFile(run.context, true, run.state.CurrentEntry);
+    if (!loaded.messages.empty() || !run.state.DiarySealed) {
+        for (const auto& message : loaded.messages) {
+            std::cerr << message << "\n";
+        }
+        return 1;
+    }
+    std::vector<DiaryEntry> book(run.state.Entries.begin(),
+                                 run.state.Entries.begin() + run.state.EntryCount);
+    for (auto& entry : book) { // the reader ends every page line with its line break
+        while (entry.PageText.size() >= 2 && entry.PageText.ends_with("\r\n")) {
+            entry.PageText.resize(entry.PageText.size() - 2);
+        }
+    }
+    DiaryWriteHooks hooks;
+    hooks.alwaysUtf8 = true;
+    std::string plain;
+    WriteDiary(book, false, hooks, plain);
+    std::cout.write(plain.data(), static_cast<std::streamsize>(plain.size()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +181,15 @@ int main(int argc, char** argv) {
     if (command == "open" && argc == 4) {
         return openCommand(argv);
     }
+    if (command == "save-diary" && argc == 5) {
+        return saveDiaryCommand(argv);
+    }
+    if (command == "load-diary" && argc == 3) {
+        return loadDiaryCommand(argv);
+    }
     std::cerr << "usage: seal-tool seal <opslimit> <memlimit> <plain> <sealed>\n"
-                 "       seal-tool open <sealed> <plain>\n";
+                 "       seal-tool open <sealed> <plain>\n"
+                 "       seal-tool save-diary <folder> <opslimit> <memlimit>\n"
+                 "       seal-tool load-diary <folder>\n";
     return 2;
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+class QAccessibleInterface;
+class QPushButton;
+
+// The accessible interfaces of the buttons (AccessibleTree.h tells what assistive technology
+// reads of each). Each is new; Qt's accessibility owns it.
+namespace wrenfold::forms {
+
+class CommandButton;
+class PictureBox;
+
+QAccessibleInterface* commandButtonAccessible(CommandButton* button);
+// A push button of a message box or of another of Qt's dialogs.
+QAccessibleInterface* dialogButtonAccessible(QPushButton* button);
+QAccessibleInterface* pictureBoxAccessible(PictureBox* box);
+
+} // namespace wrenfold::forms

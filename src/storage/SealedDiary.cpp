@@ -1,0 +1,363 @@
+#include "storage/SealedDiary.h"
+
+#include "lifecycle/system/FileSystem.h"
+#include "storage/AppState.h"
+#include "storage/SaveWriting.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace wrenfold {
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+void wipe(std::string& text) {
+    if (!text.empty()) {
+        sodium_memzero(text.data(), text.size());
+    }
+    text.clear();
+}
+
+// Runs job on a thread of its own while the caller goes on; at once when no thread is to be
+// had. wait() joins.
+class Beside {
+public:
+    template <typename Job> explicit Beside(Job job) {
+        try {
+            thread_ = std::thread(std::move(job));
+        } catch (const std::system_error&) {
+            job();
+        }
+    }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+    ~Beside() { wait(); }
+    void wait() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+private:
+    std::thread thread_;
+};
+
+// The tag of a wrapping of the data key: the nonce of the key line, as the header spells it.
+std::string keyTag(std::string_view header) {
+    constexpr std::string_view Start = "\nkey nonce=";
+    const std::size_t at = header.find(Start);
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t from = at + Start.size();
+    return std::string(header.substr(from, header.find(' ', from) - from));
+}
+
+// What the preferences say of a typed password.
+enum class PrefsCheck { Matches, DoesNotMatch, Unreadable };
+
+std::string unopenedProblem(const AppState& state, sealed::OpenStatus status,
+                            const std::string& detail) {
+    const std::string file = "Your diary file " + quoted(state.DiaryPath) + " is sealed";
+    switch (status) {
+    case sealed::OpenStatus::UnsupportedVersion:
+        return file + " in a form of a later version of Wrenfold (" + detail +
+               "), which this one cannot open.";
+    case sealed::OpenStatus::KeyDerivationFailed:
+        return file + ", and there was not enough memory to open it (" + detail + ").";
+    default:
+        break;
+    }
+    return file + ", and the password you signed in with does not open it: either it was "
+                  "sealed with another password (when a password change was cut short, the "
+                  "diary opens with the new password), or the lines that hold its key are "
+                  "damaged. Start Wrenfold again and sign in with the other password.";
+}
+
+} // namespace
+
+void SealedKeyring::clear() {
+    password = SecretBytes();
+    dataKey = sealed::DataKey();
+    params = sealed::DefaultParams;
+}
+
+SealedKeyring& KeyringOf(StorageContext& context) {
+    if (context.keyring == nullptr) {
+        throw std::logic_error("this storage context keeps no keyring");
+    }
+    return *context.keyring;
+}
+
+SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMatches) {
+    AppState& state = context.state;
+    SealedKeyring& ring = KeyringOf(context);
+    auto prefsCheck = [&] {
+        if (!state.PasswordVerifier.empty()) {
+            switch (sealed::checkVerifier(state.PasswordVerifier, typed)) {
+            case sealed::VerifierCheck::Matches:
+                return PrefsCheck::Matches;
+            case sealed::VerifierCheck::DoesNotMatch:
+                return PrefsCheck::DoesNotMatch;
+            case sealed::VerifierCheck::Malformed:
+                return PrefsCheck::Unreadable;
+            }
+        }
+        if (state.PasswordUnreadable) {
+            return PrefsCheck::Unreadable;
+        }
+        return classicMatches ? PrefsCheck::Matches : PrefsCheck::DoesNotMatch;
+    };
+
+    std::string bytes;
+    const bool sealedDiary = !state.DiaryPath.empty() &&
+                             context.files.readFile(state.DiaryPath, bytes).ok() &&
+                             sealed::looksSealed(bytes);
+    sealed::DataKey key;
+    std::string detail;
+    const sealed::OpenStatus unlocked =
+        sealedDiary ? sealed::unlock(bytes, typed, key, detail) : sealed::OpenStatus::NotSealed;
+    wipe(bytes);
+
+    if (unlocked == sealed::OpenStatus::Opened) {
+        state.VerifierStale = !state.PasswordVerifier.empty() &&
+                              keyTag(key.header) != state.VerifiedKeyTag &&
+                              prefsCheck() != PrefsCheck::Matches;
+        ring.dataKey = std::move(key);
+        ring.password = std::move(typed);
+        return SignInOutcome::Accepted;
+    }
+    switch (prefsCheck()) {
+    case PrefsCheck::Matches:
+        ring.dataKey = sealed::DataKey();
+        ring.password = std::move(typed);
+        state.VerifierStale = false;
+        return SignInOutcome::Accepted;
+    case PrefsCheck::DoesNotMatch:
+        return SignInOutcome::WrongPassword;
+    case PrefsCheck::Unreadable:
+        break;
+    }
+    return SignInOutcome::PasswordUnreadable;
+}
+
+SealedBook OpenSealedBook(StorageContext& context, std::string_view bytes) {
+    AppState& state = context.state;
+    SealedKeyring& ring = KeyringOf(context);
+    SealedBook book;
+
+    if (ring.dataKey.empty() ||
+        bytes.substr(0, ring.dataKey.header.size()) != ring.dataKey.header) {
+        // Not the file the sign-in opened (or the sign-in opened none): the kept password.
+        sealed::DataKey key;
+        std::string detail;
+        const sealed::OpenStatus status = ring.password.empty()
+                                              ? sealed::OpenStatus::WrongPassword
+                                              : sealed::unlock(bytes, ring.password, key, detail);
+        if (status == sealed::OpenStatus::Damaged || status == sealed::OpenStatus::NotSealed) {
+            book.kind = SealedBook::Kind::Damaged;
+            book.problem = "its header is damaged (" + detail + "), so nothing in it can be read";
+            return book;
+        }
+        if (status != sealed::OpenStatus::Opened) {
+            book.problem = unopenedProblem(state, status, detail);
+            return book;
+        }
+        ring.dataKey = std::move(key);
+    }
+    sealed::OpenResult opened = sealed::openWith(bytes, ring.dataKey);
+    book.plain = std::move(opened.plain);
+    if (opened.ok()) {
+        book.kind = SealedBook::Kind::Opened;
+    } else {
+        book.kind = SealedBook::Kind::Damaged;
+        book.problem = "its sealed content fails its check (" + opened.detail + ")";
+    }
+    return book;
+}
+
+bool SealBook(StorageContext& context, std::string& bytes, std::string& error) {
+    SealedKeyring& ring = KeyringOf(context);
+    if (ring.dataKey.empty()) {
+        if (ring.password.empty()) {
+            error = "No password is known in this run to seal the diary with.";
+            return false;
+        }
+        std::string detail;
+        if (sealed::makeDataKey(ring.password, ring.params, ring.dataKey, detail) !=
+            sealed::OpenStatus::Opened) {
+            error = "The key to seal the diary with could not be made: " + detail + ".";
+            return false;
+        }
+    }
+    std::string sealedBytes = sealed::sealWith(bytes, ring.dataKey);
+    wipe(bytes);
+    bytes = std::move(sealedBytes);
+    return true;
+}
+
+std::optional<std::string> SealedPasswordLine(StorageContext& context) {
+    AppState& state = context.state;
+    SealedKeyring* ring = context.keyring;
+    std::optional<std::string> line;
+    if (!state.PasswordVerifier.empty() && !state.VerifierStale) {
+        line = state.PasswordVerifier;
+    } else if (ring != nullptr) {
+        if (ring->password.empty() && !state.Password.empty()) {
+            // A new user's password, kept lower-cased since the first run made it.
+            ring->password = SecretBytes::copyOf(state.Password);
+        }
+        if (!ring->password.empty()) {
+            line = sealed::makeVerifier(ring->password, ring->params);
+        }
+    }
+    if (line && ring != nullptr && !ring->dataKey.empty()) {
+        *line += ' ';
+        *line += keyTag(ring->dataKey.header);
+    }
+    return line;
+}
+
+bool ReadSealedPasswordLine(std::string_view line, std::string& verifier, std::string& tag) {
+    const std::size_t blank = line.find(' ');
+    verifier = std::string(line.substr(0, blank));
+    tag = blank == std::string_view::npos ? std::string() : std::string(line.substr(blank + 1));
+    return sealed::wellFormedVerifier(verifier) && tag.find(' ') == std::string::npos;
+}
+
+// A password change writes the diary file first and the preferences after it:
+//   - killed before the diary file is replaced: both as they were, the old password opens;
+//   - killed between the two: the diary opens with the new password, the preferences still
+//     check the old one. Signing in with the new password unwraps the diary, so it is taken,
+//     and the stale verifier is made anew at the start-up's write of the preferences; the old
+//     password passes the preferences but not the diary, and the load says so and leaves the
+//     diary alone (SignIn);
+//   - killed after both: the new password opens everything.
+// The temporary file, a copy of the diary, is written between the two; whichever of its
+// versions a crash leaves, it opens with the old or the new password.
+bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
+                          SecretBytes newFolded, const std::string& newTyped) {
+    AppState& state = context.state;
+    StorageHost& host = context.host;
+    FileSystem& files = context.files;
+    SealedKeyring& ring = KeyringOf(context);
+    auto notChanged = [&](const std::string& why) {
+        host.warn("Your password was not changed. " + why);
+        return false;
+    };
+
+    // A save's writing that still runs ends first: the diary read here is the one it wrote.
+    FinishSaveWriting(context);
+    const bool diaryToRewrap = state.DiarySealed && files.identify(state.DiaryPath).exists;
+    if (diaryToRewrap && ring.dataKey.empty()) {
+        return notChanged("Your sealed diary file " + quoted(state.DiaryPath) +
+                          " could not be opened when Wrenfold started, so its key cannot be "
+                          "given the new password.");
+    }
+
+    // The rewrapped key and the new verifier, derived at the same time.
+    sealed::DataKey newKey;
+    std::string keyDetail;
+    auto keyStatus = sealed::OpenStatus::Opened;
+    std::optional<std::string> verifier;
+    {
+        std::optional<Beside> rewrapping;
+        if (!ring.dataKey.empty()) {
+            rewrapping.emplace([&] {
+                keyStatus =
+                    sealed::rewrapKey(ring.dataKey, newFolded, ring.params, newKey, keyDetail);
+            });
+        }
+        if (forms.sealChoice) {
+            verifier = sealed::makeVerifier(newFolded, ring.params);
+        }
+    }
+    if (keyStatus != sealed::OpenStatus::Opened) {
+        return notChanged("The key could not be wrapped anew: " + keyDetail + ".");
+    }
+    if (forms.sealChoice && !verifier) {
+        return notChanged("The check of the new password could not be made (not enough memory).");
+    }
+
+    bool diaryRewritten = false;
+    if (diaryToRewrap) {
+        std::string bytes;
+        if (const Status read = files.readFile(state.DiaryPath, bytes); !read) {
+            return notChanged(read.message());
+        }
+        if (bytes.substr(0, ring.dataKey.header.size()) != ring.dataKey.header ||
+            files.identify(state.DiaryPath) != state.DiaryIdentity) {
+            return notChanged("The diary file " + quoted(state.DiaryPath) +
+                              " was changed by another program since Wrenfold last read or "
+                              "saved it; save your diary first.");
+        }
+        // The stream stays byte for byte; only the lines that wrap its key change.
+        std::string rewrapped = newKey.header;
+        rewrapped.append(bytes, ring.dataKey.header.size());
+        if (const Status written = files.replaceFileAtomically(state.DiaryPath, rewrapped);
+            !written) {
+            return notChanged(written.message() + " The diary file is as it was.");
+        }
+        diaryRewritten = true;
+        state.DiaryIdentity = files.identify(state.DiaryPath);
+        if (const Status hidden = files.setHidden(state.DiaryPath, true); !hidden) {
+            host.warn("Your diary was given its new password, but the file could not be made "
+                      "private. " +
+                      hidden.message());
+        }
+        state.DiaryIdentity = files.identify(state.DiaryPath);
+        if (const Status temp = files.writeFileDurably(state.TempPath, rewrapped); !temp) {
+            host.warn("Wrenfold could not write the copy of your diary in " +
+                      quoted(state.TempPath) + ". " + temp.message() +
+                      " It opens with your old password until the next save.");
+        }
+    }
+
+    // Then the preferences, with what this run keeps.
+    SecretBytes oldPassword = std::move(ring.password);
+    sealed::DataKey oldKey = std::move(ring.dataKey);
+    const std::string oldVerifier = state.PasswordVerifier;
+    const std::string oldTag = state.VerifiedKeyTag;
+    const bool oldStale = state.VerifierStale;
+    const std::string oldClassic = state.Password;
+    ring.password = std::move(newFolded);
+    if (!newKey.empty()) {
+        ring.dataKey = std::move(newKey);
+    }
+    if (forms.sealChoice) {
+        state.PasswordVerifier = *verifier;
+        state.VerifiedKeyTag.clear();
+        state.VerifierStale = false;
+    } else {
+        state.Password = newTyped;
+    }
+    if (SavePreferences(context, forms)) {
+        return true;
+    }
+    if (diaryRewritten) {
+        // The diary decides at the next sign-in: the new password opens it, and the
+        // preferences are put right then.
+        state.VerifierStale = true;
+        host.warn("Your diary file now opens with the new password, but your preferences "
+                  "still hold the old one. Sign in with the new password next time; Wrenfold "
+                  "then puts the preferences right.");
+        return true;
+    }
+    ring.password = std::move(oldPassword);
+    ring.dataKey = std::move(oldKey);
+    state.PasswordVerifier = oldVerifier;
+    state.VerifiedKeyTag = oldTag;
+    state.VerifierStale = oldStale;
+    state.Password = oldClassic;
+    return false;
+}
+
+} // namespace wrenfold

@@ -1,0 +1,448 @@
+// The windows as assistive technology reads them, through Qt's accessibility interface: the
+// role and name of every window, only what a person sees in each tree, the popup menu while it
+// is open, the key bindings, and actions that do what a click does.
+#include "MainWindowFixture.h"
+
+#include "lifecycle/EncryptionForm.h"
+#include "lifecycle/FindForm.h"
+#include "lifecycle/MissingForm.h"
+#include "lifecycle/PassWordForm.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/Frame.h"
+#include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/OptionButton.h"
+#include "settings/PassChangeForm.h"
+#include "settings/PrefForm.h"
+#include "window/DateForm.h"
+#include "window/HelpForm.h"
+#include "window/SearchForm.h"
+
+#include <QAccessible>
+#include <QKeySequence>
+#include <QSet>
+
+namespace wrenfold::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+QString nameOf(const QAccessibleInterface* face) {
+    return face->text(QAccessible::Name);
+}
+
+// Every interface below root, depth first. Each child must name its parent back.
+std::vector<QAccessibleInterface*> treeBelow(QAccessibleInterface* root) {
+    std::vector<QAccessibleInterface*> found;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child == nullptr) {
+            ADD_FAILURE() << "child " << i << " of " << nameOf(root).toStdString() << " is null";
+            continue;
+        }
+        EXPECT_EQ(root->indexOfChild(child), i) << nameOf(child).toStdString();
+        EXPECT_EQ(child->parent(), root) << nameOf(child).toStdString();
+        found.push_back(child);
+        const auto below = treeBelow(child);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+// The object names of the widgets in the tree of a window. Each control of the window and of
+// its frames must be seen by a person: shown, and not wholly outside the window's client area.
+// (The parts inside Qt's own controls are Qt's: a multi-line box lists its scroll bars' hidden
+// containers as invisible.)
+QSet<QString> widgetsInTree(QWidget* window) {
+    QSet<QString> names;
+    for (QAccessibleInterface* face : treeBelow(QAccessible::queryAccessibleInterface(window))) {
+        auto* widget = qobject_cast<QWidget*>(face->object());
+        if (widget == nullptr) {
+            continue; // an item of a list or a menu
+        }
+        names.insert(widget->objectName());
+        const QWidget* container = widget->parentWidget();
+        if (container != window && qobject_cast<const forms::Frame*>(container) == nullptr) {
+            continue;
+        }
+        const std::string what = widget->objectName().toStdString();
+        EXPECT_TRUE(widget->isVisible()) << what << " is in the tree but hidden";
+        EXPECT_FALSE(face->state().invisible) << what;
+        if (!widget->isWindow()) {
+            const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(inWindow.intersects(window->rect())) << what << " lies out of sight";
+        }
+    }
+    return names;
+}
+
+QAccessibleInterface* findByName(QWidget* window, const QString& name) {
+    for (QAccessibleInterface* face : treeBelow(QAccessible::queryAccessibleInterface(window))) {
+        if (nameOf(face) == name) {
+            return face;
+        }
+    }
+    return nullptr;
+}
+
+QStringList pressKeys(QAccessibleInterface* face) {
+    return face->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction());
+}
+
+class AccessibleTreeTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        loadPages(4, 4);
+        ASSERT_TRUE(showNormal());
+    }
+
+    void TearDown() override {
+        dateForm().unload();
+        searchForm().unload();
+        helpForm().unload();
+        passWordForm().unload();
+        missingForm().unload();
+        findForm().unload();
+        passChangeForm().unload();
+        prefForm().unload();
+        encryptionForm().unload();
+        MainWindowTest::TearDown();
+    }
+};
+
+// ---- Roles, names, and nothing hidden ----
+
+struct WindowCase {
+    const char* what;
+    std::function<QWidget*()> show; // shows the window, gives it
+    QAccessible::Role role;
+    const char* name;
+    std::vector<const char*> present; // controls a person sees
+    std::vector<const char*> absent;  // controls of the window that a person never sees
+};
+
+template <class Slot> QWidget* shown(Slot& slot) {
+    auto* form = slot.get();
+    form->show();
+    return form;
+}
+
+TEST_F(AccessibleTreeTest, EveryWindowIsAWindowOrADialogNamedByItsCaptionWithOnlyWhatIsSeen) {
+    const std::vector<WindowCase> cases = {
+        {"the main window on the first page",
+         [this]() -> QWidget* {
+             showPage(1);
+             return form;
+         },
+         QAccessible::Window,
+         "Wrenfold - Version 3.00 (Windows '95)",
+         {"TotalLabel", "IntroLabel", "DateLabel", "TurnPage(1)", "RightMemoText", "RightPage"},
+         {"TurnPage(0)"}},
+        {"the main window once the hint is gone",
+         [this]() -> QWidget* {
+             showPage(4);
+             clickAt(bareMap(), Qt::RightButton); // opens the menu; closed below
+             return form;
+         },
+         QAccessible::Window,
+         "Wrenfold - Version 3.00 (Windows '95)",
+         {"TotalLabel", "TurnPage(0)"},
+         {"IntroLabel", "TurnPage(1)"}},
+        {"identification",
+         [] { return shown(passWordForm()); },
+         QAccessible::Dialog,
+         "Identification",
+         {"UserNameText", "OKButton", "CancelButton"},
+         {"OKnessOption"}},
+        {"file missing",
+         [] { return shown(missingForm()); },
+         QAccessible::Dialog,
+         "File missing",
+         {"Button(0)"},
+         {"SelectionLabel"}},
+        {"the finder",
+         [] { return shown(findForm()); },
+         QAccessible::Dialog,
+         "Find Previous Diary File",
+         {"Command1", "Command2"},
+         {}},
+        {"the preferences",
+         [] { return shown(prefForm()); },
+         QAccessible::Dialog,
+         "Enter Your Preferences Here",
+         {"Frame1", "BackupYes", "BackupPeriodText", "Frame5", "EncryptOption(1)", "OKButton"},
+         {"PreferenceOption", "Frame4", "OfferSaveOption(0)", "OfferSaveOption(1)"}},
+        {"the password change",
+         [] { return shown(passChangeForm()); },
+         QAccessible::Dialog,
+         "Password Change",
+         {"PassChangeText(3)", "OKButton"},
+         {}},
+        {"the date list",
+         [] { return shown(dateForm()); },
+         QAccessible::Dialog,
+         "Select the date you wish to go to.",
+         {"DateList", "MemoList"},
+         {}},
+        {"the search results",
+         [] { return shown(searchForm()); },
+         QAccessible::Dialog,
+         "Entries found with this string in them",
+         {"DateList", "MemoList"},
+         {}},
+        {"help",
+         [] { return shown(helpForm()); },
+         QAccessible::Dialog,
+         "How to use Wrenfold",
+         {"Label1", "Label6"},
+         {}},
+        {"the progress window",
+         [] { return shown(encryptionForm()); },
+         QAccessible::Dialog,
+         "Encryption Progress",
+         {},
+         {}},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The menu opened by a right press on the map closes at once.
+        QTimer::singleShot(50, [] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+        });
+        QWidget* window = c.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), c.role);
+        EXPECT_EQ(nameOf(face), QString::fromLatin1(c.name));
+        const QSet<QString> inTree = widgetsInTree(window);
+        for (const char* name : c.present) {
+            EXPECT_TRUE(inTree.contains(QString::fromLatin1(name))) << name << " is missing";
+        }
+        for (const char* name : c.absent) {
+            EXPECT_NE(window->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+            EXPECT_FALSE(inTree.contains(QString::fromLatin1(name))) << name << " is in the tree";
+        }
+        if (window != form) {
+            window->hide();
+        }
+    }
+}
+
+// Message boxes and the input box are dialogs too, named by their title; Return presses
+// their default button (OK), Escape the one that closes them (Cancel).
+TEST_F(AccessibleTreeTest, MessageBoxesAndTheInputBoxAreDialogsNamedByTheirTitle) {
+    const auto check = [](QWidget* window) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window);
+        EXPECT_EQ(face->role(), QAccessible::Dialog);
+        EXPECT_EQ(nameOf(face), QStringLiteral("Anna"));
+        widgetsInTree(window);
+        QAccessibleInterface* ok = findByName(window, QStringLiteral("OK"));
+        QAccessibleInterface* cancel = findByName(window, QStringLiteral("Cancel"));
+        ASSERT_NE(ok, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(ok->role(), QAccessible::PushButton);
+        EXPECT_EQ(pressKeys(ok), QStringList{"Return"});
+        EXPECT_EQ(pressKeys(cancel), QStringList{"Esc"});
+    };
+    ScriptedUser user(10s);
+    user.whenMessageBox("You are at the last entry made.").run(check).answer(forms::msg::Ok);
+    user.whenInputBox().run(check).pressCancel();
+    form->MnuPageForward_Click(); // on the last page
+    form->MnuSearch_Click();
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+}
+
+// ---- The popup menu ----
+
+TEST_F(AccessibleTreeTest, ThePopupMenuAndItsItemsAreInTheTreeWhileItIsOpen) {
+    showPage(4);
+    QMenu* menu = form->MnuRightButton->menu();
+    QAccessibleInterface* main = QAccessible::queryAccessibleInterface(form);
+    bool seenOpen = false;
+    QTimer::singleShot(50, [&] {
+        seenOpen = menu->isVisible();
+        QAccessibleInterface* inTree = nullptr;
+        for (int i = 0; i < main->childCount(); ++i) {
+            if (main->child(i)->object() == menu) {
+                inTree = main->child(i);
+            }
+        }
+        ASSERT_NE(inTree, nullptr) << "the open menu is not in the window's tree";
+        EXPECT_EQ(inTree->role(), QAccessible::PopupMenu);
+        EXPECT_EQ(inTree->parent(), main);
+        QStringList names;
+        for (int i = 0; i < inTree->childCount(); ++i) {
+            QAccessibleInterface* item = inTree->child(i);
+            EXPECT_EQ(item->parent(), inTree);
+            if (item->role() == QAccessible::Separator) {
+                names << QStringLiteral("-");
+                continue;
+            }
+            EXPECT_EQ(item->role(), QAccessible::MenuItem);
+            names << nameOf(item);
+            const auto* action = qobject_cast<QAction*>(item->object());
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(item->state().disabled, !action->isEnabled())
+                << action->objectName().toStdString();
+            EXPECT_EQ(pressKeys(item), QStringList{action->shortcut().toString()});
+            EXPECT_EQ(item->text(QAccessible::Accelerator), action->shortcut().toString());
+        }
+        EXPECT_EQ(names, (QStringList{"Go to First Entry", "Page Backward", "Page Forward",
+                                      "Go to Date", "Go to Last Entry", "Search", "-",
+                                      "Preferences", "Export Diary...", "Help", "Exit"}));
+        menu->close();
+    });
+    QTest::keyClick(window(), Qt::Key_F10);
+    QTest::qWait(100);
+    EXPECT_TRUE(seenOpen);
+    EXPECT_FALSE(menu->isVisible());
+    for (int i = 0; i < main->childCount(); ++i) {
+        EXPECT_NE(main->child(i)->object(), menu) << "the closed menu is still in the tree";
+    }
+}
+
+// The press action of an item chooses it as a click does: the menu closes and the command runs.
+TEST_F(AccessibleTreeTest, PressingAMenuItemThroughTheActionRunsItsCommand) {
+    showPage(4);
+    QMenu* menu = form->MnuRightButton->menu();
+    QTimer::singleShot(50, [&] {
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(
+            form->MnuRightButton->item(QStringLiteral("MnuPageBackward")));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->parent()->object(), menu);
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    });
+    QTest::keyClick(window(), Qt::Key_F10);
+    QTest::qWait(100);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(appState().CurrentEntry, 3);
+}
+
+// ---- The arrows ----
+
+TEST_F(AccessibleTreeTest, TheArrowsAreButtonsNamedAfterTheirCommandsWithTheirKeys) {
+    showPage(2);
+    const struct {
+        int index;
+        const char* name;
+        const char* key;
+    } cases[] = {{0, "Page Backward", "Ctrl+PgUp"}, {1, "Page Forward", "Ctrl+PgDown"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(arrow(c.index));
+        EXPECT_EQ(face->role(), QAccessible::PushButton);
+        EXPECT_EQ(nameOf(face), QString::fromLatin1(c.name));
+        ASSERT_NE(face->actionInterface(), nullptr);
+        EXPECT_TRUE(face->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        EXPECT_EQ(pressKeys(face), QStringList{QString::fromLatin1(c.key)});
+    }
+}
+
+// The press action turns the page as a click on the arrow does: the same page, the same arrows
+// and items afterwards.
+TEST_F(AccessibleTreeTest, PressingAnArrowThroughTheActionPagesLikeAClick) {
+    const struct {
+        int index;
+        int from;
+        int to;
+    } cases[] = {{1, 2, 3}, {1, 3, 4}, {0, 4, 3}, {0, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "arrow " << c.index << " on page " << c.from);
+        showPage(c.from);
+        clickAt(at(arrow(c.index)));
+        const int clicked = appState().CurrentEntry;
+        const bool backAfterClick = arrow(0)->isVisible();
+        const bool forwardAfterClick = arrow(1)->isVisible();
+
+        showPage(c.from);
+        QAccessible::queryAccessibleInterface(arrow(c.index))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(appState().CurrentEntry, c.to);
+        EXPECT_EQ(appState().CurrentEntry, clicked);
+        EXPECT_EQ(form->TotalLabel->caption(), QString::number(c.to) + QStringLiteral(" of 4"));
+        EXPECT_EQ(arrow(0)->isVisible(), backAfterClick);
+        EXPECT_EQ(arrow(1)->isVisible(), forwardAfterClick);
+    }
+}
+
+TEST_F(AccessibleTreeTest, AHiddenArrowOrOneOfADisabledWindowTakesNoPress) {
+    showPage(4); // the forward arrow is hidden
+    QAccessible::queryAccessibleInterface(arrow(1))->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(appState().CurrentEntry, 4);
+
+    form->setEnabled(false); // a dialog is open
+    QAccessibleInterface* back = QAccessible::queryAccessibleInterface(arrow(0));
+    EXPECT_FALSE(
+        back->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    back->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(appState().CurrentEntry, 4);
+    form->setEnabled(true);
+}
+
+// ---- Buttons and options of a dialog ----
+
+// Return presses the button drawn as the default, Escape the dialog's Cancel.
+TEST_F(AccessibleTreeTest, AButtonsKeyBindingsAreTheKeysThatPressItNow) {
+    PrefForm& prefs = *prefForm();
+    prefs.CancelButton->setDefault(true);
+    prefs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&prefs));
+    prefs.OwnerText->editor()->setFocus();
+    const auto keysOf = [](QWidget* button) {
+        return pressKeys(QAccessible::queryAccessibleInterface(button));
+    };
+    EXPECT_EQ(keysOf(prefs.CancelButton), (QStringList{"Return", "Esc"}));
+    EXPECT_EQ(keysOf(prefs.OKButton), QStringList());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(prefs.CancelButton)->state().defaultButton);
+
+    prefs.OKButton->setDefault(true);
+    EXPECT_EQ(keysOf(prefs.OKButton), QStringList{"Return"});
+    EXPECT_EQ(keysOf(prefs.CancelButton), QStringList{"Esc"});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(prefs.OKButton)->role(),
+              QAccessible::PushButton);
+    prefs.hide();
+}
+
+// Autosave "Yes" chosen through the accessibility interface, by its toggle (what a screen
+// reader offers for an option) or its press, does what a click does: it enables the minutes
+// box and makes OK the default. "No" disables the box again.
+TEST_F(AccessibleTreeTest, AutosaveChosenThroughTheActionInterfaceActsLikeAClick) {
+    const char* actions[] = {"Toggle", "Press"};
+    for (const char* which : actions) {
+        SCOPED_TRACE(which);
+        PrefForm& prefs = *prefForm();
+        prefs.BackupNo->setValue(true);
+        prefs.CancelButton->setDefault(true);
+        prefs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&prefs));
+        ASSERT_FALSE(prefs.BackupPeriodText->isEnabled());
+        const QString action = QString::fromLatin1(which) == QLatin1String("Toggle")
+                                   ? QAccessibleActionInterface::toggleAction()
+                                   : QAccessibleActionInterface::pressAction();
+
+        QAccessibleInterface* yes =
+            findByName(&prefs, QStringLiteral("Save at regular intervals?: Yes"));
+        ASSERT_NE(yes, nullptr);
+        yes->actionInterface()->doAction(action);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.BackupYes->value(); }, 1000));
+        EXPECT_TRUE(prefs.BackupPeriodText->isEnabled());
+        EXPECT_EQ(prefs.defaultButton(), prefs.OKButton);
+
+        QAccessibleInterface* no =
+            findByName(&prefs, QStringLiteral("Save at regular intervals?: No"));
+        ASSERT_NE(no, nullptr);
+        no->actionInterface()->doAction(action);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.BackupNo->value(); }, 1000));
+        EXPECT_FALSE(prefs.BackupPeriodText->isEnabled());
+        prefs.hide();
+    }
+}
+
+} // namespace
+} // namespace wrenfold::test
