@@ -40,6 +40,10 @@ public:
         return answer;
     }
     void warn(const std::string&) override { ++warnings; }
+    bool askYesNo(const std::string&) override {
+        ++questions;
+        return answer;
+    }
 };
 
 void check(bool condition, const char* what) {

@@ -159,7 +159,7 @@ take() {
     click "$id" 727 4567 # New
     id="$(window 'Enter Your Preferences Here')"
     typed "Anna Lind"
-    click "$id" 2227 2347 # OK
+    click "$id" 2872 3067 # OK
     window "Wrenfold - Version.*" minimised >/dev/null
     stop
 
@@ -215,7 +215,7 @@ take() {
     keys ctrl+comma
     id="$(window 'Enter Your Preferences Here')"
     shoot "$id" preferences
-    click "$id" 2827 1830 # Change Password
+    click "$id" 1027 3067 # Change Password
     shoot "$(window 'Password Change')" password-change
     keys Escape
     keys Escape

@@ -40,4 +40,9 @@ void ProgramHost::warn(const std::string& message) {
     forms::msgBox(codec::toUnicode(message), forms::msg::OkOnly | forms::msg::Exclamation, title());
 }
 
+bool ProgramHost::askYesNo(const std::string& question) {
+    return forms::msgBox(codec::toUnicode(question), forms::msg::YesNo | forms::msg::Question,
+                         title()) == forms::msg::Yes;
+}
+
 } // namespace wrenfold

@@ -15,6 +15,7 @@ public:
     void hideProgress() override;
     bool askEncryption(const std::string& prompt) override;
     void warn(const std::string& message) override;
+    bool askYesNo(const std::string& question) override;
 };
 
 } // namespace wrenfold

@@ -4,6 +4,7 @@
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Frame.h"
 #include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
 #include "lifecycle/forms/OptionButton.h"
 #include "lifecycle/forms/TextBox.h"
@@ -48,18 +49,21 @@ PrefForm::PrefForm() : forms::Form(QStringLiteral("PrefForm")) {
     setCaption(QStringLiteral("Enter Your Preferences Here"));
     setBorder(Border::FixedSingle);
     setShowInTaskbar(false);
-    setClientSize(4140, 2700);
+    // Wider and taller than the classic dialog: the cipher group holds the sealed form on a
+    // line of its own above the classic pair, and the buttons sit in a row below it. The
+    // owner box, both groups and the button row share one right edge.
+    setClientSize(4380, 3420);
 
     Label3 = new forms::Label(this, "Label3", {0, 120, 1455, 255}, "This diary belongs to");
     // The stand-in for the designed font is a little wider: the caption keeps to one line and
     // the label grows to fit it, into the gap before the owner box.
     Label3->setWrap(false);
     Label3->setAutoSize(true);
-    OwnerText = new forms::TextBox(this, "OwnerText", {1560, 120, 2535, 285});
+    OwnerText = new forms::TextBox(this, "OwnerText", {1560, 120, 2700, 285});
     // Where even the gap is too small, the box starts a little later.
     forms::keepClearOf(*OwnerText, Label3->x() + Label3->captionWidth());
 
-    Frame1 = new forms::Frame(this, "Frame1", {120, 600, 3735, 735}, "Save at regular intervals?");
+    Frame1 = new forms::Frame(this, "Frame1", {120, 600, 4140, 735}, "Save at regular intervals?");
     BackupYes = new forms::OptionButton(Frame1, "BackupYes", {240, 360, 615, 255}, "Yes");
     BackupNo = new forms::OptionButton(Frame1, "BackupNo", {1080, 360, 615, 255}, "No");
     Label1 = new forms::Label(Frame1, "Label1", {1920, 360, 495, 255}, "Every");
@@ -73,16 +77,19 @@ PrefForm::PrefForm() : forms::Form(QStringLiteral("PrefForm")) {
         option->resize(std::max(option->width(), option->sizeHint().width()), option->height());
     }
 
-    Frame5 = new forms::Frame(this, "Frame5", {120, 1560, 1335, 975}, "Encrypt");
+    Frame5 = new forms::Frame(this, "Frame5", {120, 1560, 4140, 1140}, "Encrypt");
+    EncryptOption.add(SealedOption,
+                      new forms::OptionButton(Frame5, "EncryptOption(2)", {240, 360, 3780, 300},
+                                              "Sealed with your password (recommended)"));
     EncryptOption.add(
-        1, new forms::OptionButton(Frame5, "EncryptOption(1)", {360, 240, 735, 300}, "Yes"));
+        1, new forms::OptionButton(Frame5, "EncryptOption(1)", {240, 720, 735, 300}, "Yes"));
     EncryptOption.add(
-        0, new forms::OptionButton(Frame5, "EncryptOption(0)", {360, 600, 735, 300}, "No"));
+        0, new forms::OptionButton(Frame5, "EncryptOption(0)", {1080, 720, 735, 300}, "No"));
 
-    ChPasswordButton = new forms::CommandButton(this, "ChPasswordButton", {1800, 1680, 2055, 300},
+    ChPasswordButton = new forms::CommandButton(this, "ChPasswordButton", {120, 2880, 1815, 375},
                                                 "Change Password");
-    OKButton = new forms::CommandButton(this, "OKButton", {1800, 2160, 855, 375}, "OK");
-    CancelButton = new forms::CommandButton(this, "CancelButton", {3000, 2160, 855, 375}, "Cancel");
+    OKButton = new forms::CommandButton(this, "OKButton", {2445, 2880, 855, 375}, "OK");
+    CancelButton = new forms::CommandButton(this, "CancelButton", {3405, 2880, 855, 375}, "Cancel");
 
     // The flag and the OfferSave pair are never shown; they lie outside the client area too.
     PreferenceOption = new forms::OptionButton(this, "PreferenceOption", {5000, 120, 375, 375});
@@ -119,11 +126,25 @@ PrefForm::PrefForm() : forms::Form(QStringLiteral("PrefForm")) {
 }
 
 bool PrefForm::cipherChoice() const {
-    return EncryptOption[1]->value();
+    return sealChoice() ? classicYes_ : EncryptOption[1]->value();
+}
+
+bool PrefForm::sealChoice() const {
+    return EncryptOption[SealedOption]->value();
 }
 
 void PrefForm::selectCipherChoice(bool yes) {
-    EncryptOption[yes ? 1 : 0]->setValue(true);
+    selectEncryption(false, yes);
+}
+
+void PrefForm::selectEncryption(bool sealed, bool classicYes) {
+    selectingEncryption_ = true;
+    if (sealed) {
+        // The classic choice is kept behind the sealed one.
+        EncryptOption[classicYes ? 1 : 0]->setValue(true);
+    }
+    EncryptOption[sealed ? SealedOption : (classicYes ? 1 : 0)]->setValue(true);
+    selectingEncryption_ = false;
 }
 
 void PrefForm::UpdatePrefForm() {
@@ -147,7 +168,8 @@ void PrefForm::OKButton_Click() {
     showAndEnableMainWindow();
 
     AppState& state = appState();
-    state.EncipherOn = EncryptOption[1]->value();
+    state.EncipherOn = cipherChoice();
+    state.SealOn = sealChoice();
 
     const auto period = BackupYes->value() ? acceptedPeriod(BackupPeriodText->text())
                                            : std::optional<std::int16_t>();
@@ -200,8 +222,31 @@ void PrefForm::BackupPeriodText_KeyDown(int key) {
     }
 }
 
-void PrefForm::EncryptOption_Click(int) {
+void PrefForm::EncryptOption_Click(int index) {
     OKButton->setDefault(true);
+    if (index == SealedOption && chosenEncryption_ != SealedOption && !selectingEncryption_ &&
+        !confirmSealing()) {
+        // No: back to the choice before, which asks nothing.
+        selectingEncryption_ = true;
+        EncryptOption[chosenEncryption_]->setValue(true);
+        selectingEncryption_ = false;
+        return;
+    }
+    chosenEncryption_ = index;
+    if (index != SealedOption) {
+        classicYes_ = index == 1;
+    }
+}
+
+bool PrefForm::confirmSealing() {
+    const std::string& user = appState().UserName;
+    const QString title =
+        user.empty() ? QStringLiteral("Wrenfold") : forms::MessageTitle(std::string_view(user));
+    return forms::msgBox(QStringLiteral("A sealed diary opens only with your password, and a "
+                                        "forgotten password cannot be recovered by anyone, "
+                                        "not even by Wrenfold.\nSeal your diary with your "
+                                        "password?"),
+                         forms::msg::YesNo | forms::msg::Exclamation, title) == forms::msg::Yes;
 }
 
 void PrefForm::BackupYes_Click() {

@@ -32,10 +32,16 @@ public:
     // the preferences reader), then hides the dialog and enables the main window.
     void UpdatePrefForm();
 
-    // The cipher choice: EncryptOption(1) "Yes" selected.
+    // The classic cipher choice: EncryptOption(1) "Yes" selected; while the sealed form is
+    // selected, the classic choice selected before it.
     bool cipherChoice() const;
+    // The sealed form chosen: EncryptOption(2) selected.
+    bool sealChoice() const;
     // Selects EncryptOption(1) for true, EncryptOption(0) for false, as a click does.
     void selectCipherChoice(bool yes);
+    // Selects the sealed form when sealed, else the classic choice, as a click does but
+    // without the question that the user's choice of the sealed form asks.
+    void selectEncryption(bool sealed, bool classicYes);
 
     void Unload() override;
 
@@ -48,8 +54,9 @@ public:
     forms::TextBox* BackupPeriodText = nullptr;
     forms::Label* Label2 = nullptr;
     forms::Frame* Frame5 = nullptr;
-    // 1 "Yes", 0 "No".
+    // 2 "Sealed with your password (recommended)", 1 "Yes" (the line cipher), 0 "No".
     forms::ControlArray<forms::OptionButton> EncryptOption{QStringLiteral("EncryptOption")};
+    static constexpr int SealedOption = 2;
     forms::CommandButton* ChPasswordButton = nullptr;
     forms::CommandButton* OKButton = nullptr;
     forms::CommandButton* CancelButton = nullptr;
@@ -68,6 +75,14 @@ private:
     void EncryptOption_Click(int index);
     void BackupYes_Click();
     void BackupNo_Click();
+    // Asks the user to confirm the sealed form: true for Yes.
+    bool confirmSealing();
+
+    // The member of EncryptOption last settled on, and the classic choice last selected.
+    int chosenEncryption_ = 0;
+    bool classicYes_ = false;
+    // Set while the program selects a member of EncryptOption, which asks nothing.
+    bool selectingEncryption_ = false;
 };
 
 // The preferences dialog of this run.

@@ -27,6 +27,7 @@ FormPreferences shownPreferences() {
         shown.pageFontSize = static_cast<float>(box->fontSize());
     }
     shown.cipherChoice = prefForm()->cipherChoice();
+    shown.sealChoice = prefForm()->sealChoice();
     return shown;
 }
 
@@ -45,7 +46,7 @@ void showPageFont(const FormPreferences& forms) {
 void showPreferences(const FormPreferences& forms) {
     showPageFont(forms);
     PrefForm& dialog = *prefForm();
-    dialog.selectCipherChoice(forms.cipherChoice);
+    dialog.selectEncryption(forms.sealChoice, forms.cipherChoice);
     dialog.UpdatePrefForm();
 }
 

@@ -12,7 +12,8 @@ FormPreferences shownPreferences();
 void showPageFont(const FormPreferences& forms);
 
 // Puts what the preferences reader gave on the forms: the page font on the page box, the
-// cipher choice selected as a click does; then refills the dialog (UpdatePrefForm).
+// cipher choice (the sealed form or the classic choice) selected as a click does; then
+// refills the dialog (UpdatePrefForm).
 void showPreferences(const FormPreferences& forms);
 
 // Reads the preferences file into AppState and the forms (GetPreferences, then

@@ -20,14 +20,6 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-std::string folderOf(const FileSystem& files, const std::string& path) {
-    const auto cut = path.find_last_of(std::string{files.separator(), '/'});
-    if (cut == std::string::npos) {
-        return files.workingDirectory();
-    }
-    return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
-}
-
 bool allDigits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -162,7 +154,7 @@ bool keep(StorageContext& context, BackupReason reason, std::vector<std::string>
         return true;
     }
     const std::string today = context.clock.isoDateToday();
-    const std::string diaryFolder = folderOf(files, state.DiaryPath);
+    const std::string diaryFolder = FolderOfFile(files, state.DiaryPath);
     if (reason == BackupReason::FirstSaveOfDay) {
         if (state.BackupDate == today) {
             return true;
@@ -191,6 +183,14 @@ bool keep(StorageContext& context, BackupReason reason, std::vector<std::string>
 }
 
 } // namespace
+
+std::string FolderOfFile(const FileSystem& files, const std::string& path) {
+    const auto cut = path.find_last_of(std::string{files.separator(), '/'});
+    if (cut == std::string::npos) {
+        return files.workingDirectory();
+    }
+    return cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
+}
 
 std::string BackupFolder(const FileSystem& files, const std::string& diaryFolder,
                          const std::string& user) {
@@ -289,7 +289,7 @@ Status KeepVersion(FileSystem& files, const std::string& diaryPath, const std::s
     if (user.empty()) {
         return Status::failure("No user is named, so there is no folder for the versions.");
     }
-    const std::string diaryFolder = folderOf(files, diaryPath);
+    const std::string diaryFolder = FolderOfFile(files, diaryPath);
     const std::string parent = files.join(diaryFolder, BackupsFolderName);
     if (Status status = files.ensureFolder(parent, false); !status) {
         return status;

@@ -33,6 +33,9 @@ struct KeptVersion {
     int number = 1;   // 1 for the day's first version, 2 for the second, ...
 };
 
+// The folder a path names its file in (the working directory for a bare name).
+std::string FolderOfFile(const FileSystem& files, const std::string& path);
+
 // The folder that holds the user's versions, in the folder of the diary files.
 std::string BackupFolder(const FileSystem& files, const std::string& diaryFolder,
                          const std::string& user);

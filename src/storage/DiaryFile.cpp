@@ -10,6 +10,7 @@
 #include "storage/KeptCopy.h"
 #include "storage/Percent.h"
 #include "storage/PreferencesFile.h"
+#include "storage/ReadableCopies.h"
 #include "storage/SaveWriting.h"
 #include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
@@ -336,6 +337,7 @@ SaveWritingWork writeSave(const AppState& now, std::string bytes, bool sealing, 
         (sealing != now.DiarySealed ||
          (!sealing && (enciphered != now.DiaryEnciphered || utf8 != now.DiaryInUtf8)));
     const bool toldBefore = now.BackupFailureTold;
+    const DiaryFileForm before = DiaryFileFormOf(now);
     return [=, bytes = std::move(bytes)](StorageContext& writer) mutable -> SaveWritingEnd {
         std::vector<std::string> backupMessages;
         KeepVersionBeforeSave(writer, formChanges, backupMessages);
@@ -367,6 +369,9 @@ SaveWritingWork writeSave(const AppState& now, std::string bytes, bool sealing, 
             context.host.setBusyPointer(false);
             for (const auto& message : told) {
                 context.host.warn(message);
+            }
+            if (saved) {
+                OfferToRemoveReadableCopies(context, before);
             }
         };
     };

@@ -15,6 +15,7 @@ public:
     void hideProgress() override {}
     bool askEncryption(const std::string&) override { return false; }
     void warn(const std::string&) override {}
+    bool askYesNo(const std::string&) override { return false; }
 };
 
 } // namespace wrenfold

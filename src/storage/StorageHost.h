@@ -7,8 +7,9 @@
 namespace wrenfold {
 
 // What storage asks of the windows while it works: showing its progress, telling the user
-// and asking the encryption question. Everything else goes in and out of storage as values.
-// The program implements it on its forms; storage tests on plain fields. All texts are UTF-8.
+// and asking the encryption question and others. Everything else goes in and out of storage as
+// values. The program implements it on its forms; storage tests on plain fields. All texts are
+// UTF-8.
 class StorageHost {
 public:
     virtual ~StorageHost() = default;
@@ -25,6 +26,9 @@ public:
     virtual bool askEncryption(const std::string& prompt) = 0;
     // A message box titled MessageTitle with the OK button and the exclamation icon.
     virtual void warn(const std::string& message) = 0;
+    // A message box titled MessageTitle with Yes and No (Yes the default) and the question
+    // icon: true for Yes.
+    virtual bool askYesNo(const std::string& question) = 0;
 };
 
 } // namespace wrenfold

@@ -129,14 +129,15 @@ class Day:
 
         prefs = self.wait_window("Enter Your Preferences Here")
         self.screen.activate(prefs)
-        # The owner box at 1560, 120 twips, 2535 x 285.
+        # The owner box at 1560, 120 twips, 2700 x 285.
         self.screen.click(prefs, (1560 + 300) // PIXELS, (120 + 140) // PIXELS)
         self.screen.type(OWNER)
-        # "Yes" of "Encrypt": EncryptOption(1) at 360, 240 in the frame at 120, 1560.
-        self.screen.click(prefs, (120 + 360 + 150) // PIXELS, (1560 + 240 + 150) // PIXELS)
+        # "Yes" of "Encrypt" (the classic cipher): EncryptOption(1) at 240, 720 in the frame at
+        # 120, 1560.
+        self.screen.click(prefs, (120 + 240 + 150) // PIXELS, (1560 + 720 + 150) // PIXELS)
         self.shot("preferences")
-        # OK at 1800, 2160 twips, 855 x 375.
-        self.screen.click(prefs, (1800 + 855 // 2) // PIXELS, (2160 + 375 // 2) // PIXELS)
+        # OK at 2445, 2880 twips, 855 x 375.
+        self.screen.click(prefs, (2445 + 855 // 2) // PIXELS, (2880 + 375 // 2) // PIXELS)
 
     def main_window_minimised(self, refused=(), again=None):
         """Waits for the main window to come up minimised. A dialog of refused shown instead

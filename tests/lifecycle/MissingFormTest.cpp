@@ -105,6 +105,8 @@ TEST_F(MissingFormTest, NewWithOkCreatesTheUserAndStartsADiaryOfOnePage) {
             // The dialog as designed, Cancel the default.
             EXPECT_EQ(prefForm()->defaultButton(), prefForm()->CancelButton);
             EXPECT_EQ(prefForm()->BackupPeriodText->text(), "10");
+            EXPECT_TRUE(prefForm()->EncryptOption[0]->value()) << "a new user starts on No";
+            EXPECT_FALSE(prefForm()->sealChoice());
         })
         .typeInto("OwnerText", "Newbie N.")
         .click("OKButton");
@@ -130,6 +132,7 @@ TEST_F(MissingFormTest, NewWithOkCreatesTheUserAndStartsADiaryOfOnePage) {
     EXPECT_EQ(lines[2], "Newbie N.");
     EXPECT_EQ(lines[5], "False") << "neither autosave option was chosen";
     EXPECT_EQ(lines[10], " 1") << "rewritten by the start-up with the one page";
+    EXPECT_FALSE(appState().SealOn);
 
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(main.isMinimised());

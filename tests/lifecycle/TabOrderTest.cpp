@@ -66,7 +66,7 @@ const Dialog Dialogs[] = {
      [] { return prefForm().get(); },
      "OwnerText",
      // A frame's options are one stop, at the first of them; the arrow keys move between them.
-     {"OwnerText", "BackupYes", "BackupPeriodText", "EncryptOption(1)", "ChPasswordButton",
+     {"OwnerText", "BackupYes", "BackupPeriodText", "EncryptOption(2)", "ChPasswordButton",
       "OKButton", "CancelButton"}},
     {"PassChangeForm",
      [] {

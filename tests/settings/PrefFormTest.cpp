@@ -7,12 +7,17 @@
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Frame.h"
 #include "lifecycle/forms/Label.h"
+#include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/OptionButton.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/Timer.h"
+#include "settings/PreferencesOnForms.h"
 #include "support/StartUpFixture.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,8 +35,8 @@ TEST(PrefFormDesign, IsCreatedWithItsDesignedControlsAndValues) {
     EXPECT_EQ(form.caption(), "Enter Your Preferences Here");
     EXPECT_EQ(form.border(), forms::Form::Border::FixedSingle);
     EXPECT_FALSE(form.showsInTaskbar());
-    EXPECT_EQ(form.clientWidth(), 4140);
-    EXPECT_EQ(form.clientHeight(), 2700);
+    EXPECT_EQ(form.clientWidth(), 4380);
+    EXPECT_EQ(form.clientHeight(), 3420);
     EXPECT_EQ(form.font().family(), "MS Sans Serif");
     EXPECT_DOUBLE_EQ(form.font().pointSizeF(), 8.25);
 
@@ -52,19 +57,20 @@ TEST(PrefFormDesign, IsCreatedWithItsDesignedControlsAndValues) {
     EXPECT_GE(form.Label3->width(), form.Label3->sizeHint().width());
 
     const std::vector<Place> places = {
-        {form.OwnerText, &form, {1560, 120, 2535, 285}, form.OwnerText->text()},
-        {form.Frame1, &form, {120, 600, 3735, 735}, form.Frame1->caption()},
+        {form.OwnerText, &form, {1560, 120, 2700, 285}, form.OwnerText->text()},
+        {form.Frame1, &form, {120, 600, 4140, 735}, form.Frame1->caption()},
         {form.BackupYes, form.Frame1, {240, 360, 615, 255}, form.BackupYes->text()},
         {form.BackupNo, form.Frame1, {1080, 360, 615, 255}, form.BackupNo->text()},
         {form.Label1, form.Frame1, {1920, 360, 495, 255}, form.Label1->caption()},
         {form.BackupPeriodText, form.Frame1, {2400, 360, 495, 285}, form.BackupPeriodText->text()},
         {form.Label2, form.Frame1, {3000, 360, 615, 255}, form.Label2->caption()},
-        {form.Frame5, &form, {120, 1560, 1335, 975}, form.Frame5->caption()},
-        {form.EncryptOption[1], form.Frame5, {360, 240, 735, 300}, form.EncryptOption[1]->text()},
-        {form.EncryptOption[0], form.Frame5, {360, 600, 735, 300}, form.EncryptOption[0]->text()},
-        {form.ChPasswordButton, &form, {1800, 1680, 2055, 300}, form.ChPasswordButton->caption()},
-        {form.OKButton, &form, {1800, 2160, 855, 375}, form.OKButton->caption()},
-        {form.CancelButton, &form, {3000, 2160, 855, 375}, form.CancelButton->caption()},
+        {form.Frame5, &form, {120, 1560, 4140, 1140}, form.Frame5->caption()},
+        {form.EncryptOption[2], form.Frame5, {240, 360, 3780, 300}, form.EncryptOption[2]->text()},
+        {form.EncryptOption[1], form.Frame5, {240, 720, 735, 300}, form.EncryptOption[1]->text()},
+        {form.EncryptOption[0], form.Frame5, {1080, 720, 735, 300}, form.EncryptOption[0]->text()},
+        {form.ChPasswordButton, &form, {120, 2880, 1815, 375}, form.ChPasswordButton->caption()},
+        {form.OKButton, &form, {2445, 2880, 855, 375}, form.OKButton->caption()},
+        {form.CancelButton, &form, {3405, 2880, 855, 375}, form.CancelButton->caption()},
     };
     const char* texts[] = {"",
                            "Save at regular intervals?",
@@ -74,6 +80,7 @@ TEST(PrefFormDesign, IsCreatedWithItsDesignedControlsAndValues) {
                            "10",
                            "minutes",
                            "Encrypt",
+                           "Sealed with your password (recommended)",
                            "Yes",
                            "No",
                            "Change Password",
@@ -112,7 +119,9 @@ TEST(PrefFormDesign, IsCreatedWithItsDesignedControlsAndValues) {
     EXPECT_TRUE(form.BackupPeriodText->isEnabled());
     EXPECT_TRUE(form.EncryptOption[0]->value());
     EXPECT_FALSE(form.EncryptOption[1]->value());
+    EXPECT_FALSE(form.EncryptOption[2]->value());
     EXPECT_FALSE(form.cipherChoice());
+    EXPECT_FALSE(form.sealChoice()) << "a new user starts on No";
     EXPECT_TRUE(form.ChPasswordButton->isEnabled());
     EXPECT_EQ(form.defaultButton(), form.CancelButton) << "the designed values are no user's";
 
@@ -125,6 +134,55 @@ TEST(PrefFormDesign, IsCreatedWithItsDesignedControlsAndValues) {
     EXPECT_EQ(form.OfferSaveOption[1]->text(), "No");
     EXPECT_FALSE(form.OfferSaveOption[0]->value());
     EXPECT_TRUE(form.OfferSaveOption[1]->value());
+}
+
+// The cipher group and the button row as the user sees them, at any screen scaling: every
+// caption fits its control on one line, no two controls overlap, and each lies inside the
+// dialog (or its frame). Before the sealed form the group was a narrow box beside the
+// buttons; the sealed form's caption needs the whole width.
+TEST(PrefFormDesign, TheCipherGroupAndTheButtonsFitTheirCaptionsWithoutOverlapping) {
+    forms::FormSlot<PrefForm> slot;
+    PrefForm& form = *slot;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    struct Row {
+        QWidget* container;
+        std::vector<QWidget*> controls;
+    };
+    const Row rows[] = {
+        {form.Frame5, {form.EncryptOption[2], form.EncryptOption[1], form.EncryptOption[0]}},
+        {&form,
+         {form.Frame1, form.Frame5, form.ChPasswordButton, form.OKButton, form.CancelButton}},
+    };
+    for (const Row& row : rows) {
+        for (std::size_t i = 0; i < row.controls.size(); ++i) {
+            const QWidget* a = row.controls[i];
+            SCOPED_TRACE(a->objectName().toStdString());
+            EXPECT_TRUE(row.container->rect().contains(a->geometry()));
+            if (const auto* button = qobject_cast<const QAbstractButton*>(a)) {
+                // An option needs its indicator and caption; a command button its caption and
+                // a margin (its size hint asks for a wider button than any caption needs).
+                const int needed = qobject_cast<const QRadioButton*>(a) != nullptr
+                                       ? a->sizeHint().width()
+                                       : a->fontMetrics().horizontalAdvance(button->text()) +
+                                             2 * a->fontMetrics().averageCharWidth();
+                EXPECT_GE(a->width(), needed) << "the caption is cut off";
+                EXPECT_GE(a->height(), a->fontMetrics().height());
+            }
+            for (std::size_t j = i + 1; j < row.controls.size(); ++j) {
+                EXPECT_FALSE(a->geometry().intersects(row.controls[j]->geometry()))
+                    << "overlaps " << row.controls[j]->objectName().toStdString();
+            }
+        }
+    }
+    // One right edge for the owner box, both groups and the button row.
+    const int right = form.OwnerText->geometry().right();
+    for (const QWidget* control :
+         {static_cast<QWidget*>(form.Frame1), static_cast<QWidget*>(form.Frame5),
+          static_cast<QWidget*>(form.CancelButton)}) {
+        EXPECT_EQ(control->geometry().right(), right) << control->objectName().toStdString();
+    }
 }
 
 TEST(PrefFormPeriod, IsANumberAboveZeroRoundedHalfToEvenWithinSixteenBits) {
@@ -347,6 +405,107 @@ TEST_F(PrefFormTest, OkTakesTheOwnerTheCipherAndOfferSaveAndWritesTheFile) {
     EXPECT_EQ(lines[2], "Anna B.");
     EXPECT_EQ(lines[3], "True");
     EXPECT_EQ(lines[9], "True");
+}
+
+// The sealed form, chosen by the user: a question says that a forgotten password cannot be
+// recovered; Yes keeps the choice, which OK takes into SealOn and which the dialog shows when it
+// is opened again.
+TEST_F(PrefFormTest, ChoosingTheSealedFormAsksAndYesKeepsItForOkAndTheNextOpening) {
+    ScriptedUser user;
+    user.whenFormShown("PrefForm").click("EncryptOption(1)").click("EncryptOption(2)");
+    user.whenMessageBox("cannot be recovered").answer(forms::msg::Yes);
+    user.whenFormShown("PrefForm")
+        .run([](QWidget*) {
+            EXPECT_TRUE(prefForm()->EncryptOption[2]->value());
+            EXPECT_TRUE(prefForm()->sealChoice());
+            EXPECT_TRUE(prefForm()->cipherChoice()) << "the classic choice is kept behind it";
+            EXPECT_FALSE(appState().SealOn) << "nothing is taken before OK";
+        })
+        .click("OKButton");
+    runPreferences();
+    ASSERT_TRUE(user.finished()) << user.report().toStdString();
+    ASSERT_EQ(user.messagesSeen().size(), 1);
+    EXPECT_EQ(user.messagesSeen()[0].toStdString(),
+              "A sealed diary opens only with your password, and a forgotten password cannot be "
+              "recovered by anyone, not even by Wrenfold.\nSeal your diary with your password?");
+    EXPECT_TRUE(appState().SealOn);
+    EXPECT_TRUE(appState().EncipherOn);
+    EXPECT_TRUE(shownPreferences().sealChoice);
+
+    // Opened again: the sealed form is shown, and clicking it again asks nothing.
+    openPreferences([](ScriptedUser::Step& step) {
+        step.run([](QWidget*) {
+                EXPECT_TRUE(prefForm()->EncryptOption[2]->value());
+                EXPECT_FALSE(prefForm()->EncryptOption[1]->value());
+                EXPECT_FALSE(prefForm()->EncryptOption[0]->value());
+            })
+            .click("EncryptOption(2)")
+            .click("EncryptOption(0)")
+            .click("OKButton");
+    });
+    EXPECT_FALSE(appState().SealOn) << "back to a classic form";
+    EXPECT_FALSE(appState().EncipherOn);
+}
+
+// No goes back to the choice the dialog had before, and nothing changes in memory.
+TEST_F(PrefFormTest, NoToTheSealedFormGoesBackToTheChoiceBefore) {
+    for (const int before : {0, 1}) {
+        SCOPED_TRACE(before == 1 ? "Yes before" : "No before");
+        ScriptedUser user;
+        user.whenFormShown("PrefForm")
+            .click(QStringLiteral("EncryptOption(%1)").arg(before))
+            .click("EncryptOption(2)");
+        user.whenMessageBox("cannot be recovered").answer(forms::msg::No);
+        user.whenFormShown("PrefForm")
+            .run([before](QWidget*) {
+                EXPECT_TRUE(prefForm()->EncryptOption[before]->value());
+                EXPECT_FALSE(prefForm()->sealChoice());
+            })
+            .click("OKButton");
+        runPreferences();
+        ASSERT_TRUE(user.finished()) << user.report().toStdString();
+        EXPECT_EQ(user.messagesSeen().size(), 1);
+        EXPECT_FALSE(appState().SealOn);
+        EXPECT_EQ(appState().EncipherOn, before == 1);
+        EXPECT_FALSE(shownPreferences().sealChoice);
+    }
+}
+
+// The sealed form reached with the arrow keys asks as a click does.
+TEST_F(PrefFormTest, TheArrowKeysToTheSealedFormAskToo) {
+    ScriptedUser user;
+    user.whenFormShown("PrefForm").click("EncryptOption(1)").press(Qt::Key_Up);
+    user.whenMessageBox("cannot be recovered").answer(forms::msg::No);
+    user.whenFormShown("PrefForm")
+        .run([](QWidget*) { EXPECT_TRUE(prefForm()->EncryptOption[1]->value()); })
+        .click("CancelButton");
+    runPreferences();
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+}
+
+// Filling the dialog (from the preferences read, or a Cancel that reads them back) selects the
+// sealed form without asking; the classic choice behind it is kept for the forms.
+TEST_F(PrefFormTest, TheProgramSelectsTheSealedFormWithoutAsking) {
+    // Questions would be answered, and seen.
+    ScriptedUser user;
+    for (int i = 0; i < 4; ++i) {
+        user.whenMessageBox().answer(forms::msg::Yes);
+    }
+    PrefForm& prefs = *prefForm();
+    for (const bool classicYes : {true, false}) {
+        SCOPED_TRACE(classicYes ? "classic Yes" : "classic No");
+        showPreferences(FormPreferences{"Arial", 10.0f, classicYes, true});
+        EXPECT_TRUE(prefs.sealChoice());
+        EXPECT_EQ(prefs.cipherChoice(), classicYes);
+        EXPECT_FALSE(prefs.isVisible());
+        const FormPreferences shown = shownPreferences();
+        EXPECT_TRUE(shown.sealChoice);
+        EXPECT_EQ(shown.cipherChoice, classicYes);
+    }
+    showPreferences(FormPreferences{"Arial", 10.0f, true, false});
+    EXPECT_FALSE(prefs.sealChoice());
+    EXPECT_TRUE(prefs.EncryptOption[1]->value());
+    EXPECT_TRUE(user.messagesSeen().isEmpty()) << user.messagesSeen().join("|").toStdString();
 }
 
 TEST_F(PrefFormTest, OkWritesTheFileEvenWhenNothingChanged) {

@@ -15,7 +15,7 @@ namespace wrenfold::test {
 // caller hands storage and puts back on the forms, held in plain fields. Every call is noted
 // by name in calls ("setBusyPointer", "warn", ...); those that change what the user sees are
 // described in log as well ("busy", "default pointer", "caption:...", "show:...",
-// "progress:...", "hide", "display", "warn:...").
+// "progress:...", "hide", "display", "warn:...", "ask:...").
 class FakeStorageHost final : public StorageHost {
 public:
     // Main window.
@@ -38,6 +38,8 @@ public:
     bool encryptionAnswer = false;
     std::vector<std::string> encryptionPrompts;
     std::vector<std::string> warnings;
+    bool questionAnswer = false; // the answer to every askYesNo
+    std::vector<std::string> questions;
     // Runs inside each call that shows a message box, as a handler would while it is open.
     std::function<void()> whileMessageShown;
     // Runs when the progress window is shown (centring it lets events run).
@@ -83,6 +85,14 @@ public:
         if (whileMessageShown) {
             whileMessageShown();
         }
+    }
+    bool askYesNo(const std::string& question) override {
+        note("askYesNo", "ask:" + question);
+        questions.push_back(question);
+        if (whileMessageShown) {
+            whileMessageShown();
+        }
+        return questionAnswer;
     }
 
     // ---- What the callers do around storage, on the fields ----

@@ -60,6 +60,10 @@ public:
         forms::msgBox(codec::toUnicode(message), forms::msg::OkOnly | forms::msg::Exclamation,
                       forms::MessageTitle(appState().UserName));
     }
+    bool askYesNo(const std::string& question) override {
+        return forms::msgBox(codec::toUnicode(question), forms::msg::YesNo | forms::msg::Question,
+                             forms::MessageTitle(appState().UserName)) == forms::msg::Yes;
+    }
 };
 
 // ---- The user's files, written and read by an encoder of the tests' own ----

@@ -131,6 +131,7 @@ TEST_F(AccessibleNamesTest, PreferencesDialogNamesBoxesByLabelsAndOptionsByTheir
         {form.BackupYes, "Save at regular intervals?: Yes"},
         {form.BackupNo, "Save at regular intervals?: No"},
         {form.BackupPeriodText->editor(), "Every"},
+        {form.EncryptOption[2], "Encrypt: Sealed with your password (recommended)"},
         {form.EncryptOption[1], "Encrypt: Yes"},
         {form.EncryptOption[0], "Encrypt: No"},
         {form.ChPasswordButton, "Change Password"},

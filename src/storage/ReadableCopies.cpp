@@ -1,0 +1,172 @@
+#include "storage/ReadableCopies.h"
+
+#include "storage/AppState.h"
+#include "storage/Backups.h"
+#include "storage/KeptCopy.h"
+#include "storage/SaveWriting.h"
+#include "storage/SealedEnvelope.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace wrenfold {
+
+namespace {
+
+constexpr std::string_view CopySuffixes[] = {DamagedCopySuffix, ChangedCopySuffix,
+                                             UnsavedCopySuffix};
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::string nameOf(const FileSystem& files, const std::string& path) {
+    const auto cut = path.find_last_of(std::string{files.separator(), '/'});
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Whether name is one of the copies kept beside the file diaryName: diaryName and a suffix,
+// then nothing or "-" and a number from 2 on, as the copies are numbered.
+bool isKeptCopyName(const std::string& diaryName, const std::string& name) {
+    if (name.size() <= diaryName.size() || name.compare(0, diaryName.size(), diaryName) != 0) {
+        return false;
+    }
+    const std::string_view rest = std::string_view(name).substr(diaryName.size());
+    for (const std::string_view suffix : CopySuffixes) {
+        if (rest.substr(0, suffix.size()) != suffix) {
+            continue;
+        }
+        const std::string_view number = rest.substr(suffix.size());
+        if (number.empty()) {
+            return true;
+        }
+        const std::string_view digits = number.substr(1);
+        return number[0] == '-' && !digits.empty() && digits.size() <= 6 && digits[0] != '0' &&
+               std::all_of(digits.begin(), digits.end(),
+                           [](char c) { return c >= '0' && c <= '9'; }) &&
+               digits != "1";
+    }
+    return false;
+}
+
+// Adds path when the file there holds something that does not begin as a sealed file; a
+// missing file is passed over, one that cannot be read is told.
+bool addWhenReadable(FileSystem& files, const std::string& path, ReadableCopies& copies) {
+    if (!files.identify(path).exists) {
+        return false;
+    }
+    std::string bytes;
+    if (Status status = files.readFile(path, bytes); !status) {
+        copies.unchecked.push_back(status.message());
+        return false;
+    }
+    if (bytes.empty() || sealed::looksSealed(bytes)) {
+        return false;
+    }
+    copies.paths.push_back(path);
+    return true;
+}
+
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (const auto& item : items) {
+        text += "\n" + item;
+    }
+    return text;
+}
+
+std::string offerText(const ReadableCopies& copies) {
+    std::vector<std::string> paths;
+    for (const auto& path : copies.paths) {
+        paths.push_back(quoted(path));
+    }
+    std::string text = "Your diary is now sealed with your password. These older files in its "
+                       "folder still hold it in a form that can be read without the password:\n" +
+                       listed(paths) + "\n\n";
+    if (!copies.unchecked.empty()) {
+        text += "Wrenfold could not look into these, which may hold it too:\n" +
+                listed(copies.unchecked) + "\n\n";
+    }
+    if (copies.versions > 0) {
+        text += "The versions from the backups folder are your diary as it was on earlier "
+                "days: without them you cannot go back to those days.\n\n";
+    }
+    return text + "Remove these files now?";
+}
+
+} // namespace
+
+ReadableCopies FindReadableCopies(FileSystem& files, const AppState& state) {
+    ReadableCopies copies;
+    if (!state.TempPath.empty() && state.TempPath != state.DiaryPath) {
+        addWhenReadable(files, state.TempPath, copies);
+    }
+
+    const std::string folder = FolderOfFile(files, state.DiaryPath);
+    const std::string diaryName = nameOf(files, state.DiaryPath);
+    std::vector<std::string> names;
+    if (Status status = files.listFiles(folder, names); !status) {
+        copies.unchecked.push_back(status.message());
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        if (isKeptCopyName(diaryName, name)) {
+            addWhenReadable(files, files.join(folder, name), copies);
+        }
+    }
+
+    std::vector<KeptVersion> versions;
+    if (Status status = ListBackups(files, folder, state.UserName, versions); !status) {
+        copies.unchecked.push_back(status.message());
+    }
+    for (const auto& version : versions) {
+        if (addWhenReadable(files, version.path, copies)) {
+            ++copies.versions;
+        }
+    }
+    return copies;
+}
+
+std::vector<std::string> RemoveFiles(FileSystem& files, const std::vector<std::string>& paths) {
+    std::vector<std::string> failures;
+    for (const auto& path : paths) {
+        if (Status status = files.removeFile(path); !status) {
+            failures.push_back(status.message());
+        }
+    }
+    return failures;
+}
+
+DiaryFileForm DiaryFileFormOf(const AppState& state) {
+    return {state.DiaryIdentity.exists && !state.DiaryUnreadable, state.DiarySealed};
+}
+
+void OfferToRemoveReadableCopies(StorageContext& context, const DiaryFileForm& before) {
+    const AppState& state = context.state;
+    if (!before.exists || before.sealed || !state.DiarySealed) {
+        return;
+    }
+    const ReadableCopies copies = FindReadableCopies(context.files, state);
+    if (copies.paths.empty()) {
+        if (!copies.unchecked.empty()) {
+            context.host.warn("Your diary is now sealed with your password. Wrenfold could not "
+                              "look into some older files in its folder, which may still hold "
+                              "it in a form that can be read without the password:\n" +
+                              listed(copies.unchecked));
+        }
+        return;
+    }
+    if (!context.host.askYesNo(offerText(copies))) {
+        return;
+    }
+    // A save started while the question was open writes beside these files: it ends first.
+    FinishSaveWriting(context);
+    const std::vector<std::string> failures = RemoveFiles(context.files, copies.paths);
+    if (!failures.empty()) {
+        context.host.warn("Some of the older files that hold your diary readably could not be "
+                          "removed:\n" +
+                          listed(failures));
+    }
+}
+
+} // namespace wrenfold
