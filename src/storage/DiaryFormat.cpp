@@ -306,16 +306,6 @@ void appendPlainPage(std::string& out, std::string_view page) {
     }
 }
 
-std::size_t estimatedSize(const std::vector<const DiaryEntry*>& entries) {
-    std::size_t size = EncipheredMarker.size() + LineEnd.size();
-    for (const DiaryEntry* entry : entries) {
-        // The date is written in the long date form, which may be longer than the text held.
-        size += entry->Memo.size() + entry->DateText.size() + 32 + entry->PageText.size() +
-                EntryTerminator.size() + 4 * LineEnd.size();
-    }
-    return size;
-}
-
 } // namespace
 
 bool HasUtf8Mark(std::string_view bytes) {
@@ -543,6 +533,28 @@ public:
     FileTexts& operator=(const FileTexts&) = delete;
 
     bool utf8() const { return utf8_; }
+    std::size_t size() const { return texts_.size(); }
+
+    // About the size of the file of these texts, reserved at once so that the file's bytes
+    // are hardly ever moved while it is built. An enciphered text grows by one for each
+    // character from 128 to 159, which only texts that are not ASCII hold; a plain page by a
+    // character for a lone CR or LF, or a line like the terminator, which the slack covers.
+    std::size_t fileSize(bool enciphered) const {
+        std::size_t size = Utf8Mark.size() + EncipheredMarker.size() + LineEnd.size();
+        for (const auto& entry : texts_) {
+            size += EntryTerminator.size() + 4 * LineEnd.size() + 16;
+            for (const std::string_view text : entry) {
+                size += text.size();
+                if (enciphered && !IsAscii(text)) {
+                    size += static_cast<std::size_t>(
+                        std::count_if(text.begin(), text.end(), [](char c) {
+                            return (static_cast<unsigned char>(c) & 0xE0) == 0x80;
+                        }));
+                }
+            }
+        }
+        return size;
+    }
     std::string_view memo(std::size_t i) const { return texts_[i][0]; }
     std::string_view date(std::size_t i) const { return texts_[i][1]; }
     std::string_view page(std::size_t i) const { return texts_[i][2]; }
@@ -574,7 +586,7 @@ DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool
     DiaryWriteOutcome outcome;
     const FileTexts texts(entries, enciphered, hooks);
     outcome.utf8 = texts.utf8();
-    out.reserve(out.size() + estimatedSize(entries));
+    out.reserve(out.size() + texts.fileSize(enciphered));
     if (outcome.utf8) {
         out.append(Utf8Mark);
     }
