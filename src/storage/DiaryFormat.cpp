@@ -488,6 +488,120 @@ DiaryReadResult ReadDiary(std::string_view bytes, const std::function<void(std::
     return result;
 }
 
+// ---- Reading piece by piece ----
+
+struct DiaryStreamReader::Reading {
+    // A piece of this size stays in the cache while it is read.
+    static constexpr std::size_t PieceSize = 256 * 1024;
+
+    std::function<void(std::size_t)> entryRead;
+    TextTaking taking;
+    std::size_t expectedEntries = 0;
+    std::string buffer = std::string(PieceSize, '\0');
+    std::size_t filled = 0; // bytes of the file in buffer
+    std::size_t offset = 0; // where the text begins in buffer (after the UTF-8 mark)
+    std::size_t unread = 0; // where the text not read yet begins, from offset
+    std::unique_ptr<FormReading> form;
+    bool enciphered = false;
+    bool gaveUp = false;
+    DiaryReadResult result;
+
+    // Reads what the buffer holds: up to its last LF while the file goes on (a piece never
+    // ends inside a line, nor between the CR and the LF of a line end), all of it at the end.
+    void read(bool end) {
+        if (gaveUp) {
+            return;
+        }
+        const std::string_view all(buffer.data(), filled);
+        if (!form) {
+            if (!end && all.find('\n') == std::string_view::npos) {
+                return; // the first line is not whole yet
+            }
+            if (all.empty()) {
+                gaveUp = true; // an empty file: nothing to read
+                return;
+            }
+            taking.utf8 = HasUtf8Mark(all);
+            offset = taking.utf8 ? Utf8Mark.size() : 0;
+            enciphered = IsEncipheredForm(all);
+            form =
+                std::make_unique<FormReading>(all.substr(offset), enciphered, &taking, entryRead);
+            form->reserve(expectedEntries);
+            unread = form->unread();
+        }
+        std::string_view text = all.substr(offset);
+        if (!end) {
+            const std::size_t lastLineEnd = text.rfind('\n');
+            if (lastLineEnd == std::string_view::npos || lastLineEnd < unread) {
+                return; // no line is whole yet
+            }
+            text = text.substr(0, lastLineEnd + 1);
+        }
+        form->rebase(text, unread);
+        form->read(!end);
+        if (form->damage().any()) {
+            gaveUp = true;
+            return;
+        }
+        if (end) {
+            result = form->finish(nullptr);
+            result.utf8 = taking.utf8;
+            gaveUp = result.damage.any();
+            return;
+        }
+        // The part not read yet goes to the start, for more of the file to follow it.
+        const std::size_t from = offset + form->unread();
+        std::memmove(buffer.data(), buffer.data() + from, filled - from);
+        filled -= from;
+        offset = 0;
+        unread = 0;
+    }
+};
+
+DiaryStreamReader::DiaryStreamReader(std::function<void(std::size_t)> entryRead,
+                                     const CodePage& codePage, std::size_t expectedEntries)
+    : reading_(std::make_unique<Reading>()) {
+    reading_->entryRead = std::move(entryRead);
+    reading_->taking.codePage = &codePage;
+    reading_->expectedEntries = expectedEntries;
+}
+
+DiaryStreamReader::~DiaryStreamReader() = default;
+
+char* DiaryStreamReader::room(std::size_t& size) {
+    std::string& buffer = reading_->buffer;
+    if (reading_->filled == buffer.size()) {
+        buffer.resize(buffer.size() * 2); // a line longer than what is held
+    }
+    size = buffer.size() - reading_->filled;
+    return buffer.data() + reading_->filled;
+}
+
+void DiaryStreamReader::took(std::size_t count) {
+    reading_->filled += count;
+    reading_->read(false);
+}
+
+void DiaryStreamReader::finish() {
+    reading_->read(true);
+}
+
+bool DiaryStreamReader::formKnown() const {
+    return reading_->form != nullptr;
+}
+
+bool DiaryStreamReader::enciphered() const {
+    return reading_->enciphered;
+}
+
+bool DiaryStreamReader::gaveUp() const {
+    return reading_->gaveUp;
+}
+
+DiaryReadResult DiaryStreamReader::take() {
+    return std::move(reading_->result);
+}
+
 DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciphered,
                              const DiaryWriteHooks& hooks, std::string& out) {
     std::vector<const DiaryEntry*> pointers;
