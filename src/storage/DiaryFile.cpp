@@ -171,8 +171,10 @@ bool streamBook(StorageContext& context, std::size_t& read) {
         }
         pump::pump();
     };
+    // Room for the pages stored, today's page and the table the book keeps at least.
     DiaryStreamReader reader(entryRead, context.codePage,
-                             static_cast<std::size_t>(std::max(stored, 0)) + 1);
+                             std::max(static_cast<std::size_t>(std::max(stored, 0)) + 1,
+                                      static_cast<std::size_t>(AppState::ClassicTableSize)));
     self = &reader;
     bool formTold = false;
     bool readable = true;

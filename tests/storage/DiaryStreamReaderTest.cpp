@@ -4,7 +4,11 @@
 #include "storage/DiaryFormat.h"
 
 #include "lifecycle/system/CodePage.h"
+#include "lifecycle/system/PosixFileSystem.h"
+#include "storage/DiaryFile.h"
 #include "support/DiaryRig.h"
+#include "support/FakeStorageHost.h"
+#include "support/FixedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,52 @@ TEST(DiaryStreamReader, GivesUpOnEveryDamageTheWholeReadingFinds) {
         }
         expectSameAsWhole(whole + "\r\n", "an empty line after the last page");
         expectSameAsWhole(whole + "\n", "an odd line end after the last page");
+    }
+}
+
+// The start-up load of diaries of many pieces from the machine's file system: a whole one is
+// read piece by piece, one with damage in its last piece read again whole; both as the bytes
+// read whole give, with the progress and the message of the damage.
+TEST(DiaryStreamReader, TheLoadReadsABigDiaryFromTheDiskAsItsBytesRead) {
+    std::vector<FilePage> pages;
+    for (int i = 0; i < 900; ++i) {
+        pages.push_back({"memo " + std::to_string(i),
+                         "Monday, 4 March 2024",
+                         {std::string(500 + i % 300, static_cast<char>('a' + i % 26)), "end"}});
+    }
+    const std::string whole = encipheredFile(pages);
+    ASSERT_GT(whole.size(), 2 * 256'000u); // more than two pieces of 256 KB
+    const std::string damaged = whole.substr(0, whole.size() - 30); // the last page cut short
+    for (const std::string* bytes : {&whole, &damaged}) {
+        const bool isWhole = bytes == &whole;
+        SCOPED_TRACE(isWhole ? "whole" : "cut short");
+        test::TempFolder folder;
+        AppState state;
+        test::useFolder(state, folder);
+        state.StoredEntryCount = 900;
+        test::writeBytes(state.DiaryPath, *bytes);
+        PosixFileSystem files;
+        test::FixedClock clock;
+        test::FakeStorageHost host;
+        StorageContext context{state, files, clock, host};
+
+        const LoadedDiary loaded = LoadDiaryFile(context, true, state.CurrentEntry);
+
+        const DiaryReadResult expected = ReadDiary(*bytes);
+        ASSERT_EQ(expected.damage.any(), !isWhole);
+        ASSERT_EQ(state.EntryCount, static_cast<std::int32_t>(expected.entries.size()) + 1);
+        for (std::size_t i = 0; i < expected.entries.size(); ++i) {
+            ASSERT_EQ(state.Entries[i], expected.entries[i]) << i;
+        }
+        EXPECT_TRUE(state.EncipherOn);
+        EXPECT_EQ(loaded.messages.size(), isWhole ? 0u : 1u);
+        // A damaged file is shown reading again when it is read whole.
+        EXPECT_EQ(host.logged("show:").size(), isWhole ? 1u : 2u);
+        EXPECT_EQ(host.logged("hide").size(), host.logged("show:").size());
+        if (isWhole) {
+            EXPECT_EQ(host.logged("progress:").size(), expected.entries.size());
+        }
+        EXPECT_EQ(host.logged("progress:").back(), "progress:100% complete");
     }
 }
 
