@@ -129,8 +129,16 @@ const CodePage& windows1252() {
 }
 
 bool IsAscii(std::string_view text) {
-    // Eight bytes at a time: a diary is mostly ASCII, and every text is looked at.
+    // Thirty-two bytes at a time, then eight: a diary is mostly ASCII, and every text is
+    // looked at when a file is read and written.
     std::size_t pos = 0;
+    for (; pos + 32 <= text.size(); pos += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, text.data() + pos, sizeof words);
+        if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) != 0) {
+            return false;
+        }
+    }
     for (; pos + 8 <= text.size(); pos += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + pos, 8);

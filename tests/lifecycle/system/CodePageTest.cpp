@@ -93,6 +93,22 @@ TEST(CodePage, Utf8IsCheckedAtEveryOffsetBehindAsciiRuns) {
     }
 }
 
+// A byte from 128 up is found wherever it stands, in the runs of thirty-two and of eight bytes
+// the check takes at a time and in what is left after them.
+TEST(CodePage, AsciiIsToldApartAtEveryOffsetAndLength) {
+    for (std::size_t length = 0; length <= 70; ++length) {
+        const std::string ascii(length, 'a');
+        EXPECT_TRUE(IsAscii(ascii)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char high : {'\x80', '\xFF'}) {
+                std::string text = ascii;
+                text[at] = high;
+                EXPECT_FALSE(IsAscii(text)) << length << " " << at;
+            }
+        }
+    }
+}
+
 // The checker agrees with the sequence-by-sequence repair (text is valid exactly when the
 // repair leaves it as it is) for every lead byte followed by continuation bytes at the edges
 // of their ranges, where overlong forms, surrogates and the end of Unicode lie.
