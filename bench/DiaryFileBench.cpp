@@ -6,7 +6,8 @@
 // Counters:
 //   times_read_lines   the load's time over reading the same file's lines without deciphering
 //   times_write_flush  the save's time over writing the same bytes and flushing them once
-//   times_1000_pages   this size's time over the 1,000-page diary's (linear: about 10)
+//   times_1000_pages   this size's time over the 1,000-page diary's (linear: about 10 at 10,001
+//                      pages, 1 at 1,000); both warmed and timed alike, in turn in each iteration
 //   book_per_file_byte the heap the loaded book holds, over the file's size
 //   max_pump_gap_ms    the longest time between two runs of the event handler during a load
 // BM_BuildBytes shows how much of a save is the building of the file's bytes.
@@ -218,21 +219,45 @@ void BM_ReadLines(benchmark::State& state) {
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
+// Times the measured run against its references the same way: each warmed by a run first,
+// then run once in every iteration, in turn (so that a change in the machine's load meets all
+// of them alike), and the fastest of each kept.
+struct Fastest {
+    double measured = 1e30;
+    double small = 1e30;    // the 1,000-page diary's
+    double baseline = 1e30; // the plain reading or writing of the same bytes
+};
+
+void keepFastest(double& best, double time) {
+    best = std::min(best, time);
+}
+
 void BM_Load(benchmark::State& state) {
     const std::int64_t pages = state.range(0);
     const bool enciphered = state.range(1) != 0;
     const bool mixed = state.range(2) != 0;
     const auto& path = diaryPath(pages, enciphered, mixed);
-    const double baseline = fastest(3, [&] { readLines(path); });
     const auto& smallPath = diaryPath(1000, enciphered, mixed);
-    const double small = fastest(3, [&] { loadOnce(smallPath); });
-    double best = 1e30;
+    const auto timeReadLines = [&] {
+        const auto start = Clock_::now();
+        benchmark::DoNotOptimize(readLines(path));
+        return seconds(Clock_::now() - start);
+    };
+    timeReadLines();
+    loadOnce(smallPath);
+    loadOnce(path);
+    Fastest times;
     LoadRun last;
     for (auto _ : state) {
+        keepFastest(times.baseline, timeReadLines());
+        keepFastest(times.small, loadOnce(smallPath).time);
         last = loadOnce(path);
         state.SetIterationTime(last.time);
-        best = std::min(best, last.time);
+        keepFastest(times.measured, last.time);
     }
+    const double best = times.measured;
+    const double baseline = times.baseline;
+    const double small = times.small;
     const auto size = static_cast<double>(std::filesystem::file_size(path));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
     state.counters["times_read_lines"] = best / baseline;
@@ -356,21 +381,27 @@ void BM_Save(benchmark::State& state) {
     Saver small("small", 1000, enciphered, mixed);
     std::string bytes;
     saver.files.readFile(saver.state->DiaryPath, bytes);
-    const double baseline = fastest(3, [&] {
+    const auto timeWrite = [&] {
+        const auto start = Clock_::now();
         if (!saver.files.writeFileDurably(folder() + "/written", bytes)) {
             std::abort();
         }
-    });
-    const double smallTime = fastest(3, [&] { small.saveOnce(); });
-    double best = 1e30;
+        return seconds(Clock_::now() - start);
+    };
+    timeWrite();
+    small.saveOnce();
+    saver.saveOnce();
+    Fastest times;
     for (auto _ : state) {
+        keepFastest(times.baseline, timeWrite());
+        keepFastest(times.small, small.saveOnce());
         const double time = saver.saveOnce();
         state.SetIterationTime(time);
-        best = std::min(best, time);
+        keepFastest(times.measured, time);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
-    state.counters["times_write_flush"] = best / baseline;
-    state.counters["times_1000_pages"] = best / smallTime;
+    state.counters["times_write_flush"] = times.measured / times.baseline;
+    state.counters["times_1000_pages"] = times.measured / times.small;
 }
 
 // The first save of each day against a later save the same day, and the keeping of the

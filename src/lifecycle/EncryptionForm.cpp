@@ -30,7 +30,12 @@ void EncryptionForm::showProgress(const std::string& processText) {
 }
 
 void EncryptionForm::setProgressText(const std::string& text) {
-    ProgressLabel->setCaption(codec::toUnicode(text));
+    // The load and the save tell their progress after every page, mostly the same text again:
+    // only a new text is laid out and drawn.
+    const QString caption = codec::toUnicode(text);
+    if (caption != ProgressLabel->caption()) {
+        ProgressLabel->setCaption(caption);
+    }
 }
 
 void EncryptionForm::hideProgress() {

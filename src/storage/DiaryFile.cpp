@@ -173,6 +173,75 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     return read;
 }
 
+// Reads the diary file into the entry book piece by piece, as readBook reads its bytes, with
+// only a piece of the file held beside the book at a time. False when it has to be read whole
+// instead, by readBook: when it cannot be read this way (opening or reading fails; reading it
+// whole then tells the user why) or holds anything but whole undamaged entries (which readBook
+// reads as well as can be, and keeps a copy of). The book is then as it was.
+bool streamBook(StorageContext& context, std::size_t& read) {
+    AppState& state = context.state;
+    StorageHost& host = context.host;
+    Status status;
+    const std::unique_ptr<FileReader> file = context.files.openForReading(state.DiaryPath, status);
+    if (!file) {
+        return false;
+    }
+    const std::int32_t stored = state.StoredEntryCount;
+    bool progress = false;
+    const DiaryStreamReader* self = nullptr;
+    auto entryRead = [&](std::size_t count) {
+        if (!progress && self->enciphered()) {
+            host.showProgress("Deciphering your diary.");
+            progress = true;
+        }
+        if (progress && stored > 0) {
+            host.setProgressText(PercentText(static_cast<std::int64_t>(count), stored) +
+                                 "% complete");
+        }
+        pump::pump();
+    };
+    // Room for the pages stored, today's page and the table the book keeps at least.
+    DiaryStreamReader reader(entryRead, context.codePage,
+                             std::max(static_cast<std::size_t>(std::max(stored, 0)) + 1,
+                                      static_cast<std::size_t>(AppState::ClassicTableSize)));
+    self = &reader;
+    bool formTold = false;
+    bool readable = true;
+    while (!reader.gaveUp()) {
+        std::size_t size = 0;
+        char* room = reader.room(size);
+        std::size_t got = 0;
+        if (!file->read(room, size, got)) {
+            readable = false;
+            break;
+        }
+        if (got == 0) {
+            reader.finish();
+            break;
+        }
+        reader.took(got);
+        if (!formTold && reader.formKnown()) {
+            formTold = true;
+            state.EncipherOn = reader.enciphered();
+            state.DiaryEnciphered = reader.enciphered();
+        }
+        pump::pump();
+    }
+    if (progress) {
+        host.hideProgress();
+    }
+    if (!readable || reader.gaveUp()) {
+        return false;
+    }
+    DiaryReadResult book = reader.take();
+    state.EncipherOn = book.enciphered;
+    state.DiaryEnciphered = book.enciphered;
+    state.DiaryInUtf8 = book.utf8;
+    read = book.entries.size();
+    state.Entries = std::move(book.entries);
+    return true;
+}
+
 // The first save that writes the diary in UTF-8 says what that means.
 std::string wentOverToUtf8Message(const AppState& state) {
     return "Your diary now holds characters that the classic form of the diary file cannot "
@@ -400,7 +469,8 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
     state.DiaryIdentity = context.files.identify(state.DiaryPath);
 
     std::size_t read = 0;
-    {
+    const bool mayExist = FileAlreadyExists || state.DiaryIdentity.exists;
+    if (!mayExist || !streamBook(context, read)) {
         std::string bytes;
         state.DiaryUnreadable = !readDiaryBytes(context, FileAlreadyExists, bytes, messages);
         if (!bytes.empty()) {

@@ -21,15 +21,21 @@ class LineTexts {
 public:
     LineTexts(bool enciphered, DiaryDamage& damage) : enciphered_(enciphered), damage_(damage) {}
 
-    // The text of line; for an enciphered line it lives in scratch until scratch is reused.
-    std::string_view text(std::string_view line, std::string& scratch) {
+    // The text of line into text.
+    void take(std::string_view line, std::string& text) {
         if (!enciphered_) {
-            return line;
-        }
-        if (!Decipher(true, line, scratch)) {
+            text.assign(line);
+        } else if (!Decipher(true, line, text)) {
             damage_.undecipherableLines = true;
         }
-        return scratch;
+    }
+    // The text of line appended to text.
+    void append(std::string_view line, std::string& text) {
+        if (!enciphered_) {
+            text.append(line);
+        } else if (!cipher::appendDeciphered(line, text, installationKey(), true)) {
+            damage_.undecipherableLines = true;
+        }
     }
 
 private:
@@ -88,7 +94,8 @@ bool holdsMixedLineEnds(std::string_view bytes) {
     return crs != pairs || lfs != pairs;
 }
 
-// Reads the entries of one form, line by line.
+// Reads the entries of one form, line by line, straight into the entries: a plain page is
+// joined from views of its lines, an enciphered one deciphered into its place.
 class EntryReader {
 public:
     EntryReader(std::string_view bytes, bool enciphered, DiaryDamage& damage)
@@ -102,28 +109,47 @@ public:
 
     bool atEnd() const { return reader_.atEnd(); }
     bool mixedLineEnds() const { return reader_.mixedLineEnds(); }
+    std::size_t position() const { return reader_.position(); }
+    // Goes on in other bytes (the text read so far moved, or more of it), from pos.
+    void rebase(std::string_view bytes, std::size_t pos) { reader_.rebase(bytes, pos); }
 
-    // Reads the next entry (the file is not at its end); false when the file ends before its
-    // terminator. pageLines gets the page's lines, which live until the next entry is read.
-    // What the writer would not have written goes into found.
-    bool read(DiaryEntry& entry, std::vector<std::string_view>& pageLines, DiaryDamage& found) {
+    // Reads the next entry (the text is not at its end); false when the text ends before its
+    // terminator. What the writer would not have written goes into found.
+    bool read(DiaryEntry& entry, DiaryDamage& found) {
+        pageLines_.clear();
+        pageWithText_ = false;
+        const bool whole = readEntry(entry, found);
+        if (!enciphered_) {
+            joinPage(entry.PageText);
+        }
+        return whole;
+    }
+
+    // Whether the entry just read holds any text (a page line, even an empty one, that has).
+    bool heldText(const DiaryEntry& entry) const {
+        return !entry.Memo.empty() || !entry.DateText.empty() || pageWithText_;
+    }
+
+private:
+    bool readEntry(DiaryEntry& entry, DiaryDamage& found) {
         std::string_view line;
         readLine(line);
-        entry.Memo.assign(texts_.text(line, scratch_));
+        texts_.take(line, entry.Memo);
         if (!readLine(line)) {
             return false;
         }
-        entry.DateText.assign(texts_.text(line, scratch_));
+        texts_.take(line, entry.DateText);
         if (!readLine(line)) {
             return false;
         }
         if (!enciphered_) {
-            return readPageLines(line, pageLines, found);
+            return readPageLines(line, entry, found);
         }
 
         // The enciphered form: one page line, then the terminator.
         const std::string_view pageLine = line;
-        pageLines.push_back(pageText(line, 0));
+        entry.PageText.reserve(line.size() + LineEnd.size());
+        addPageLine(line, entry);
         const LineReader beforeFourth = reader_;
         if (!readLine(line)) {
             return false;
@@ -138,14 +164,14 @@ public:
         found.misshapenEntry = true;
         if (pageLine == terminator_) {
             // An entry without a page line: the line just read begins the next entry.
-            pageLines.clear();
+            entry.PageText.clear();
+            pageWithText_ = false;
             reader_ = beforeFourth;
             return true;
         }
-        return readPageLines(line, pageLines, found);
+        return readPageLines(line, entry, found);
     }
 
-private:
     bool readLine(std::string_view& line) {
         if (!reader_.readLine(line)) {
             return false;
@@ -154,20 +180,22 @@ private:
         return true;
     }
 
-    // The text of the index-th page line of the entry being read.
-    std::string_view pageText(std::string_view line, std::size_t index) {
+    // A page line: deciphered onto the page at once, or kept as a view of the plain text
+    // until the page is joined.
+    void addPageLine(std::string_view line, DiaryEntry& entry) {
         if (!enciphered_) {
-            return line;
+            pageWithText_ = pageWithText_ || !line.empty();
+            pageLines_.push_back(line);
+            return;
         }
-        if (index == pageStore_.size()) {
-            pageStore_.emplace_back();
-        }
-        return texts_.text(line, pageStore_[index]);
+        const std::size_t before = entry.PageText.size();
+        texts_.append(line, entry.PageText);
+        pageWithText_ = pageWithText_ || entry.PageText.size() != before;
+        entry.PageText.append(LineEnd);
     }
 
-    // Page lines from line on, up to the terminator; false when the file ends first.
-    bool readPageLines(std::string_view line, std::vector<std::string_view>& pageLines,
-                       DiaryDamage& found) {
+    // Page lines from line on, up to the terminator; false when the text ends first.
+    bool readPageLines(std::string_view line, DiaryEntry& entry, DiaryDamage& found) {
         for (;;) {
             if (line == terminator_) {
                 return true;
@@ -176,10 +204,24 @@ private:
                 found.damagedTerminator = true;
                 return true;
             }
-            pageLines.push_back(pageText(line, pageLines.size()));
+            addPageLine(line, entry);
             if (!readLine(line)) {
                 return false;
             }
+        }
+    }
+
+    // The plain page of its lines: each line followed by CR LF, allocated once.
+    void joinPage(std::string& page) const {
+        std::size_t total = 0;
+        for (const auto line : pageLines_) {
+            total += line.size() + LineEnd.size();
+        }
+        page.clear();
+        page.reserve(total);
+        for (const auto line : pageLines_) {
+            page.append(line);
+            page.append(LineEnd);
         }
     }
 
@@ -210,40 +252,12 @@ private:
     LineTexts texts_;
     bool enciphered_;
     std::string terminator_; // as the file holds it
-    std::string scratch_;
-    // Deciphered page lines live here while their entry is read; a deque keeps them in place.
-    // A plain line is not copied: its text is a view of the file's bytes.
-    std::deque<std::string> pageStore_;
+    // The lines of the plain page being read: views of the text, joined once the page ends.
+    std::vector<std::string_view> pageLines_;
+    bool pageWithText_ = false;
 };
 
-// The page text of its lines: each line followed by CR LF, allocated once.
-std::string joinPage(const std::vector<std::string_view>& lines) {
-    std::size_t total = 0;
-    for (const auto line : lines) {
-        total += line.size() + LineEnd.size();
-    }
-    std::string page;
-    page.reserve(total);
-    for (const auto line : lines) {
-        page.append(line);
-        page.append(LineEnd);
-    }
-    return page;
-}
-
-bool holdsText(const DiaryEntry& entry, const std::vector<std::string_view>& pageLines) {
-    if (!entry.Memo.empty() || !entry.DateText.empty()) {
-        return true;
-    }
-    for (const auto line : pageLines) {
-        if (!line.empty()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool holdsLineBreak(const std::string& text) {
+bool holdsLineBreak(std::string_view text) {
     return std::memchr(text.data(), '\r', text.size()) != nullptr ||
            std::memchr(text.data(), '\n', text.size()) != nullptr;
 }
@@ -292,16 +306,6 @@ void appendPlainPage(std::string& out, std::string_view page) {
     }
 }
 
-std::size_t estimatedSize(const std::vector<const DiaryEntry*>& entries) {
-    std::size_t size = EncipheredMarker.size() + LineEnd.size();
-    for (const DiaryEntry* entry : entries) {
-        // The date is written in the long date form, which may be longer than the text held.
-        size += entry->Memo.size() + entry->DateText.size() + 32 + entry->PageText.size() +
-                EntryTerminator.size() + 4 * LineEnd.size();
-    }
-    return size;
-}
-
 } // namespace
 
 bool HasUtf8Mark(std::string_view bytes) {
@@ -325,61 +329,146 @@ bool LooksEncipheredForm(std::string_view bytes) {
            (first == EncipheredMarker || OneBitAway(first, EncipheredMarker));
 }
 
-DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
-                              const std::function<void(std::size_t)>& entryRead) {
-    DiaryReadResult result;
-    result.enciphered = enciphered;
-    EntryReader entries(bytes, enciphered, result.damage);
-    std::vector<std::string_view> pageLines;
+namespace {
 
-    while (!entries.atEnd()) {
-        DiaryEntry entry;
-        pageLines.clear();
-        DiaryDamage found;
-        const bool whole = entries.read(entry, pageLines, found);
-        if (!whole && !holdsText(entry, pageLines)) {
-            result.damage.emptyLinesAtEnd = true;
-            break;
+// How the texts of a file become the texts in memory: a file's in UTF-8 as they are, the code
+// page's decoded.
+struct TextTaking {
+    bool utf8 = false;
+    const CodePage* codePage = nullptr;
+
+    void take(std::string& text, DiaryDamage& damage) const {
+        if (IsAscii(text)) {
+            return;
         }
-        result.damage.damagedTerminator |= found.damagedTerminator;
-        result.damage.misshapenEntry |= found.misshapenEntry;
-        entry.PageText = joinPage(pageLines);
-        result.entries.push_back(std::move(entry));
-        if (!whole) {
-            result.damage.lastEntryCutShort = true;
-        }
-        if (entryRead) {
-            entryRead(result.entries.size());
-        }
-        if (!whole) {
-            break;
+        if (!utf8) {
+            text = DecodedText(*codePage, text);
+        } else if (!IsValidUtf8(text)) {
+            text = RepairedUtf8(text);
+            damage.invalidText = true;
         }
     }
-    result.damage.noEntry = result.entries.empty();
-    // The reader has seen every line end when it read to the end; only a read that stopped
-    // early looks at the whole text again.
-    result.damage.mixedLineEnds =
-        entries.atEnd() ? entries.mixedLineEnds() : holdsMixedLineEnds(bytes);
-    return result;
+};
+
+// The reading of the entries of one form, from a whole text or from one that comes in pieces:
+// then each piece holds the part of the text not read yet, and more of it. Each entry's texts
+// are taken into memory as soon as it is read, while they are still in the cache.
+class FormReading {
+public:
+    // bytes: the text, or its first piece, which holds the whole first line.
+    FormReading(std::string_view bytes, bool enciphered, const TextTaking* taking,
+                const std::function<void(std::size_t)>& entryRead)
+        : entries_(bytes, enciphered, result_.damage), text_(bytes), taking_(taking),
+          entryRead_(entryRead) {
+        result_.enciphered = enciphered;
+    }
+    FormReading(const FormReading&) = delete;
+    FormReading& operator=(const FormReading&) = delete;
+
+    void reserve(std::size_t entries) { result_.entries.reserve(entries); }
+
+    // Reads every entry of the text at hand from where the reading stands. With more true the
+    // text goes on beyond it: an entry that runs past it is left for the next piece, and
+    // unread() tells where it begins.
+    void read(bool more) {
+        while (!stopped_ && !entries_.atEnd()) {
+            const std::size_t start = entries_.position();
+            DiaryEntry entry;
+            DiaryDamage found;
+            const bool whole = entries_.read(entry, found);
+            if (!whole && more) {
+                entries_.rebase(text_, start);
+                return;
+            }
+            if (!whole && !entries_.heldText(entry)) {
+                result_.damage.emptyLinesAtEnd = true;
+                stopped_ = true;
+                break;
+            }
+            result_.damage.damagedTerminator |= found.damagedTerminator;
+            result_.damage.misshapenEntry |= found.misshapenEntry;
+            if (taking_ != nullptr) {
+                for (std::string* text : {&entry.Memo, &entry.DateText, &entry.PageText}) {
+                    taking_->take(*text, result_.damage);
+                }
+            }
+            result_.entries.push_back(std::move(entry));
+            if (!whole) {
+                result_.damage.lastEntryCutShort = true;
+                stopped_ = true;
+            }
+            if (entryRead_) {
+                entryRead_(result_.entries.size());
+            }
+        }
+    }
+
+    // Where the part of the text not read yet begins.
+    std::size_t unread() const { return entries_.position(); }
+    // Goes on in text from position from: the part not read yet moved there, more after it.
+    void rebase(std::string_view text, std::size_t from) {
+        text_ = text;
+        entries_.rebase(text, from);
+    }
+    const DiaryDamage& damage() const { return result_.damage; }
+
+    // The result, once the text has ended. whole is the whole text when it is at hand: a
+    // reading that stopped early looks at its line ends.
+    DiaryReadResult finish(const std::string_view* whole) {
+        result_.damage.noEntry = result_.entries.empty();
+        // The reader has seen every line end when it read to the end; only a read that
+        // stopped early looks at the whole text again.
+        if (entries_.atEnd()) {
+            result_.damage.mixedLineEnds = entries_.mixedLineEnds();
+        } else if (whole != nullptr) {
+            result_.damage.mixedLineEnds = holdsMixedLineEnds(*whole);
+        }
+        return std::move(result_);
+    }
+
+private:
+    DiaryReadResult result_;
+    EntryReader entries_;
+    std::string_view text_;
+    const TextTaking* taking_;
+    const std::function<void(std::size_t)>& entryRead_;
+    bool stopped_ = false;
+};
+
+DiaryReadResult readForm(std::string_view bytes, bool enciphered, const TextTaking* taking,
+                         const std::function<void(std::size_t)>& entryRead) {
+    FormReading reading(bytes, enciphered, taking, entryRead);
+    reading.read(false);
+    return reading.finish(&bytes);
+}
+
+const std::function<void(std::size_t)> NoProgress;
+
+} // namespace
+
+DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
+                              const std::function<void(std::size_t)>& entryRead) {
+    return readForm(bytes, enciphered, nullptr, entryRead);
 }
 
 namespace {
 
-// Reads either form of a file without the UTF-8 mark, the texts as the file holds them.
+// Reads either form of a file without the UTF-8 mark, its texts taken as taking says.
 DiaryReadResult readEitherForm(std::string_view bytes,
-                               const std::function<void(std::size_t)>& entryRead) {
+                               const std::function<void(std::size_t)>& entryRead,
+                               const TextTaking& taking) {
     const bool marked = IsEncipheredForm(bytes);
-    DiaryReadResult result = ReadDiaryForm(bytes, marked, entryRead);
+    DiaryReadResult result = readForm(bytes, marked, &taking, entryRead);
     if (!result.damage.inEntries()) {
         return result;
     }
     if (marked) {
-        DiaryReadResult plain = ReadDiaryForm(bytes, false);
+        DiaryReadResult plain = readForm(bytes, false, &taking, NoProgress);
         if (!plain.damage.inEntries()) {
             return plain;
         }
     } else if (LooksEncipheredForm(bytes)) {
-        DiaryReadResult enciphered = ReadDiaryForm(bytes, true);
+        DiaryReadResult enciphered = readForm(bytes, true, &taking, NoProgress);
         if (!enciphered.damage.inEntries()) {
             enciphered.damage.damagedMarker = true;
             return enciphered;
@@ -388,32 +477,129 @@ DiaryReadResult readEitherForm(std::string_view bytes,
     return result;
 }
 
-// A text of a file in UTF-8 as it is, and one of the code page in UTF-8.
-void takeText(std::string& text, bool utf8, const CodePage& codePage, DiaryDamage& damage) {
-    if (IsAscii(text)) {
-        return;
-    }
-    if (!utf8) {
-        text = DecodedText(codePage, text);
-    } else if (!IsValidUtf8(text)) {
-        text = RepairedUtf8(text);
-        damage.invalidText = true;
-    }
-}
-
 } // namespace
 
 DiaryReadResult ReadDiary(std::string_view bytes, const std::function<void(std::size_t)>& entryRead,
                           const CodePage& codePage) {
     const bool utf8 = HasUtf8Mark(bytes);
-    DiaryReadResult result = readEitherForm(WithoutUtf8Mark(bytes), entryRead);
+    const TextTaking taking{utf8, &codePage};
+    DiaryReadResult result = readEitherForm(WithoutUtf8Mark(bytes), entryRead, taking);
     result.utf8 = utf8;
-    for (DiaryEntry& entry : result.entries) {
-        for (std::string* text : {&entry.Memo, &entry.DateText, &entry.PageText}) {
-            takeText(*text, utf8, codePage, result.damage);
-        }
-    }
     return result;
+}
+
+// ---- Reading piece by piece ----
+
+struct DiaryStreamReader::Reading {
+    // A piece of this size stays in the cache while it is read.
+    static constexpr std::size_t PieceSize = 256 * 1024;
+
+    std::function<void(std::size_t)> entryRead;
+    TextTaking taking;
+    std::size_t expectedEntries = 0;
+    std::string buffer = std::string(PieceSize, '\0');
+    std::size_t filled = 0; // bytes of the file in buffer
+    std::size_t offset = 0; // where the text begins in buffer (after the UTF-8 mark)
+    std::size_t unread = 0; // where the text not read yet begins, from offset
+    std::unique_ptr<FormReading> form;
+    bool enciphered = false;
+    bool gaveUp = false;
+    DiaryReadResult result;
+
+    // Reads what the buffer holds: up to its last LF while the file goes on (a piece never
+    // ends inside a line, nor between the CR and the LF of a line end), all of it at the end.
+    void read(bool end) {
+        if (gaveUp) {
+            return;
+        }
+        const std::string_view all(buffer.data(), filled);
+        if (!form) {
+            if (!end && all.find('\n') == std::string_view::npos) {
+                return; // the first line is not whole yet
+            }
+            if (all.empty()) {
+                gaveUp = true; // an empty file: nothing to read
+                return;
+            }
+            taking.utf8 = HasUtf8Mark(all);
+            offset = taking.utf8 ? Utf8Mark.size() : 0;
+            enciphered = IsEncipheredForm(all);
+            form =
+                std::make_unique<FormReading>(all.substr(offset), enciphered, &taking, entryRead);
+            form->reserve(expectedEntries);
+            unread = form->unread();
+        }
+        std::string_view text = all.substr(offset);
+        if (!end) {
+            const std::size_t lastLineEnd = text.rfind('\n');
+            if (lastLineEnd == std::string_view::npos || lastLineEnd < unread) {
+                return; // no line is whole yet
+            }
+            text = text.substr(0, lastLineEnd + 1);
+        }
+        form->rebase(text, unread);
+        form->read(!end);
+        if (form->damage().any()) {
+            gaveUp = true;
+            return;
+        }
+        if (end) {
+            result = form->finish(nullptr);
+            result.utf8 = taking.utf8;
+            gaveUp = result.damage.any();
+            return;
+        }
+        // The part not read yet goes to the start, for more of the file to follow it.
+        const std::size_t from = offset + form->unread();
+        std::memmove(buffer.data(), buffer.data() + from, filled - from);
+        filled -= from;
+        offset = 0;
+        unread = 0;
+    }
+};
+
+DiaryStreamReader::DiaryStreamReader(std::function<void(std::size_t)> entryRead,
+                                     const CodePage& codePage, std::size_t expectedEntries)
+    : reading_(std::make_unique<Reading>()) {
+    reading_->entryRead = std::move(entryRead);
+    reading_->taking.codePage = &codePage;
+    reading_->expectedEntries = expectedEntries;
+}
+
+DiaryStreamReader::~DiaryStreamReader() = default;
+
+char* DiaryStreamReader::room(std::size_t& size) {
+    std::string& buffer = reading_->buffer;
+    if (reading_->filled == buffer.size()) {
+        buffer.resize(buffer.size() * 2); // a line longer than what is held
+    }
+    size = buffer.size() - reading_->filled;
+    return buffer.data() + reading_->filled;
+}
+
+void DiaryStreamReader::took(std::size_t count) {
+    reading_->filled += count;
+    reading_->read(false);
+}
+
+void DiaryStreamReader::finish() {
+    reading_->read(true);
+}
+
+bool DiaryStreamReader::formKnown() const {
+    return reading_->form != nullptr;
+}
+
+bool DiaryStreamReader::enciphered() const {
+    return reading_->enciphered;
+}
+
+bool DiaryStreamReader::gaveUp() const {
+    return reading_->gaveUp;
+}
+
+DiaryReadResult DiaryStreamReader::take() {
+    return std::move(reading_->result);
 }
 
 DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciphered,
@@ -472,6 +658,28 @@ public:
     FileTexts& operator=(const FileTexts&) = delete;
 
     bool utf8() const { return utf8_; }
+    std::size_t size() const { return texts_.size(); }
+
+    // About the size of the file of these texts, reserved at once so that the file's bytes
+    // are hardly ever moved while it is built. An enciphered text grows by one for each
+    // character from 128 to 159, which only texts that are not ASCII hold; a plain page by a
+    // character for a lone CR or LF, or a line like the terminator, which the slack covers.
+    std::size_t fileSize(bool enciphered) const {
+        std::size_t size = Utf8Mark.size() + EncipheredMarker.size() + LineEnd.size();
+        for (const auto& entry : texts_) {
+            size += EntryTerminator.size() + 4 * LineEnd.size() + 16;
+            for (const std::string_view text : entry) {
+                size += text.size();
+                if (enciphered && !IsAscii(text)) {
+                    size += static_cast<std::size_t>(
+                        std::count_if(text.begin(), text.end(), [](char c) {
+                            return (static_cast<unsigned char>(c) & 0xE0) == 0x80;
+                        }));
+                }
+            }
+        }
+        return size;
+    }
     std::string_view memo(std::size_t i) const { return texts_[i][0]; }
     std::string_view date(std::size_t i) const { return texts_[i][1]; }
     std::string_view page(std::size_t i) const { return texts_[i][2]; }
@@ -503,7 +711,7 @@ DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool
     DiaryWriteOutcome outcome;
     const FileTexts texts(entries, enciphered, hooks);
     outcome.utf8 = texts.utf8();
-    out.reserve(out.size() + estimatedSize(entries));
+    out.reserve(out.size() + texts.fileSize(enciphered));
     if (outcome.utf8) {
         out.append(Utf8Mark);
     }
@@ -534,17 +742,17 @@ DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool
     }
     // Writes one enciphered line; false when the writing must stop here.
     auto put = [&](std::string_view text, std::size_t index) {
-        const std::string line = Encipher(true, text);
+        const std::size_t start = out.size();
+        cipher::appendEnciphered(text, out, installationKey(), true);
         if (hooks.keepGoing && !hooks.keepGoing()) {
             outcome.stopped = true;
             return false;
         }
-        if (holdsLineBreak(line)) {
+        if (holdsLineBreak(std::string_view(out).substr(start))) {
             outcome.cannotEncipher = true;
             outcome.badEntry = index;
             return false;
         }
-        out.append(line);
         out.append(LineEnd);
         return true;
     };

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,40 @@ DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
 DiaryReadResult ReadDiary(std::string_view bytes,
                           const std::function<void(std::size_t)>& entryRead = {},
                           const CodePage& codePage = windows1252());
+
+// Reads a diary file piece by piece as it comes from the disk, into the entries ReadDiary would
+// give, so that only a piece of the file is held beside them. It reads a file without damage
+// in the form its first line tells; at the first sign of anything else (damage of any kind,
+// which ReadDiary may read in the other form and which is kept as a copy) it gives up, and
+// the file is to be read whole with ReadDiary.
+class DiaryStreamReader {
+public:
+    // entryRead: as for ReadDiary. expectedEntries: room made for so many at once.
+    DiaryStreamReader(std::function<void(std::size_t)> entryRead, const CodePage& codePage,
+                      std::size_t expectedEntries);
+    ~DiaryStreamReader();
+    DiaryStreamReader(const DiaryStreamReader&) = delete;
+    DiaryStreamReader& operator=(const DiaryStreamReader&) = delete;
+
+    // Where the next bytes of the file go, and how many fit there (at least one).
+    char* room(std::size_t& size);
+    // So many bytes of the file were put into room(): reads the entries they complete.
+    void took(std::size_t count);
+    // The file has ended: reads the rest.
+    void finish();
+
+    // The first line has been read: the form is known.
+    bool formKnown() const;
+    bool enciphered() const;
+    // The file must be read whole with ReadDiary; nothing more need be given.
+    bool gaveUp() const;
+    // The entries, once finished without giving up.
+    DiaryReadResult take();
+
+private:
+    struct Reading;
+    std::unique_ptr<Reading> reading_;
+};
 
 // What the writer calls while it writes.
 struct DiaryWriteHooks {

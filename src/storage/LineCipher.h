@@ -44,6 +44,10 @@ namespace cipher {
 // no pumps. For measuring what the pumps cost.
 std::string encipherText(std::string_view text, std::string_view key, bool pumping);
 bool decipherText(std::string_view text, std::string& result, std::string_view key, bool pumping);
+// The same transforms appending to out (text must not be a view of out), for the file
+// formats, which build a whole file or a whole page in one string.
+void appendEnciphered(std::string_view text, std::string& out, std::string_view key, bool pumping);
+bool appendDeciphered(std::string_view text, std::string& out, std::string_view key, bool pumping);
 } // namespace cipher
 
 } // namespace wrenfold

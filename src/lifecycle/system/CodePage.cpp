@@ -129,8 +129,16 @@ const CodePage& windows1252() {
 }
 
 bool IsAscii(std::string_view text) {
-    // Eight bytes at a time: a diary is mostly ASCII, and every text is looked at.
+    // Thirty-two bytes at a time, then eight: a diary is mostly ASCII, and every text is
+    // looked at when a file is read and written.
     std::size_t pos = 0;
+    for (; pos + 32 <= text.size(); pos += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, text.data() + pos, sizeof words);
+        if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) != 0) {
+            return false;
+        }
+    }
     for (; pos + 8 <= text.size(); pos += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + pos, 8);
@@ -143,28 +151,46 @@ bool IsAscii(std::string_view text) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-    const std::size_t size = text.size();
-    for (std::size_t pos = 0; pos < size;) {
+    const auto* p = reinterpret_cast<const Byte*>(text.data());
+    const Byte* const end = p + text.size();
+    auto continuation = [](Byte b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
         // Runs of ASCII, which most texts are even in other scripts (blanks, digits, line
         // breaks), are passed eight bytes at a time.
-        for (std::uint64_t word = 0; pos + 8 <= size; pos += 8) {
-            std::memcpy(&word, text.data() + pos, 8);
-            if ((word & 0x8080808080808080ULL) != 0) {
-                break;
+        if (end - p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
             }
         }
-        while (pos < size && static_cast<Byte>(text[pos]) < 0x80) {
-            ++pos;
-        }
-        if (pos == size) {
-            break;
-        }
-        char32_t c = 0;
-        const std::size_t length = utf8At(text, pos, c);
-        if (length == 0) {
+        const Byte lead = *p;
+        const std::ptrdiff_t left = end - p;
+        if (lead < 0x80) {
+            p += 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            if (left < 2 || !continuation(p[1])) {
+                return false;
+            }
+            p += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            // Not overlong (E0 needs A0 or more), no surrogate (ED needs less than A0).
+            if (left < 3 || !continuation(p[1]) || !continuation(p[2]) ||
+                (lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] >= 0xA0)) {
+                return false;
+            }
+            p += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            // Not overlong (F0 needs 90 or more), not beyond U+10FFFF (F4 needs less than 90).
+            if (left < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]) ||
+                (lead == 0xF0 && p[1] < 0x90) || (lead == 0xF4 && p[1] >= 0x90)) {
+                return false;
+            }
+            p += 4;
+        } else {
             return false;
         }
-        pos += length;
     }
     return true;
 }

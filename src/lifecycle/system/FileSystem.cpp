@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace wrenfold {
 
@@ -42,11 +43,47 @@ bool LineReader::readLine(std::string_view& line) {
     return true;
 }
 
+void LineReader::rebase(std::string_view bytes, std::size_t pos) {
+    bytes_ = bytes;
+    pos_ = pos;
+    cr_ = find('\r', pos);
+    lf_ = find('\n', pos);
+}
+
 bool LineReader::readLine(std::string& line) {
     std::string_view view;
     const bool ok = readLine(view);
     line.assign(view);
     return ok;
+}
+
+namespace {
+
+// A file read whole, handed out in pieces.
+class WholeFileReader final : public FileReader {
+public:
+    explicit WholeFileReader(std::string bytes) : bytes_(std::move(bytes)) {}
+    Status read(char* buffer, std::size_t size, std::size_t& got) override {
+        got = std::min(size, bytes_.size() - pos_);
+        std::memcpy(buffer, bytes_.data() + pos_, got);
+        pos_ += got;
+        return {};
+    }
+
+private:
+    std::string bytes_;
+    std::size_t pos_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<FileReader> FileSystem::openForReading(const std::string& path, Status& status) {
+    std::string bytes;
+    status = readFile(path, bytes);
+    if (!status) {
+        return nullptr;
+    }
+    return std::make_unique<WholeFileReader>(std::move(bytes));
 }
 
 std::string FileSystem::join(std::string_view dir, std::string_view name) const {

@@ -41,6 +41,9 @@ public:
     // True when the lines read so far did not all end alike (CR LF, a lone CR, a lone LF).
     bool mixedLineEnds() const { return (endsSeen_ & (endsSeen_ - 1)) != 0; }
     std::size_t size() const { return bytes_.size(); }
+    // Goes on reading from pos in other bytes: the same text moved, or grown at its end, as a
+    // file read piece by piece is. The line ends seen so far are kept.
+    void rebase(std::string_view bytes, std::size_t pos);
 
 private:
     // The position of the next c at or after start, or the size of the text.
@@ -66,6 +69,14 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// A file open for reading, read from its start piece by piece.
+class FileReader {
+public:
+    virtual ~FileReader() = default;
+    // Reads up to size bytes into buffer; got is 0 at the end of the file.
+    virtual Status read(char* buffer, std::size_t size, std::size_t& got) = 0;
+};
+
 // An exclusive lock, held until the object is destroyed.
 class FileLock {
 public:
@@ -88,6 +99,10 @@ public:
     virtual bool probeReadable(const std::string& path) = 0;
     // The whole content of a file.
     virtual Status readFile(const std::string& path, std::string& bytes) = 0;
+    // Opens a file to read it piece by piece, so that a big file need not be held whole;
+    // nullptr, with status saying why, when it cannot be opened. This default reads the file
+    // whole (readFile) and hands it out in pieces.
+    virtual std::unique_ptr<FileReader> openForReading(const std::string& path, Status& status);
 
     // Writes the file whole and flushes it to the disk without ever writing through what
     // stands at path: a flushed sibling is renamed over the name, so a link there, or a file

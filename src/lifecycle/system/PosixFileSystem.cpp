@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <dirent.h>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <libgen.h>
 #include <random>
 #include <sys/file.h>
@@ -350,6 +350,42 @@ Status PosixFileSystem::readFile(const std::string& path, std::string& bytes) {
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     return {};
+}
+
+namespace {
+
+class PosixFileReader final : public FileReader {
+public:
+    PosixFileReader(int fd, std::string path) : file_(fd, &::close), path_(std::move(path)) {}
+    Status read(char* buffer, std::size_t size, std::size_t& got) override {
+        got = 0;
+        for (;;) {
+            const ssize_t read = ::read(file_.get(), buffer, size);
+            if (read >= 0) {
+                got = static_cast<std::size_t>(read);
+                return {};
+            }
+            if (errno != EINTR) {
+                return Status::failure(describe("Could not read", path_, errno));
+            }
+        }
+    }
+
+private:
+    Fd file_;
+    std::string path_;
+};
+
+} // namespace
+
+std::unique_ptr<FileReader> PosixFileSystem::openForReading(const std::string& path,
+                                                            Status& status) {
+    status = {};
+    const int fd = openFile(&sysOpen, &plainClose, path, O_RDONLY, 0, "Could not open", status);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return std::make_unique<PosixFileReader>(fd, path);
 }
 
 Status PosixFileSystem::writeAll(int fd, std::string_view bytes, const std::string& path) {

@@ -29,6 +29,7 @@ public:
     char separator() const override { return '/'; }
     bool probeReadable(const std::string& path) override;
     Status readFile(const std::string& path, std::string& bytes) override;
+    std::unique_ptr<FileReader> openForReading(const std::string& path, Status& status) override;
     Status writeFileDurably(const std::string& path, std::string_view bytes) override;
     Status replaceFileAtomically(const std::string& path, std::string_view bytes) override;
     Status replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,

@@ -93,5 +93,41 @@ TEST(CodePage, Utf8IsCheckedAtEveryOffsetBehindAsciiRuns) {
     }
 }
 
+// A byte from 128 up is found wherever it stands, in the runs of thirty-two and of eight bytes
+// the check takes at a time and in what is left after them.
+TEST(CodePage, AsciiIsToldApartAtEveryOffsetAndLength) {
+    for (std::size_t length = 0; length <= 70; ++length) {
+        const std::string ascii(length, 'a');
+        EXPECT_TRUE(IsAscii(ascii)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char high : {'\x80', '\xFF'}) {
+                std::string text = ascii;
+                text[at] = high;
+                EXPECT_FALSE(IsAscii(text)) << length << " " << at;
+            }
+        }
+    }
+}
+
+// The checker agrees with the sequence-by-sequence repair (text is valid exactly when the
+// repair leaves it as it is) for every lead byte followed by continuation bytes at the edges
+// of their ranges, where overlong forms, surrogates and the end of Unicode lie.
+TEST(CodePage, Utf8CheckAgreesWithTheRepairAtEveryLeadAndEdge) {
+    const unsigned char edges[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (const unsigned char second : edges) {
+            for (const unsigned char third : edges) {
+                for (const std::string end : {"", "\x80", "\xBF", "z"}) {
+                    std::string text{static_cast<char>(lead), static_cast<char>(second),
+                                     static_cast<char>(third)};
+                    text += end;
+                    EXPECT_EQ(IsValidUtf8(text), RepairedUtf8(text) == text)
+                        << lead << " " << int{second} << " " << int{third} << " " << end.size();
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace wrenfold

@@ -1,0 +1,443 @@
+// OK in the identification dialog to the main window shown, on the program's own windows (the
+// offscreen platform), with an enciphered diary of 10,000 and of 100,000 pages (about 2.3 KB
+// each, as bench/tools/make-diary.py writes them).
+//
+// BM_OkToMainWindow: the dialog is up, the name and password typed; the time runs from the
+// click on OK to the first paint of the main window, through everything the program does in
+// between (the preferences read and the password compared, the lock, the diary read and
+// deciphered with its progress window, today's page shown, the preferences rewritten, the
+// main window shown). Counters:
+//   seconds            that time (the fastest run)
+//   limit_seconds      twice the sum of reading and deciphering the file's lines alone (no
+//                      book, no pumps) and an empty frameless window with a text box shown
+//                      until its first paint; both timed in every iteration, fastest kept
+//   ratio_to_limit     seconds / limit_seconds (target at most 1)
+//   peak_over_file     the most heap in use at any moment from OK to the main window shown,
+//                      beyond what was in use just before OK, over the file's size (target at
+//                      most 1.3). Every allocation of the program is counted: this program
+//                      puts its own malloc family over the C library's (below), which notes
+//                      the bytes each block holds (malloc_usable_size) as blocks come and go.
+//   book_over_file     the heap in use after the start-up beyond that before OK, over the
+//                      file's size: what the loaded book itself holds
+#include "lifecycle/EncryptionForm.h"
+#include "lifecycle/MissingForm.h"
+#include "lifecycle/PassWordForm.h"
+#include "lifecycle/forms/CommandButton.h"
+#include "lifecycle/forms/QtClock.h"
+#include "lifecycle/forms/TextBox.h"
+#include "lifecycle/system/FileSystem.h"
+#include "lifecycle/system/PosixFileSystem.h"
+#include "settings/PrefForm.h"
+#include "storage/DiaryFormat.h"
+#include "storage/LineCipher.h"
+#include "storage/Run.h"
+#include "storage/StorageHost.h"
+#include "window/DiaryMainForm.h"
+
+#include "app/ProgramHost.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+// ---- Heap accounting: the C library's allocator, with the bytes in use counted ----
+//
+// The executable's malloc, free and the rest stand in front of the C library's for every part
+// of the program (Qt, the standard library, storage), and hand the work to glibc's own entry
+// points (__libc_malloc and the rest).
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* block);
+}
+
+namespace {
+
+std::atomic<std::int64_t> g_inUse{0};
+std::atomic<std::int64_t> g_peak{0};
+
+void counted(void* block) {
+    if (block == nullptr) {
+        return;
+    }
+    const auto now = g_inUse.fetch_add(static_cast<std::int64_t>(malloc_usable_size(block)),
+                                       std::memory_order_relaxed) +
+                     static_cast<std::int64_t>(malloc_usable_size(block));
+    std::int64_t peak = g_peak.load(std::memory_order_relaxed);
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+void uncounted(void* block) {
+    if (block != nullptr) {
+        g_inUse.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(block)),
+                          std::memory_order_relaxed);
+    }
+}
+
+std::int64_t heapInUse() {
+    return g_inUse.load(std::memory_order_relaxed);
+}
+
+// From now on the peak counts from what is in use now.
+void restartPeak() {
+    g_peak.store(heapInUse(), std::memory_order_relaxed);
+}
+
+std::int64_t heapPeak() {
+    return g_peak.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+extern "C" {
+void* malloc(size_t size) {
+    void* block = __libc_malloc(size);
+    counted(block);
+    return block;
+}
+void* calloc(size_t count, size_t size) {
+    void* block = __libc_calloc(count, size);
+    counted(block);
+    return block;
+}
+void* realloc(void* block, size_t size) {
+    uncounted(block);
+    void* moved = __libc_realloc(block, size);
+    if (moved == nullptr && size != 0) {
+        counted(block); // it failed: the block is as it was
+        return nullptr;
+    }
+    counted(moved);
+    return moved;
+}
+void free(void* block) {
+    uncounted(block);
+    __libc_free(block);
+}
+void* memalign(size_t alignment, size_t size) {
+    void* block = __libc_memalign(alignment, size);
+    counted(block);
+    return block;
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+    return memalign(alignment, size);
+}
+int posix_memalign(void** result, size_t alignment, size_t size) {
+    void* block = memalign(alignment, size);
+    if (block == nullptr) {
+        return ENOMEM;
+    }
+    *result = block;
+    return 0;
+}
+void* valloc(size_t size) {
+    return memalign(static_cast<size_t>(::sysconf(_SC_PAGESIZE)), size);
+}
+void* pvalloc(size_t size) {
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    return memalign(page, (size + page - 1) / page * page);
+}
+}
+
+namespace wrenfold {
+namespace {
+
+using Clock_ = std::chrono::steady_clock;
+
+constexpr const char* UserName = "bench";
+constexpr const char* Password = "wren-bench";
+
+double seconds(Clock_::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The windows as the program shows them; a message or a question would wait for a person, so
+// none may come.
+class BenchHost final : public StorageHost {
+public:
+    void setBusyPointer(bool busy) override { program_.setBusyPointer(busy); }
+    void setMainCaption(const std::string& caption) override { program_.setMainCaption(caption); }
+    void showProgress(const std::string& process) override { program_.showProgress(process); }
+    void setProgressText(const std::string& text) override { program_.setProgressText(text); }
+    void hideProgress() override { program_.hideProgress(); }
+    bool askEncryption(const std::string& prompt) override { fail(prompt); }
+    void warn(const std::string& message) override { fail(message); }
+
+private:
+    [[noreturn]] static void fail(const std::string& message) {
+        std::fprintf(stderr, "unexpected message: %s\n", message.c_str());
+        std::abort();
+    }
+    ProgramHost program_;
+};
+
+std::string folder() {
+    static const std::string path = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "wrenfold-startup-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        std::atexit([] { std::filesystem::remove_all(folder()); });
+        return pattern;
+    }();
+    return path;
+}
+
+// A page of about 2.3 KB: lines of words, different on every page.
+std::string pageText(std::size_t n) {
+    static const char* const words[] = {
+        "the",     "morning", "was",    "grey",    "and",     "garden", "wet",    "after",
+        "rain",    "we",      "walked", "to",      "harbour", "talked", "about",  "summer",
+        "letters", "from",    "home",   "arrived", "late",    "again",  "tonight"};
+    std::string page;
+    std::size_t seed = n * 2654435761u + 1;
+    while (page.size() < 2300) {
+        if (!page.empty()) {
+            page += "\r\n";
+        }
+        const std::size_t count = 8 + seed % 9;
+        for (std::size_t w = 0; w < count; ++w) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            page += (w == 0 ? "" : " ");
+            page += words[(seed >> 33) % (sizeof words / sizeof *words)];
+        }
+    }
+    return page;
+}
+
+// The working folder of so many pages: the user's enciphered diary and preferences files.
+const std::string& workFolder(std::int64_t pages) {
+    static std::map<std::int64_t, std::string> made;
+    std::string& path = made[pages];
+    if (!path.empty()) {
+        return path;
+    }
+    path = folder() + "/pages-" + std::to_string(pages);
+    std::filesystem::create_directory(path);
+    const auto line = [](std::ofstream& out, std::string_view text) {
+        out << Encipher(true, text) << "\r\n";
+    };
+    std::ofstream diary(path + "/" + UserName + ".dry", std::ios::binary);
+    diary << EncipheredMarker << "\r\n";
+    for (std::int64_t i = 0; i < pages; ++i) {
+        line(diary, "Page " + std::to_string(i + 1));
+        line(diary, "Monday, March 4, 2024");
+        line(diary, pageText(static_cast<std::size_t>(i)));
+        line(diary, EntryTerminator);
+    }
+    std::ofstream prefs(path + "/" + UserName + ".prf", std::ios::binary);
+    prefs << EncipheredMarker << "\r\n";
+    // The entry count as the program stores it: a 16-bit number, at most 32767.
+    std::string count = std::to_string(std::min<std::int64_t>(pages, 32767));
+    count.insert(count.begin(), ' ');
+    for (const std::string_view value :
+         {std::string_view(Password), std::string_view(), std::string_view("False"),
+          std::string_view("False"), std::string_view("False"), std::string_view(" 10"),
+          std::string_view("Times New Roman"), std::string_view("12"), std::string_view("True"),
+          std::string_view(count)}) {
+        line(prefs, value);
+    }
+    diary.close();
+    prefs.close();
+    if (!diary || !prefs) {
+        std::abort();
+    }
+    return path;
+}
+
+// The first paint of a window, watched through the whole application.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(QString windowName) : name_(std::move(windowName)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~FirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool seen() const { return seen_; }
+    Clock_::time_point when() const { return when_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const QWidget* window = static_cast<QWidget*>(watched)->window();
+            if (window->objectName() == name_) {
+                seen_ = true;
+                when_ = Clock_::now();
+            }
+        }
+        return false;
+    }
+
+private:
+    QString name_;
+    bool seen_ = false;
+    Clock_::time_point when_{};
+};
+
+void waitFor(const FirstPaint& paint) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!paint.seen()) {
+        if (waited.elapsed() > 60000) {
+            std::abort();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+// What one start-up from OK took.
+struct SignIn {
+    double seconds = 0;
+    std::int64_t peakBeyond = 0; // the most heap in use beyond that before OK
+    std::int64_t bookBeyond = 0; // the heap in use after it beyond that before OK
+    QSize windowSize;            // the main window's
+};
+
+// Signs in as a person does: once the dialog is up, the name and the password typed, OK.
+SignIn signInOnce(const std::string& work) {
+    resetRun();
+    QDir::setCurrent(QString::fromStdString(work));
+    installClock(std::make_unique<QtClock>());
+    BenchHost host;
+    installStorageHost(&host);
+
+    SignIn result;
+    std::int64_t before = 0;
+    Clock_::time_point clicked;
+    FirstPaint shown(QStringLiteral("DiaryMainForm"));
+    QTimer typist;
+    typist.setInterval(1);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        PassWordForm* dialog = passWordForm().loaded();
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        typist.stop();
+        dialog->UserNameText->setText(QString::fromLatin1(UserName));
+        dialog->PasswordText->setText(QString::fromLatin1(Password));
+        QCoreApplication::processEvents(); // the typing handled, the program idle again
+        before = heapInUse();
+        restartPeak();
+        clicked = Clock_::now();
+        dialog->OKButton->click();
+    });
+    typist.start();
+    // Its Load runs the start-up sequence and shows it.
+    diaryMainForm().get();
+    waitFor(shown);
+    result.seconds = seconds(shown.when() - clicked);
+    result.peakBeyond = heapPeak() - before;
+    result.bookBeyond = heapInUse() - before;
+    result.windowSize = diaryMainForm()->size();
+
+    for (auto* unload : {+[] { passWordForm().unload(); }, +[] { missingForm().unload(); },
+                         +[] { encryptionForm().unload(); }, +[] { prefForm().unload(); },
+                         +[] { diaryMainForm().unload(); }}) {
+        unload();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    installStorageHost(nullptr);
+    resetRun();
+    return result;
+}
+
+// The file's lines read and deciphered, nothing kept.
+double readAndDecipher(const std::string& path) {
+    const auto start = Clock_::now();
+    PosixFileSystem files;
+    std::string bytes;
+    if (!files.readFile(path, bytes)) {
+        std::abort();
+    }
+    LineReader reader(bytes);
+    std::string text;
+    std::string_view line;
+    reader.readLine(line); // the marker
+    while (reader.readLine(line)) {
+        cipher::decipherText(line, text, installationKey(), false);
+        benchmark::DoNotOptimize(text.data());
+    }
+    return seconds(Clock_::now() - start);
+}
+
+// An empty frameless window of the main window's size with a text box, shown until its first
+// paint.
+double emptyWindowFirstMap(const QSize& size) {
+    auto window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+    window->setObjectName(QStringLiteral("EmptyWindow"));
+    window->resize(size);
+    auto* box = new QPlainTextEdit(window.get());
+    box->setGeometry(10, 10, size.width() - 20, size.height() - 20);
+    FirstPaint painted(QStringLiteral("EmptyWindow"));
+    const auto start = Clock_::now();
+    window->show();
+    waitFor(painted);
+    const double time = seconds(painted.when() - start);
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return time;
+}
+
+void BM_OkToMainWindow(benchmark::State& state) {
+    const std::int64_t pages = state.range(0);
+    const std::string& work = workFolder(pages);
+    const std::string diary = work + "/" + UserName + ".dry";
+    const auto fileSize = static_cast<double>(std::filesystem::file_size(diary));
+    // Warmed, then each measured once in every iteration, the fastest kept.
+    const QSize mainSize = signInOnce(work).windowSize;
+    readAndDecipher(diary);
+    emptyWindowFirstMap(mainSize);
+    double best = 1e30;
+    double read = 1e30;
+    double map = 1e30;
+    SignIn last;
+    for (auto _ : state) {
+        read = std::min(read, readAndDecipher(diary));
+        map = std::min(map, emptyWindowFirstMap(mainSize));
+        last = signInOnce(work);
+        state.SetIterationTime(last.seconds);
+        best = std::min(best, last.seconds);
+    }
+    const double limit = 2 * (read + map);
+    state.counters["seconds"] = best;
+    state.counters["limit_seconds"] = limit;
+    state.counters["read_decipher_ms"] = read * 1000;
+    state.counters["empty_window_ms"] = map * 1000;
+    state.counters["ratio_to_limit"] = best / limit;
+    state.counters["peak_over_file"] = static_cast<double>(last.peakBeyond) / fileSize;
+    state.counters["book_over_file"] = static_cast<double>(last.bookBeyond) / fileSize;
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fileSize));
+}
+
+BENCHMARK(BM_OkToMainWindow)
+    ->ArgName("pages")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+} // namespace
+} // namespace wrenfold
