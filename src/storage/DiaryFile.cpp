@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace wrenfold {
 
@@ -207,6 +208,7 @@ bool streamBook(StorageContext& context, std::size_t& read) {
     self = &reader;
     bool formTold = false;
     bool readable = true;
+    bool first = true;
     while (!reader.gaveUp()) {
         std::size_t size = 0;
         char* room = reader.room(size);
@@ -218,6 +220,10 @@ bool streamBook(StorageContext& context, std::size_t& read) {
         if (got == 0) {
             reader.finish();
             break;
+        }
+        // A sealed diary is opened whole, by its key: never read as a classic form.
+        if (std::exchange(first, false) && sealed::looksSealed(std::string_view(room, got))) {
+            return false;
         }
         reader.took(got);
         if (!formTold && reader.formKnown()) {
