@@ -27,6 +27,8 @@
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 
+#include "support/ScratchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,17 +80,8 @@ private:
     std::string iso_ = "2024-03-05";
 };
 
-std::string folder() {
-    static const std::string path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "wrenfold-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        std::atexit([] { std::filesystem::remove_all(folder()); });
-        return pattern;
-    }();
-    return path;
+const std::string& folder() {
+    return bench::scratchFolder("wrenfold-bench");
 }
 
 // Every fifth page of a mixed diary is in Cyrillic and Greek.

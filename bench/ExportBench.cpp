@@ -9,6 +9,8 @@
 #include "storage/AppState.h"
 #include "storage/Export.h"
 
+#include "support/ScratchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -112,11 +114,7 @@ void BM_Export(benchmark::State& state) {
 
 void BM_ExportToFile(benchmark::State& state) {
     const exporting::Options options = optionsFor(state.range(0));
-    std::string folder =
-        (std::filesystem::temp_directory_path() / "wrenfold-export-bench-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr) {
-        std::abort();
-    }
+    const std::string& folder = bench::scratchFolder("wrenfold-export-bench");
     PosixFileSystem files;
     const std::string path =
         folder + "/diary." + std::string(exporting::extensionOf(options.format));
@@ -128,7 +126,7 @@ void BM_ExportToFile(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock_::now() - start).count());
     }
     state.SetLabel(std::string(exporting::extensionOf(options.format)));
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove(path);
 }
 
 void formats(benchmark::internal::Benchmark* b) {

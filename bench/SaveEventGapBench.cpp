@@ -25,9 +25,11 @@
 #include "storage/Run.h"
 #include "storage/SilentStorageHost.h"
 
+#include "support/ScratchFolder.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,17 +51,8 @@ public:
     void warn(const std::string&) override { std::abort(); }
 };
 
-std::string folder() {
-    static const std::string path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "wrenfold-bench-gap-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        std::atexit([] { std::filesystem::remove_all(folder()); });
-        return pattern;
-    }();
-    return path;
+const std::string& folder() {
+    return bench::scratchFolder("wrenfold-bench-gap");
 }
 
 // About 2.3 KB: 23 lines of 100 bytes.

@@ -14,6 +14,8 @@
 #include "storage/SealedDiary.h"
 #include "storage/SilentStorageHost.h"
 
+#include "support/ScratchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -102,12 +104,7 @@ struct BenchRun {
 // A folder with anna's sealed diary and preferences, made once.
 const std::string& sealedFolder() {
     static const std::string path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "wrenfold-sealed-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        std::atexit([] { std::filesystem::remove_all(sealedFolder()); });
+        const std::string& pattern = bench::scratchFolder("wrenfold-sealed-bench");
         BenchRun run(pattern);
         run.keyring.password = SecretBytes::copyOf(Folded);
         run.setBook();

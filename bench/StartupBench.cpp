@@ -36,6 +36,7 @@
 
 #include "app/ProgramHost.h"
 
+#include "support/ScratchFolder.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,6 +45,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -183,6 +185,7 @@ public:
     void setProgressText(const std::string& text) override { program_.setProgressText(text); }
     void hideProgress() override { program_.hideProgress(); }
     bool askEncryption(const std::string& prompt) override { fail(prompt); }
+    bool askYesNo(const std::string& question) override { fail(question); }
     void warn(const std::string& message) override { fail(message); }
 
 private:
@@ -193,17 +196,8 @@ private:
     ProgramHost program_;
 };
 
-std::string folder() {
-    static const std::string path = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "wrenfold-startup-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        std::atexit([] { std::filesystem::remove_all(folder()); });
-        return pattern;
-    }();
-    return path;
+const std::string& folder() {
+    return bench::scratchFolder("wrenfold-startup");
 }
 
 // A page of about 2.3 KB: lines of words, different on every page.
