@@ -68,7 +68,6 @@ class Deadline:
 
 
 class Screen:
-    DISPLAYS = range(90, 100)
 
     def __init__(self, log_dir, deadline, window_manager=True, size="1024x768x24"):
         self.log_dir = log_dir
@@ -106,23 +105,59 @@ class Screen:
         self._xvfb = None
 
     def _start_xvfb(self):
+        # The server picks a free display number itself (-displayfd) and tells it on a pipe:
+        # a number chosen here by its lock file could be taken all the same by a server that
+        # this one cannot see (another file system root shares the abstract socket names), and
+        # the test would then drive that server's windows.
         log = os.path.join(self.log_dir, "xvfb.log")
-        for number in self.DISPLAYS:
-            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(
-                    f"/tmp/.X11-unix/X{number}"):
-                continue
-            self.display = f":{number}"
-            self._xvfb = _spawn(["Xvfb", self.display, "-screen", "0", self.size,
-                                 "-nolisten", "tcp", "-noreset"], log)
-            started = time.monotonic()
-            while time.monotonic() - started < 15 and self._xvfb.poll() is None:
-                if self._quiet(["xdotool", "getdisplaygeometry"]):
-                    return
-                time.sleep(0.05)
-            # Another server took the number first, or this one never answered.
+        for attempt in range(3):
+            read_end, write_end = os.pipe()
+            try:
+                logfile = open(log, "ab")
+                try:
+                    self._xvfb = subprocess.Popen(
+                        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.size,
+                         "-nolisten", "tcp", "-noreset"],
+                        stdin=subprocess.DEVNULL, stdout=logfile, stderr=subprocess.STDOUT,
+                        pass_fds=(write_end,), preexec_fn=_die_with_parent,
+                        start_new_session=True)
+                finally:
+                    logfile.close()
+                os.close(write_end)
+                write_end = None
+                number = self._read_display_number(read_end, timeout=15)
+            finally:
+                if write_end is not None:
+                    os.close(write_end)
+                os.close(read_end)
+            if number is not None:
+                self.display = f":{number}"
+                started = time.monotonic()
+                while time.monotonic() - started < 15 and self._xvfb.poll() is None:
+                    if self._quiet(["xdotool", "getdisplaygeometry"]):
+                        return
+                    time.sleep(0.05)
             _end(self._xvfb)
             self._xvfb = None
-        raise Failure(f"no X server could be started on displays :90 to :99 (see {log})")
+        raise Failure(f"no X server could be started (see {log})")
+
+    def _read_display_number(self, fd, timeout):
+        """The display number that Xvfb writes on fd once it listens, or None."""
+        import select
+        text = b""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end and self._xvfb.poll() is None:
+            ready, _, _ = select.select([fd], [], [], 0.1)
+            if not ready:
+                continue
+            chunk = os.read(fd, 16)
+            if not chunk:
+                break
+            text += chunk
+            if text.endswith(b"\n"):
+                break
+        text = text.strip()
+        return int(text) if text.isdigit() else None
 
     def _start_window_manager(self):
         if missing("openbox", "xprop"):
