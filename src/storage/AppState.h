@@ -82,6 +82,11 @@ struct AppState {
     bool BackupFailureTold = false;
     // The writing of a save that runs on a thread of its own (SaveWriting.h); null when none.
     std::shared_ptr<SaveWriting> WritingUnderWay;
+    // The room of the last save's file bytes, emptied, for the next save to build its bytes
+    // in: the bytes of a large diary (over 32 MB) would otherwise come fresh from the system
+    // at every save and be faulted in page by page. Window's thread only; empty while a
+    // writing holds it.
+    std::string SpareSaveBytes;
 
     AppState() : SearchHits(ClassicTableSize, 0), Entries(ClassicTableSize) {}
 };

@@ -418,17 +418,18 @@ SaveWritingWork writeSave(const AppState& now, std::string bytes, bool sealing, 
         KeepVersionBeforeSave(writer, formChanges, backupMessages);
         std::vector<std::string> messages;
         const bool saved = writeBook(writer, bytes, messages);
-        // Freeing a large book's bytes takes a while too: it is done here, before the window's
-        // thread learns that the writing has finished.
-        std::string().swap(bytes);
+        // The room is kept for the next save (freeing a large book's bytes would take a while
+        // too); the bytes are forgotten.
+        bytes.clear();
         if (!saved) {
             // What failed in the save is what the user needs to hear now; a failed backup is
             // told at a save that succeeds.
             backupMessages.clear();
         }
         messages.insert(messages.end(), backupMessages.begin(), backupMessages.end());
-        return [=](StorageContext& context) {
+        return [=, room = std::move(bytes)](StorageContext& context) mutable {
             AppState& state = context.state;
+            state.SpareSaveBytes = std::move(room);
             std::vector<std::string> told = messages;
             if (saved) {
                 if (utf8 && !state.DiaryInUtf8) {
@@ -547,7 +548,8 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
         book.push_back(&state.Entries[i]);
     }
     book.push_back(&today);
-    std::string bytes;
+    std::string bytes = std::move(state.SpareSaveBytes);
+    bytes.clear();
     bool utf8 = false;
     {
         const bool progress = TellThem && enciphered;
