@@ -76,15 +76,8 @@ def sealed_day(program, artefacts):
         day = Day(screen, program, work, artefacts)
         try:
             print(f"first start on display {screen.display}, in {work}")
-            day.start("first-run.log")
-            day.sign_in(NAME, PASSWORD)
-            day.new_user(sealed=True)
-            main = day.main_window_minimised()
-            day.restore(main)
-            screen.click(main, 200, 250)  # the page box, as in whole_day.py
-            screen.type(PAGE)
-            screen.click(main, 200, 40)  # the memo box
-            screen.type(MEMO)
+            main = day.first_start("first-run.log", sealed=True)
+            day.write(main, PAGE, MEMO)
             day.exit(main, NAME)
             check_nothing_readable(work)
             check_diary(work)

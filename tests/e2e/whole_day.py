@@ -158,6 +158,24 @@ class Day:
                          lambda: box not in self.screen.windows(cls="wrenfold", visible=True),
                          timeout=15, alive=self.process)
 
+    def first_start(self, log_name, sealed=False):
+        """A new user's start up to the main window, restored."""
+        self.start(log_name)
+        self.sign_in(NAME, PASSWORD)
+        self.new_user(sealed)
+        main = self.main_window_minimised()
+        self.restore(main)
+        return main
+
+    def write(self, main, page, memo):
+        # The page box fills the window below 840 twips (56 pixels); the memo box is at
+        # 480, 480 twips.
+        self.screen.click(main, 200, 250)
+        self.screen.type(page)
+        self.screen.click(main, 200, 40)
+        self.screen.type(memo)
+        self.shot("typed")
+
     def main_window_minimised(self, refused=(), again=None):
         """Waits for the main window to come up minimised. A dialog of refused shown instead
         fails at once; the dialog again (the one just answered) fails when it stays shown for
@@ -267,18 +285,8 @@ def whole_day(program, artefacts):
         day = Day(screen, program, work, artefacts)
         try:
             print(f"first start on display {screen.display}, in {work}")
-            day.start("first-run.log")
-            day.sign_in(NAME, PASSWORD)
-            day.new_user()
-            main = day.main_window_minimised()
-            day.restore(main)
-            # The page box fills the window below 840 twips (56 pixels); the memo box is at
-            # 480, 480 twips.
-            screen.click(main, 200, 250)
-            screen.type("\n".join(LINES))
-            screen.click(main, 200, 40)
-            screen.type(MEMO)
-            day.shot("typed")
+            main = day.first_start("first-run.log")
+            day.write(main, "\n".join(LINES), MEMO)
             day.exit(main, NAME)
             check_files(work, start_day, LINES, MEMO)
             print("first run: the files hold what was typed")
