@@ -44,7 +44,9 @@ MORE = "Letters from home at last."
 
 
 def decipher(line):
-    return bytes(((c - 32) ^ KEY[i % len(KEY)]) for i, c in enumerate(line))
+    # Modulo 256, so that any bytes can be put through it (the enciphered form holds none
+    # below 32).
+    return bytes((((c - 32) & 0xFF) ^ KEY[i % len(KEY)]) for i, c in enumerate(line))
 
 
 def read_enciphered(path):
@@ -120,7 +122,7 @@ class Day:
         self.screen.type(password)
         self.screen.key("Return")  # OK is the default once a box holds text
 
-    def new_user(self):
+    def new_user(self, sealed=False):
         missing = self.wait_window("File missing")
         self.shot("file-missing")
         self.screen.activate(missing)
@@ -132,12 +134,47 @@ class Day:
         # The owner box at 1560, 120 twips, 2700 x 285.
         self.screen.click(prefs, (1560 + 300) // PIXELS, (120 + 140) // PIXELS)
         self.screen.type(OWNER)
-        # "Yes" of "Encrypt" (the classic cipher): EncryptOption(1) at 240, 720 in the frame at
-        # 120, 1560.
-        self.screen.click(prefs, (120 + 240 + 150) // PIXELS, (1560 + 720 + 150) // PIXELS)
+        if sealed:
+            # "Sealed with your password (recommended)": EncryptOption(2) at 240, 360 in the
+            # frame at 120, 1560; its confirmation is answered with Yes, the default.
+            self.screen.click(prefs, (120 + 240 + 150) // PIXELS, (1560 + 360 + 150) // PIXELS)
+            self.answer(NAME)
+        else:
+            # "Yes" of "Encrypt" (the classic cipher): EncryptOption(1) at 240, 720 in the
+            # frame.
+            self.screen.click(prefs, (120 + 240 + 150) // PIXELS, (1560 + 720 + 150) // PIXELS)
         self.shot("preferences")
         # OK at 2445, 2880 twips, 855 x 375.
         self.screen.click(prefs, (2445 + 855 // 2) // PIXELS, (2880 + 375 // 2) // PIXELS)
+
+    def answer(self, title):
+        """Answers the message box of this title with its default button, and waits for it
+        to go."""
+        box = self.wait_window(title, timeout=15)
+        self.shot("message")
+        self.screen.activate(box)
+        self.screen.key("Return")
+        self.screen.wait(f'the message "{title}" to go',
+                         lambda: box not in self.screen.windows(cls="wrenfold", visible=True),
+                         timeout=15, alive=self.process)
+
+    def first_start(self, log_name, sealed=False):
+        """A new user's start up to the main window, restored."""
+        self.start(log_name)
+        self.sign_in(NAME, PASSWORD)
+        self.new_user(sealed)
+        main = self.main_window_minimised()
+        self.restore(main)
+        return main
+
+    def write(self, main, page, memo):
+        # The page box fills the window below 840 twips (56 pixels); the memo box is at
+        # 480, 480 twips.
+        self.screen.click(main, 200, 250)
+        self.screen.type(page)
+        self.screen.click(main, 200, 40)
+        self.screen.type(memo)
+        self.shot("typed")
 
     def main_window_minimised(self, refused=(), again=None):
         """Waits for the main window to come up minimised. A dialog of refused shown instead
@@ -248,18 +285,8 @@ def whole_day(program, artefacts):
         day = Day(screen, program, work, artefacts)
         try:
             print(f"first start on display {screen.display}, in {work}")
-            day.start("first-run.log")
-            day.sign_in(NAME, PASSWORD)
-            day.new_user()
-            main = day.main_window_minimised()
-            day.restore(main)
-            # The page box fills the window below 840 twips (56 pixels); the memo box is at
-            # 480, 480 twips.
-            screen.click(main, 200, 250)
-            screen.type("\n".join(LINES))
-            screen.click(main, 200, 40)
-            screen.type(MEMO)
-            day.shot("typed")
+            main = day.first_start("first-run.log")
+            day.write(main, "\n".join(LINES), MEMO)
             day.exit(main, NAME)
             check_files(work, start_day, LINES, MEMO)
             print("first run: the files hold what was typed")
