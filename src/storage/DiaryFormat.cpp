@@ -667,6 +667,7 @@ public:
     std::size_t fileSize(bool enciphered) const {
         std::size_t size = Utf8Mark.size() + EncipheredMarker.size() + LineEnd.size();
         for (const auto& entry : texts_) {
+            pump::pump(); // a large book's texts take a while to look over
             size += EntryTerminator.size() + 4 * LineEnd.size() + 16;
             for (const std::string_view text : entry) {
                 size += text.size();
