@@ -88,6 +88,7 @@ void SealedKeyring::clear() {
     password = SecretBytes();
     dataKey = sealed::DataKey();
     params = sealed::DefaultParams;
+    std::string().swap(spareRoom);
 }
 
 SealedKeyring& KeyringOf(StorageContext& context) {
@@ -198,8 +199,10 @@ bool SealBook(StorageContext& context, std::string& bytes, std::string& error) {
             return false;
         }
     }
-    std::string sealedBytes = sealed::sealWith(bytes, ring.dataKey);
+    std::string sealedBytes = std::move(ring.spareRoom);
+    sealed::sealWith(bytes, ring.dataKey, sealedBytes);
     wipe(bytes);
+    ring.spareRoom = std::move(bytes);
     bytes = std::move(sealedBytes);
     return true;
 }

@@ -30,6 +30,9 @@ struct SealedKeyring {
     sealed::DataKey dataKey;
     // The parameters of the keys and verifiers this run makes.
     sealed::KdfParams params = sealed::DefaultParams;
+    // Room for the next sealed save's bytes: the last save's plain bytes, wiped. A large
+    // book's bytes would otherwise come fresh from the system at every save.
+    std::string spareRoom;
 
     void clear();
 };

@@ -552,12 +552,17 @@ OpenStatus unlock(std::string_view fileBytes, const SecretBytes& password, DataK
 }
 
 std::string sealWith(std::string_view plain, const DataKey& key) {
-    ensureSodium();
     std::string bytes;
-    bytes.reserve(key.header.size() + sealedSize(plain.size()));
-    bytes.append(key.header);
-    sealStream(plain, key.key, bytes);
+    sealWith(plain, key, bytes);
     return bytes;
+}
+
+void sealWith(std::string_view plain, const DataKey& key, std::string& out) {
+    ensureSodium();
+    out.clear();
+    out.reserve(key.header.size() + sealedSize(plain.size()));
+    out.append(key.header);
+    sealStream(plain, key.key, out);
 }
 
 OpenResult openWith(std::string_view fileBytes, const DataKey& key) {

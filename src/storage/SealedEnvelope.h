@@ -147,6 +147,8 @@ OpenStatus unlock(std::string_view fileBytes, const SecretBytes& password, DataK
 // The whole file of plain sealed with a kept key: its header, then a fresh stream (a new
 // stream header, so no nonce is used twice).
 std::string sealWith(std::string_view plain, const DataKey& key);
+// The same into out, which is emptied first (its room is used when it has enough).
+void sealWith(std::string_view plain, const DataKey& key, std::string& out);
 
 // Opens a file whose header is key.header with the kept key (no derivation). A file with
 // another header is Damaged. When the stream fails part of the way, plain keeps what was
