@@ -27,6 +27,7 @@
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 
+#include "support/QuietHost.h"
 #include "support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -47,11 +48,7 @@ namespace {
 
 using Clock_ = std::chrono::steady_clock;
 
-class QuietHost final : public SilentStorageHost {
-public:
-    // Nothing measured here may fail.
-    void warn(const std::string&) override { std::abort(); }
-};
+using bench::QuietHost;
 
 // The first half of a start-up load; nothing in it may fail, so it has nothing to tell.
 void load(StorageContext& context) {

@@ -25,6 +25,7 @@
 #include "storage/Run.h"
 #include "storage/SilentStorageHost.h"
 
+#include "support/QuietHost.h"
 #include "support/ScratchFolder.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,11 +46,7 @@ namespace {
 
 using Clock_ = std::chrono::steady_clock;
 
-class QuietHost final : public SilentStorageHost {
-public:
-    // Nothing measured here may fail.
-    void warn(const std::string&) override { std::abort(); }
-};
+using bench::QuietHost;
 
 const std::string& folder() {
     return bench::scratchFolder("wrenfold-bench-gap");

@@ -14,6 +14,7 @@
 #include "storage/SealedDiary.h"
 #include "storage/SilentStorageHost.h"
 
+#include "support/QuietHost.h"
 #include "support/ScratchFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -34,10 +35,7 @@ using Clock_ = std::chrono::steady_clock;
 constexpr int Pages = 10001;
 const std::string Folded = "a password of the benchmark";
 
-class QuietHost final : public SilentStorageHost {
-public:
-    void warn(const std::string&) override { std::abort(); } // nothing here may fail
-};
+using bench::QuietHost;
 
 class SetClock final : public Clock {
 public:
