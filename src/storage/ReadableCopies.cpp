@@ -56,7 +56,7 @@ bool addWhenReadable(FileSystem& files, const std::string& path, ReadableCopies&
         return false;
     }
     std::string bytes;
-    if (Status status = files.readFile(path, bytes); !status) {
+    if (Status status = files.readFileStart(path, sealed::FirstLinePrefix.size(), bytes); !status) {
         copies.unchecked.push_back(status.message());
         return false;
     }

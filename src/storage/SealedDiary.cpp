@@ -118,10 +118,12 @@ SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMat
         return classicMatches ? PrefsCheck::Matches : PrefsCheck::DoesNotMatch;
     };
 
+    // The header lines are all the sign-in needs of the diary; the load reads the rest.
     std::string bytes;
-    const bool sealedDiary = !state.DiaryPath.empty() &&
-                             context.files.readFile(state.DiaryPath, bytes).ok() &&
-                             sealed::looksSealed(bytes);
+    const bool sealedDiary =
+        !state.DiaryPath.empty() &&
+        context.files.readFileStart(state.DiaryPath, sealed::HeaderReadSize, bytes).ok() &&
+        sealed::looksSealed(bytes);
     sealed::DataKey key;
     std::string detail;
     const sealed::OpenStatus unlocked =

@@ -48,6 +48,9 @@ namespace wrenfold::sealed {
 inline constexpr std::string_view FirstLine = "Wrenfold sealed diary 1";
 inline constexpr std::string_view FirstLinePrefix = "Wrenfold sealed diary ";
 inline constexpr std::size_t ChunkSize = 65536;
+// Enough of a file's start to hold the three header lines of a sealed file this program or
+// any reader within ReadLimits writes (they are a few hundred bytes).
+inline constexpr std::size_t HeaderReadSize = 4096;
 
 struct KdfParams {
     std::uint64_t opsLimit = 0; // Argon2id passes

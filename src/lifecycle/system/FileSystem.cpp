@@ -86,6 +86,30 @@ std::unique_ptr<FileReader> FileSystem::openForReading(const std::string& path, 
     return std::make_unique<WholeFileReader>(std::move(bytes));
 }
 
+Status FileSystem::readFileStart(const std::string& path, std::size_t most, std::string& bytes) {
+    bytes.clear();
+    Status status;
+    const std::unique_ptr<FileReader> file = openForReading(path, status);
+    if (!file) {
+        return status;
+    }
+    bytes.resize(most);
+    std::size_t filled = 0;
+    while (filled < most) {
+        std::size_t got = 0;
+        if (status = file->read(bytes.data() + filled, most - filled, got); !status) {
+            bytes.clear();
+            return status;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += got;
+    }
+    bytes.resize(filled);
+    return {};
+}
+
 std::string FileSystem::join(std::string_view dir, std::string_view name) const {
     std::string path(dir);
     if (path.empty() || path.back() != separator()) {

@@ -103,6 +103,9 @@ public:
     // nullptr, with status saying why, when it cannot be opened. This default reads the file
     // whole (readFile) and hands it out in pieces.
     virtual std::unique_ptr<FileReader> openForReading(const std::string& path, Status& status);
+    // The first bytes of a file, at most most of them (fewer only when the file is shorter),
+    // read through openForReading: for a look at what a file is without reading it whole.
+    Status readFileStart(const std::string& path, std::size_t most, std::string& bytes);
 
     // Writes the file whole and flushes it to the disk without ever writing through what
     // stands at path: a flushed sibling is renamed over the name, so a link there, or a file

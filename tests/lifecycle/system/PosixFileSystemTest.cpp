@@ -218,6 +218,26 @@ TEST_F(PosixFileSystemTest, ReadFileGivesEveryByteOrSaysWhatFailed) {
     }
 }
 
+TEST_F(PosixFileSystemTest, ReadFileStartGivesAtMostTheFirstBytesOrSaysWhatFailed) {
+    put(path("data"), everyByte());
+    const struct {
+        std::size_t most;
+        std::size_t expected;
+    } cases[] = {{0, 0},
+                 {1, 1},
+                 {22, 22},
+                 {everyByte().size(), everyByte().size()},
+                 {everyByte().size() + 100, everyByte().size()}};
+    for (const auto& c : cases) {
+        std::string bytes = "left over";
+        ASSERT_TRUE(files_.readFileStart(path("data"), c.most, bytes)) << c.most;
+        EXPECT_EQ(bytes, everyByte().substr(0, c.expected)) << c.most;
+    }
+    std::string bytes = "left over";
+    EXPECT_FALSE(files_.readFileStart(path("missing"), 10, bytes).ok());
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST_F(PosixFileSystemTest, WriteFileDurablyCreatesAndReplacesAPrivateFile) {
     const std::string file = path("diary");
     ASSERT_TRUE(files_.writeFileDurably(file, "a longer first content\r\n"));
