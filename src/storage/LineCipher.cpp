@@ -251,7 +251,9 @@ bool hasSsse3() {
 
 } // namespace
 
-bool cipher::usesBlockPaths() { return hasSsse3(); }
+bool cipher::usesBlockPaths() {
+    return hasSsse3();
+}
 
 namespace {
 

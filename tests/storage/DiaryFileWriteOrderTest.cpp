@@ -49,7 +49,8 @@ TEST(DiaryFileWriteOrder, TheDiaryIsRenamedOnlyAfterTheTemporaryFileIsOnTheDisk)
     };
 
     ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
-    EXPECT_TRUE(tempWholeAtRename) << "the diary was renamed into place before temp.tmp was written";
+    EXPECT_TRUE(tempWholeAtRename)
+        << "the diary was renamed into place before temp.tmp was written";
     EXPECT_EQ(test::readBytes(rig.state.TempPath), rig.diary());
 }
 
