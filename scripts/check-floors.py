@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Checks the floors of src/ (ARCHITECTURE.md): every #include "folder/File.h" must run from a folder to one on
-its own floor or below, no two folders may include each other (nor close a longer circle), and
-the floors without Qt include no Qt header. Prints each breach and exits 1 when there is one.
+"""Checks the floors of src/ (ARCHITECTURE.md): every include of a file of src/ must run from a
+folder to one on its own floor or below, no two folders may include each other (nor close a
+longer circle), and the floors without Qt include no Qt header. Every include is resolved to a
+real file, as the compiler would find it (beside the including file, then from src/); one that
+resolves nowhere, or is not a plain file name at all (#include MACRO), is a breach too, since
+the check could not place it. Prints each breach and exits 1 when there is one.
 
     check-floors.py [src folder]
 """
@@ -18,8 +21,13 @@ FLOORS = [
 ]
 # Folders that build without Qt: the storage core and the system services under it.
 WITHOUT_QT = {"storage", "lifecycle/system"}
+# Headers the build generates (not in src/), which any floor may include.
+GENERATED = {"BuildSettings.h"}
+# The files of src/ that are not C++ and include nothing.
+NOT_SOURCE = {".txt", ".in", ".md"}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
+DIRECTIVE = re.compile(r"^\s*#\s*include\b(.*)$", re.M)
+NAMED = re.compile(r'^\s*([<"])([^">]+)[">]')
 
 
 def floor_of(folder):
@@ -29,34 +37,66 @@ def floor_of(folder):
     return None
 
 
-def main():
-    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent / "src")
+def resolve(src, path, kind, target):
+    """The file of src/ that the include names, "" for one outside src/, None for one that
+    resolves nowhere."""
+    candidates = ([path.parent / target] if kind == '"' else []) + [src / target]
+    for candidate in candidates:
+        if candidate.is_file():
+            real = candidate.resolve()
+            try:
+                real.relative_to(src.resolve())
+            except ValueError:
+                return None  # a quoted include that climbs out of src/
+            return real
+    if kind == '"' and target not in GENERATED:
+        return None
+    return ""
+
+
+def check(src):
     breaches = []
     edges = {}
+    root = src.resolve()
     for path in sorted(src.rglob("*")):
-        if path.suffix not in (".h", ".cpp") or not path.is_file():
+        if not path.is_file() or path.suffix in NOT_SOURCE or path.name == "CMakeLists.txt":
             continue
+        name = path.relative_to(src).as_posix()
         folder = path.parent.relative_to(src).as_posix()
         here = floor_of(folder)
-        name = path.relative_to(src).as_posix()
         if here is None:
             breaches.append(f"{name}: its folder {folder}/ stands on no floor")
             continue
-        for kind, target in INCLUDE.findall(path.read_text(encoding="utf-8")):
-            if kind == "<":
-                if folder in WITHOUT_QT and re.match(r"Q[A-Za-z]*(/|$)", target):
-                    breaches.append(f"{name}: includes <{target}>, but {folder}/ builds without Qt")
+        try:
+            text = path.read_text(encoding="utf-8-sig")
+        except UnicodeDecodeError:
+            breaches.append(f"{name}: not UTF-8 text, its includes cannot be read")
+            continue
+        for directive in DIRECTIVE.findall(text):
+            named = NAMED.match(directive)
+            if not named:
+                breaches.append(f"{name}: #include{directive} names no file the check can place")
                 continue
-            if "/" not in target:
+            kind, target = named.groups()
+            shown = f"{kind}{target}{'>' if kind == '<' else kind}"
+            if kind == "<" and folder in WITHOUT_QT and re.match(r"Q[A-Za-z]*(/|$)", target):
+                breaches.append(f"{name}: includes {shown}, but {folder}/ builds without Qt")
                 continue
-            other = target.rsplit("/", 1)[0]
+            real = resolve(src, path, kind, target)
+            if real is None:
+                breaches.append(f"{name}: includes {shown}, which is no file of {src}")
+                continue
+            if real == "":
+                continue  # a header of the system, Qt or another library
+            other = real.parent.relative_to(root).as_posix()
             there = floor_of(other)
             if there is None:
-                continue  # a generated header or one of another project
+                breaches.append(f"{name}: includes {shown}, whose folder {other}/ stands on no floor")
+                continue
             if other != folder:
                 edges.setdefault(folder, set()).add(other)
             if there < here:
-                breaches.append(f"{name}: includes {target}, a floor above {folder}/")
+                breaches.append(f"{name}: includes {shown} ({other}/), a floor above {folder}/")
     # No circles among the folders.
     state = {}
 
@@ -73,6 +113,12 @@ def main():
     for node in sorted(edges):
         if node not in state:
             visit(node, [node])
+    return breaches
+
+
+def main():
+    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent / "src")
+    breaches = check(src)
     for line in breaches:
         print(line)
     if breaches:

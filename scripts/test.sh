@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the floors of the code, builds and runs the whole test suite:
-# once as the program is built, once with AddressSanitizer and UBSan; builds the benchmarks;
-# then runs the fuzz targets for a bounded time.
+# once as the program is built, once with AddressSanitizer, LeakSanitizer and UBSan; the storage
+# core's tests (the save's writing thread among them) once more with ThreadSanitizer; builds the
+# benchmarks; then runs the fuzz targets for a bounded time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -11,12 +12,20 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 # The floors of the code: no include from a lower floor to a higher one, no two folders that
 # include each other.
 python3 scripts/check-floors.py src
+# The layout of the C++ files (.clang-format).
+scripts/check-format.sh
 
 scripts/build.sh default
 ctest --preset default -j "$jobs"
 
 scripts/build.sh sanitize
-ASAN_OPTIONS=detect_leaks=0 ctest --preset sanitize -j "$jobs"
+# LeakSanitizer is on: what the libraries under the program keep by design is listed, each entry
+# explained, in the suppressions file.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+ctest --preset sanitize -j "$jobs"
+
+scripts/build.sh tsan
+TSAN_OPTIONS="halt_on_error=1" ctest --preset tsan -j "$jobs"
 
 # The benchmarks are built too, so that a change that breaks them is seen at once.
 scripts/build.sh bench

@@ -26,7 +26,7 @@ public:
     forms::Label* ProgressLabel = nullptr;
 
     // Centres the window, empties the percentage, shows the process text ("Deciphering your
-    // diary.") and shows the window. Texts are 8-bit text in the files' code page.
+    // diary.") and shows the window. Texts are UTF-8.
     void showProgress(const std::string& processText);
     // The percentage line ("25% complete"); goes to the window whether shown or hidden.
     void setProgressText(const std::string& text);

@@ -11,7 +11,8 @@ namespace wrenfold {
 
 class SaveWriting;
 
-// One page of the diary. All texts are 8-bit text in the files' code page.
+// One page of the diary. All texts are UTF-8; the code page is met only where the classic files
+// are read and written.
 struct DiaryEntry {
     std::string PageText; // lines separated by CR LF
     std::string DateText; // the system's long date form, or empty when never stamped

@@ -11,6 +11,8 @@
 #include <immintrin.h>
 #endif
 #include <cstddef>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace wrenfold {
@@ -233,10 +235,27 @@ ssse3Escaping(const Byte* in, std::size_t length, Byte* to, const Byte* k, std::
     return i;
 }
 
+// The block paths run where the processor has SSSE3, unless WRENFOLD_CIPHER_PLAIN is set in the
+// environment (to anything but "0"): the test command sets it to run the cipher's tests once on
+// the plain path too, which every processor takes where SSSE3 is missing.
 bool hasSsse3() {
-    static const bool ssse3 = __builtin_cpu_supports("ssse3") != 0;
+    static const bool ssse3 = [] {
+        const char* plain = std::getenv("WRENFOLD_CIPHER_PLAIN");
+        if (plain != nullptr && *plain != '\0' && std::string_view(plain) != "0") {
+            return false;
+        }
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
     return ssse3;
 }
+
+} // namespace
+
+bool cipher::usesBlockPaths() {
+    return hasSsse3();
+}
+
+namespace {
 
 std::size_t escapePairBlocks(const Byte* in, std::size_t bytes, Byte* to, const Byte* k,
                              std::size_t& characters, unsigned& afterEscape) {

@@ -48,6 +48,9 @@ bool decipherText(std::string_view text, std::string& result, std::string_view k
 // formats, which build a whole file or a whole page in one string.
 void appendEnciphered(std::string_view text, std::string& out, std::string_view key, bool pumping);
 bool appendDeciphered(std::string_view text, std::string& out, std::string_view key, bool pumping);
+// Whether the transforms take the processor's 16-byte block paths (SSSE3) or the plain
+// character-by-character one.
+bool usesBlockPaths();
 } // namespace cipher
 
 } // namespace wrenfold

@@ -62,7 +62,7 @@ public:
     // TurnPage(0) pages backward, TurnPage(1) forward.
     forms::ControlArray<forms::PictureBox> TurnPage{QStringLiteral("TurnPage")};
 
-    // What storage reaches of the window. Texts are 8-bit text in the files' code page.
+    // What storage reaches of the window. Texts are UTF-8.
     std::string memoText() const;
     // The page text with its lines joined by CR LF.
     std::string pageText() const;

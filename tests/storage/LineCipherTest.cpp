@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -267,4 +268,49 @@ TEST(LineCipher, DecipherMayWriteOverItsOwnInput) {
     std::string plain = "stays";
     ASSERT_TRUE(Decipher(false, plain, plain));
     EXPECT_EQ(plain, "stays");
+}
+
+// A damaged line read on the block paths: every character after the damage keeps its key
+// position, however many escape pairs stand before it (each pair is one key position, two
+// bytes). Long enough that the 16-byte blocks carry most of it, on both sides of the damage.
+TEST(LineCipher, DamageAfterEscapePairsKeepsEveryLaterCharacterInItsKeyPosition) {
+    std::string plain;
+    for (int i = 0; i < 90; ++i) {
+        plain += (i % 13 == 5) ? static_cast<char>(0x93 + i % 5) : static_cast<char>('a' + i % 26);
+    }
+    const std::string line = Encipher(true, plain, TestKey);
+    // The byte of the line where each character of the plain text begins.
+    std::vector<std::size_t> start;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        start.push_back(at);
+        if (line[at] == '\x1b') {
+            ++at;
+        }
+    }
+    ASSERT_EQ(start.size(), plain.size());
+    for (std::size_t n = 0; n < plain.size(); ++n) {
+        if (line[start[n]] == '\x1b') {
+            continue; // a control code in place of an escape leaves its partner as a character
+        }
+        std::string damaged = line;
+        damaged[start[n]] = '\x05';
+        std::string result;
+        EXPECT_FALSE(Decipher(true, damaged, result, TestKey)) << "damage at character " << n;
+        std::string expected = plain;
+        expected.erase(n, 1);
+        EXPECT_EQ(result, expected) << "damage at character " << n;
+    }
+}
+
+// The test command runs the cipher's tests a second time with WRENFOLD_CIPHER_PLAIN set, so the
+// plain path that processors without SSSE3 take is checked on this one too.
+TEST(LineCipher, TakesThePathTheEnvironmentAsksFor) {
+    const char* plain = std::getenv("WRENFOLD_CIPHER_PLAIN");
+    if (plain != nullptr && *plain != '\0' && std::string_view(plain) != "0") {
+        EXPECT_FALSE(wrenfold::cipher::usesBlockPaths());
+    } else {
+#if defined(__x86_64__)
+        EXPECT_EQ(wrenfold::cipher::usesBlockPaths(), __builtin_cpu_supports("ssse3") != 0);
+#endif
+    }
 }

@@ -135,12 +135,9 @@ TEST_F(KeyboardTest, TheOtherShortcutsOpenTheirCommandsAndEscapeLeavesThem) {
         const char* opens; // a form's name; empty for a message or the input box
         bool inputBox;
     } cases[] = {
-        {"MnuGotoDate", "DateForm", false},
-        {"MnuSearch", "", true},
-        {"MnuPreferences", "PrefForm", false},
-        {"MnuExport", "ExportDialog", false},
-        {"MnuHelp", "HelpForm", false},
-        {"MnuExit", "", false},
+        {"MnuGotoDate", "DateForm", false},    {"MnuSearch", "", true},
+        {"MnuPreferences", "PrefForm", false}, {"MnuExport", "ExportDialog", false},
+        {"MnuHelp", "HelpForm", false},        {"MnuExit", "", false},
     };
     showPage(2);
     for (const auto& c : cases) {

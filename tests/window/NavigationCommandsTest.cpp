@@ -151,7 +151,8 @@ TEST_F(OnePageNavigationTest, OffersNoWayToAnotherPage) {
          {"MnuFirstEntry", "MnuPageBackward", "MnuPageForward", "MnuLastEntry"}) {
         EXPECT_FALSE(form->MnuRightButton->isItemEnabled(QString::fromLatin1(item))) << item;
     }
-    for (const char* item : {"MnuGotoDate", "MnuSearch", "MnuPreferences", "MnuExport", "MnuHelp", "MnuExit"}) {
+    for (const char* item :
+         {"MnuGotoDate", "MnuSearch", "MnuPreferences", "MnuExport", "MnuHelp", "MnuExit"}) {
         EXPECT_TRUE(form->MnuRightButton->isItemEnabled(QString::fromLatin1(item))) << item;
     }
 }

@@ -74,10 +74,6 @@ void Form::setLeft(int left) {
     setPosition(left, top());
 }
 
-void Form::setTop(int top) {
-    setPosition(left(), top);
-}
-
 void Form::setPosition(int left, int top) {
     // For a window, QWidget::move places the frame's top-left corner.
     move(twipsToPixels(left), twipsToPixels(top));

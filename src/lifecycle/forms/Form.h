@@ -73,9 +73,6 @@ public:
     ~Form() override;
 
     QString name() const { return objectName(); }
-    // Shown (also when minimised). The same as QWidget::isVisible().
-    bool isShown() const { return isVisible(); }
-
     // Caption in the title bar (or where the system lists windows).
     QString caption() const { return windowTitle(); }
     void setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -88,7 +85,6 @@ public:
     int outerWidth() const { return bounds().width; }
     int outerHeight() const { return bounds().height; }
     void setLeft(int left);
-    void setTop(int top);
     void setPosition(int left, int top);
 
     // Size of the client area in twips, which is what forms are designed with.

@@ -33,7 +33,6 @@ public:
     // Sized to fit the caption whenever it or the font changes. A right-aligned label keeps its
     // right edge and grows to the left; the others keep their left edge.
     void setAutoSize(bool autoSize);
-    bool autoSizes() const { return autoSize_; }
     // Widens the label, never narrows it, so that its caption shows whole on one line: a
     // right-aligned label grows to the left, a centred one to both sides, a left-aligned one to
     // the right, never past its container's edges. For a caption drawn in a font a little wider

@@ -34,7 +34,6 @@ public:
     bool autoSize() const { return autoSize_; }
     void setAutoSize(bool on);
 
-    bool hasBorder() const { return frameShape() != QFrame::NoFrame; }
     void setBorder(bool on);
 
     QSize sizeHint() const override;

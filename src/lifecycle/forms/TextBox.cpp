@@ -209,10 +209,6 @@ void TextBox::setItalic(bool italic) {
     setFont(f);
 }
 
-bool TextBox::isBold() const {
-    return font().bold();
-}
-
 void TextBox::setBold(bool bold) {
     QFont f = font();
     f.setBold(bold);

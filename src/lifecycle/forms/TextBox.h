@@ -48,7 +48,6 @@ public:
     void setFontSize(double points);
     bool isItalic() const;
     void setItalic(bool italic);
-    bool isBold() const;
     void setBold(bool bold);
 
     void setBackColor(const QColor& color);

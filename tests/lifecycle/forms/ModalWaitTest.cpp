@@ -132,10 +132,23 @@ TEST_F(ModalWait, ReturnsWhenTheFormIsDestroyedWhileItWaits) {
 }
 
 TEST_F(ModalWait, ReturnsAtOnceForAHiddenOrMissingForm) {
-    SampleDialog hidden;
-    forms::waitUntilHidden(&hidden);
+    // A wait that did not return at once would wait until the watchdog destroys the form (the
+    // wait returns for a form that is gone), and is seen instead of hanging the test.
+    auto* hidden = new SampleDialog();
+    bool stillWaiting = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        stillWaiting = true;
+        delete hidden;
+        hidden = nullptr;
+    });
+    watchdog.start(2000);
+    forms::waitUntilHidden(hidden);
+    EXPECT_FALSE(stillWaiting) << "the wait for a hidden form did not return at once";
+    watchdog.stop();
+    delete hidden;
     forms::waitUntilHidden(nullptr);
-    SUCCEED();
 }
 
 TEST_F(ModalWait, MessageBoxOpenedFromTheDialogIsAnsweredByTheNextStep) {
