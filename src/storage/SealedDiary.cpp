@@ -188,6 +188,11 @@ SealedBook OpenSealedBook(StorageContext& context, std::string_view bytes) {
 }
 
 bool SealBook(StorageContext& context, std::string& bytes, std::string& error) {
+    return SealBook(context, bytes, error, {});
+}
+
+bool SealBook(StorageContext& context, std::string& bytes, std::string& error,
+              const std::function<bool()>& between) {
     SealedKeyring& ring = KeyringOf(context);
     if (ring.dataKey.empty()) {
         if (ring.password.empty()) {
@@ -202,11 +207,15 @@ bool SealBook(StorageContext& context, std::string& bytes, std::string& error) {
         }
     }
     std::string sealedBytes = std::move(ring.spareRoom);
-    sealed::sealWith(bytes, ring.dataKey, sealedBytes);
+    const bool whole = sealed::sealWith(bytes, ring.dataKey, sealedBytes, between);
     wipe(bytes);
     ring.spareRoom = std::move(bytes);
     bytes = std::move(sealedBytes);
-    return true;
+    if (!whole) {
+        bytes.clear(); // a stream cut short: of no use, and nothing secret
+        error.clear();
+    }
+    return whole;
 }
 
 std::optional<std::string> SealedPasswordLine(StorageContext& context) {
