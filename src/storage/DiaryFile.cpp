@@ -299,6 +299,18 @@ bool streamBook(StorageContext& context, std::size_t& read) {
             readable = false;
             break;
         }
+        // The first piece holds at least the start of a sealed file's first line, when the
+        // file is that long: enough to tell the form.
+        for (std::size_t more = got;
+             first && more > 0 && got < sealed::FirstLinePrefix.size() && got < size; got += more) {
+            if (!file->read(room + got, size - got, more)) {
+                readable = false;
+                break;
+            }
+        }
+        if (!readable) {
+            break;
+        }
         if (got == 0) {
             reader.finish();
             break;
