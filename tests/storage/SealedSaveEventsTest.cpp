@@ -123,5 +123,31 @@ TEST_F(SealedSaveEvents, ASaveStartedWhileTheBookIsSealedOvertakesIt) {
     EXPECT_FALSE(rig.host.busy);
 }
 
+// The password changed from the events of the sealing (the preferences dialog is open to the
+// user meanwhile): the file the save writes opens with the new password, never the old one.
+TEST_F(SealedSaveEvents, APasswordChangedWhileTheBookIsSealedIsTheOneTheSavedFileOpensWith) {
+    rig.host.sealChoice = true;
+    rig.host.cipher = true;
+    bool changed = false;
+    g_onEvent = [&] {
+        if (rig.state.WritingUnderWay == nullptr && ++eventsBeforeWriting == 5) {
+            changed = ChangeSealedPassword(rig.context, rig.host.formPreferences(),
+                                           SecretBytes::copyOf("new password"), "new password");
+        }
+    };
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
+    ASSERT_TRUE(changed);
+    sealed::DataKey key;
+    std::string detail;
+    EXPECT_EQ(sealed::unlock(rig.diary(), SecretBytes::copyOf("new password"), key, detail),
+              sealed::OpenStatus::Opened)
+        << detail;
+    EXPECT_EQ(sealed::unlock(rig.diary(), SecretBytes::copyOf(Folded), key, detail),
+              sealed::OpenStatus::WrongPassword);
+    EXPECT_EQ(opened(), book);
+    EXPECT_EQ(test::readBytes(rig.state.TempPath), rig.diary());
+    EXPECT_TRUE(rig.host.warnings.empty());
+}
+
 } // namespace
 } // namespace wrenfold
