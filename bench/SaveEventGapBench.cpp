@@ -12,6 +12,8 @@
 //   save_ms      the tick's time, the fastest of the iterations
 //   events       events handled during the slowest iteration's save
 //   file_mb      the diary file's size
+// BM_SealedSaveEventGap: the same book in the sealed form, saved with the key kept from the
+// first save (the program's own key derivation parameters), the same counters.
 #include "lifecycle/Closing.h"
 #include "lifecycle/forms/Form.h"
 #include "lifecycle/forms/Program.h"
@@ -23,6 +25,7 @@
 #include "storage/DiaryFile.h"
 #include "storage/DiaryFormat.h"
 #include "storage/Run.h"
+#include "storage/SealedDiary.h"
 #include "storage/SilentStorageHost.h"
 
 #include "support/QuietHost.h"
@@ -92,7 +95,7 @@ double ms(Clock_::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void BM_SaveEventGap(benchmark::State& state) {
+void saveEventGap(benchmark::State& state, bool sealing) {
     const std::int64_t pages = state.range(0);
     resetRun();
     forms::installEventPump();
@@ -124,6 +127,11 @@ void BM_SaveEventGap(benchmark::State& state) {
     // writes is not part of what is measured.
     app.EncipherOn = true;
     app.Changed = true;
+    if (sealing) {
+        // The first save below seals it, making the key that the measured saves keep.
+        run().keyring.password = SecretBytes::copyOf("bench password");
+        app.SealOn = true;
+    }
 
     // The tick's main window, and the minutes box that makes every tick due.
     forms::Form main(QStringLiteral("DiaryMainForm"));
@@ -175,6 +183,9 @@ void BM_SaveEventGap(benchmark::State& state) {
     state.counters["max_gap_ms"] = worstGap;
     state.counters["save_ms"] = fastest;
     state.counters["events"] = static_cast<double>(events);
+    if (sealing && !app.DiarySealed) {
+        state.SkipWithError("the diary was not sealed");
+    }
 
     prefForm().unload();
     installStorageHost(nullptr);
@@ -182,6 +193,21 @@ void BM_SaveEventGap(benchmark::State& state) {
     std::filesystem::remove_all(folder());
     std::filesystem::create_directories(folder());
 }
+
+void BM_SaveEventGap(benchmark::State& state) {
+    saveEventGap(state, false);
+}
+
+void BM_SealedSaveEventGap(benchmark::State& state) {
+    saveEventGap(state, true);
+}
+
+BENCHMARK(BM_SealedSaveEventGap)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_SaveEventGap)
     ->Arg(10000)

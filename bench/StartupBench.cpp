@@ -19,6 +19,12 @@
 //                      the bytes each block holds (malloc_usable_size) as blocks come and go.
 //   book_over_file     the heap in use after the start-up beyond that before OK, over the
 //                      file's size: what the loaded book itself holds
+//
+// BM_SealedOkToMainWindow: the same with the same book in the sealed form (the preferences with
+// a verifier, the program's own key derivation parameters), as the program wrote them.
+// Counters: seconds, book_over_file and
+//   peak_over_file     as above, less the key derivation's own arena when the heap holds it
+//                      (kdf_arena_mb: the most heap one derivation alone takes)
 #include "lifecycle/EncryptionForm.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
@@ -28,9 +34,12 @@
 #include "lifecycle/system/FileSystem.h"
 #include "lifecycle/system/PosixFileSystem.h"
 #include "settings/PrefForm.h"
+#include "storage/DiaryFile.h"
 #include "storage/DiaryFormat.h"
 #include "storage/LineCipher.h"
 #include "storage/Run.h"
+#include "storage/SealedDiary.h"
+#include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 #include "window/DiaryMainForm.h"
 
@@ -262,6 +271,61 @@ const std::string& workFolder(std::int64_t pages) {
     return path;
 }
 
+// The working folder of the same pages sealed: the diary and preferences as the program writes
+// them once the sealed form is chosen (the preferences naming the diary's key).
+const std::string& sealedWorkFolder(std::int64_t pages) {
+    static std::map<std::int64_t, std::string> made;
+    std::string& path = made[pages];
+    if (!path.empty()) {
+        return path;
+    }
+    path = folder() + "/sealed-pages-" + std::to_string(pages);
+    std::filesystem::create_directory(path);
+    AppState state;
+    state.UserName = UserName;
+    state.DiaryPath = path + "/" + UserName + ".dry";
+    state.PrefsPath = path + "/" + UserName + ".prf";
+    state.TempPath = path + "/temp.tmp";
+    state.Entries.resize(static_cast<std::size_t>(pages));
+    for (std::int64_t i = 0; i < pages; ++i) {
+        state.Entries[static_cast<std::size_t>(i)] = {pageText(static_cast<std::size_t>(i)),
+                                                      "Monday, March 4, 2024",
+                                                      "Page " + std::to_string(i + 1)};
+    }
+    state.EntryCount = static_cast<std::int32_t>(pages);
+    state.CurrentEntry = state.EntryCount;
+    state.SealOn = true;
+    PosixFileSystem files;
+    QtClock clock;
+    SilentStorageHost host;
+    SealedKeyring keyring;
+    keyring.password = SecretBytes::copyOf(Password); // folded: it is lower case
+    StorageContext context{state, files, clock, host, windows1252(), &keyring};
+    FormPreferences forms;
+    forms.cipherChoice = true;
+    forms.sealChoice = true;
+    const DiaryEntry& last = state.Entries.back();
+    if (!SavePreferences(context, forms) || !SaveWork(context, false, {last.Memo, last.PageText}) ||
+        !SavePreferences(context, forms)) {
+        std::abort();
+    }
+    std::filesystem::remove_all(path + "/backups");
+    return path;
+}
+
+// The most heap one key derivation with the program's parameters takes alone.
+std::int64_t kdfArena() {
+    const std::int64_t before = heapInUse();
+    restartPeak();
+    sealed::DataKey key;
+    std::string detail;
+    if (sealed::makeDataKey(SecretBytes::copyOf(Password), sealed::DefaultParams, key, detail) !=
+        sealed::OpenStatus::Opened) {
+        std::abort();
+    }
+    return heapPeak() - before;
+}
+
 // The first paint of a window, watched through the whole application.
 class FirstPaint : public QObject {
 public:
@@ -425,7 +489,36 @@ void BM_OkToMainWindow(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fileSize));
 }
 
+void BM_SealedOkToMainWindow(benchmark::State& state) {
+    const std::int64_t pages = state.range(0);
+    const std::string& work = sealedWorkFolder(pages);
+    const auto fileSize =
+        static_cast<double>(std::filesystem::file_size(work + "/" + UserName + ".dry"));
+    const std::int64_t arena = kdfArena();
+    signInOnce(work); // warmed
+    double best = 1e30;
+    SignIn last;
+    for (auto _ : state) {
+        last = signInOnce(work);
+        state.SetIterationTime(last.seconds);
+        best = std::min(best, last.seconds);
+    }
+    state.counters["seconds"] = best;
+    state.counters["kdf_arena_mb"] = static_cast<double>(arena) / (1 << 20);
+    state.counters["peak_over_file"] = static_cast<double>(last.peakBeyond - arena) / fileSize;
+    state.counters["book_over_file"] = static_cast<double>(last.bookBeyond) / fileSize;
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fileSize));
+}
+
 BENCHMARK(BM_OkToMainWindow)
+    ->ArgName("pages")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+BENCHMARK(BM_SealedOkToMainWindow)
     ->ArgName("pages")
     ->Arg(10000)
     ->Arg(100000)

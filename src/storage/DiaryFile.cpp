@@ -119,6 +119,9 @@ bool readDiaryBytes(StorageContext& context, bool fileAlreadyExists, std::string
     return false;
 }
 
+// The progress window's words while a sealed diary opens.
+constexpr const char* OpeningSealedDiary = "Opening your sealed diary.";
+
 // Reads the bytes into the entry book; gives the number of pages read.
 std::size_t readBook(StorageContext& context, const std::string& bytes,
                      std::vector<std::string>& messages) {
@@ -129,8 +132,10 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     state.DiarySealed = sealedFile;
     SealedBook opened;
     if (sealedFile) {
+        host.showProgress(OpeningSealedDiary);
         opened = OpenSealedBook(context, bytes);
         if (opened.kind == SealedBook::Kind::Unopened) {
+            host.hideProgress();
             state.DiaryUnreadable = true;
             messages.push_back(opened.problem + " Wrenfold starts with an empty page for today "
                                                 "and will not save over that file.");
@@ -148,7 +153,7 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     DiaryReadResult book = ReadDiary(
         form,
         [&](std::size_t read) {
-            if (enciphered && stored > 0) {
+            if ((enciphered || sealedFile) && stored > 0) {
                 host.setProgressText(PercentText(static_cast<std::int64_t>(read), stored) +
                                      "% complete");
             }
@@ -159,7 +164,7 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     if (sealedFile) {
         sodium_memzero(opened.plain.data(), opened.plain.size());
     }
-    if (enciphered) {
+    if (enciphered || sealedFile) {
         host.hideProgress();
     }
     if (book.damage.any() || !opened.problem.empty()) {
@@ -172,6 +177,83 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     const std::size_t read = book.entries.size();
     state.Entries = std::move(book.entries);
     return read;
+}
+
+// Hands plain bytes to the reader, as many at a time as its room takes.
+void feed(DiaryStreamReader& reader, std::string_view plain) {
+    while (!plain.empty() && !reader.gaveUp()) {
+        std::size_t size = 0;
+        char* room = reader.room(size);
+        const std::size_t count = std::min(size, plain.size());
+        std::copy_n(plain.data(), count, room);
+        plain.remove_prefix(count);
+        reader.took(count);
+    }
+}
+
+// Reads a sealed diary into the entry book piece by piece with the key of the sign-in: each
+// chunk is opened as it comes from the disk and read into the book at once, so that only a
+// chunk of the file and of its text is held beside the book. first is the file's first piece,
+// already read. False when it has to be read whole instead, by readBook, with the book as it
+// was: when no key is kept, the file has another header (readBook unlocks it with the
+// password, or tells why not), or anything in it is not sound (readBook then reads what
+// authenticated, tells the damage and keeps a copy).
+bool streamSealedBook(StorageContext& context, FileReader& file, DiaryStreamReader& reader,
+                      std::string first, std::size_t& read) {
+    AppState& state = context.state;
+    StorageHost& host = context.host;
+    if (context.keyring == nullptr || context.keyring->dataKey.empty()) {
+        return false;
+    }
+    sealed::StreamOpening opening(context.keyring->dataKey,
+                                  [&](std::string_view plain) { feed(reader, plain); });
+    const auto size = static_cast<std::int64_t>(state.DiaryIdentity.size);
+    std::int64_t done = 0;
+    std::string percent;
+    auto tookPiece = [&](std::string_view piece) {
+        done += static_cast<std::int64_t>(piece.size());
+        const bool sound = opening.take(piece) && !reader.gaveUp() && !reader.enciphered();
+        if (size > 0) {
+            if (std::string now = PercentText(std::min(done, size), size); now != percent) {
+                percent = std::move(now);
+                host.setProgressText(percent + "% complete");
+            }
+        }
+        pump::pump();
+        return sound;
+    };
+    host.showProgress(OpeningSealedDiary);
+    bool sound = tookPiece(first);
+    sodium_memzero(first.data(), first.size());
+    std::string piece(256 * 1024, '\0');
+    while (sound) {
+        std::size_t got = 0;
+        if (!file.read(piece.data(), piece.size(), got)) {
+            sound = false;
+            break;
+        }
+        if (got == 0) {
+            sound = opening.finish().ok();
+            if (sound) {
+                reader.finish();
+                sound = !reader.gaveUp();
+            }
+            break;
+        }
+        sound = tookPiece(std::string_view(piece.data(), got));
+    }
+    host.hideProgress();
+    if (!sound) {
+        return false;
+    }
+    DiaryReadResult book = reader.take();
+    state.DiarySealed = true;
+    state.EncipherOn = false;
+    state.DiaryEnciphered = false;
+    state.DiaryInUtf8 = false;
+    read = book.entries.size();
+    state.Entries = std::move(book.entries);
+    return true;
 }
 
 // Reads the diary file into the entry book piece by piece, as readBook reads its bytes, with
@@ -217,13 +299,30 @@ bool streamBook(StorageContext& context, std::size_t& read) {
             readable = false;
             break;
         }
+        // The first piece holds at least the start of a sealed file's first line, when the
+        // file is that long: enough to tell the form.
+        for (std::size_t more = got;
+             first && more > 0 && got < sealed::FirstLinePrefix.size() && got < size; got += more) {
+            if (!file->read(room + got, size - got, more)) {
+                readable = false;
+                break;
+            }
+        }
+        if (!readable) {
+            break;
+        }
         if (got == 0) {
             reader.finish();
             break;
         }
-        // A sealed diary is opened whole, by its key: never read as a classic form.
+        // A sealed diary is opened by its key chunk by chunk: never read as a classic form.
         if (std::exchange(first, false) && sealed::looksSealed(std::string_view(room, got))) {
-            return false;
+            const bool opened =
+                streamSealedBook(context, *file, reader, std::string(room, got), read);
+            if (progress) {
+                host.hideProgress();
+            }
+            return opened;
         }
         reader.took(got);
         if (!formTold && reader.formKnown()) {
@@ -597,7 +696,16 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
         }
         utf8 = outcome.utf8 && !sealing;
     }
-    if (std::string error; sealing && !SealBook(context, bytes, error)) {
+    // A large book takes a while to seal: events run between its chunks, and a save started
+    // meanwhile overtakes this one as above.
+    auto betweenChunks = [&] {
+        pump::pumpNow();
+        return !overtaken();
+    };
+    if (std::string error; sealing && !SealBook(context, bytes, error, betweenChunks)) {
+        if (overtaken()) {
+            return state.LastSaveSucceeded;
+        }
         state.LastSaveSucceeded = false;
         host.setBusyPointer(false);
         host.warn(notSavedMessage(state, error));

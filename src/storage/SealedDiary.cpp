@@ -188,6 +188,11 @@ SealedBook OpenSealedBook(StorageContext& context, std::string_view bytes) {
 }
 
 bool SealBook(StorageContext& context, std::string& bytes, std::string& error) {
+    return SealBook(context, bytes, error, {});
+}
+
+bool SealBook(StorageContext& context, std::string& bytes, std::string& error,
+              const std::function<bool()>& between) {
     SealedKeyring& ring = KeyringOf(context);
     if (ring.dataKey.empty()) {
         if (ring.password.empty()) {
@@ -202,11 +207,31 @@ bool SealBook(StorageContext& context, std::string& bytes, std::string& error) {
         }
     }
     std::string sealedBytes = std::move(ring.spareRoom);
-    sealed::sealWith(bytes, ring.dataKey, sealedBytes);
+    // Sealed with a copy of the key: the events run between the chunks may change the
+    // password, and with it the kept key. The book is then sealed again with the new one, so
+    // that the file written never opens with the password the user has just given up.
+    bool whole = false;
+    for (bool keyChanged = true; keyChanged && !ring.dataKey.empty();) {
+        sealed::DataKey key;
+        key.key = SecretBytes::copyOf(ring.dataKey.key.view());
+        key.header = ring.dataKey.header;
+        keyChanged = false;
+        whole = sealed::sealWith(bytes, key, sealedBytes, [&] {
+            if (between && !between()) {
+                return false;
+            }
+            keyChanged = ring.dataKey.header != key.header;
+            return !keyChanged;
+        });
+    }
     wipe(bytes);
     ring.spareRoom = std::move(bytes);
     bytes = std::move(sealedBytes);
-    return true;
+    if (!whole) {
+        bytes.clear(); // a stream cut short: of no use, and nothing secret
+        error = ring.dataKey.empty() ? "The key to seal the diary with was lost meanwhile." : "";
+    }
+    return whole;
 }
 
 std::optional<std::string> SealedPasswordLine(StorageContext& context) {

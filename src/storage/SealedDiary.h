@@ -5,6 +5,7 @@
 #include "storage/Secret.h"
 #include "storage/StorageHost.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,10 @@ SealedBook OpenSealedBook(StorageContext& context, std::string_view bytes);
 // Replaces plain (the book in the plain form, UTF-8) by the sealed file of it; the plain
 // bytes are wiped. False with the reason when no key can be had.
 bool SealBook(StorageContext& context, std::string& bytes, std::string& error);
+// The same, with between() run after each chunk sealed (to let events run): false from it
+// stops the sealing, and SealBook gives false with error empty and bytes wiped and empty.
+bool SealBook(StorageContext& context, std::string& bytes, std::string& error,
+              const std::function<bool()>& between);
 
 // The password line of a preferences file that names the sealed form:
 //   <verifier>[ <key tag>]

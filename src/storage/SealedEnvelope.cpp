@@ -332,7 +332,9 @@ OpenResult openStream(std::string_view bytes, const Header& header, const Secret
     return failure(OpenStatus::Opened, {});
 }
 
-void sealStream(std::string_view plain, const SecretBytes& dataKey, std::string& out) {
+// Seals plain after out; between, when given, runs after each chunk, and false from it stops.
+bool sealStream(std::string_view plain, const SecretBytes& dataKey, std::string& out,
+                const std::function<bool()>& between = {}) {
     crypto_secretstream_xchacha20poly1305_state state;
     std::array<Byte, StreamHeaderBytes> streamHeader{};
     crypto_secretstream_xchacha20poly1305_init_push(&state, streamHeader.data(), dataKey.data());
@@ -354,7 +356,11 @@ void sealStream(std::string_view plain, const SecretBytes& dataKey, std::string&
         if (last) {
             break;
         }
+        if (between && !between()) {
+            return false;
+        }
     } while (true);
+    return true;
 }
 
 std::size_t sealedSize(std::size_t plainSize) {
@@ -565,6 +571,15 @@ void sealWith(std::string_view plain, const DataKey& key, std::string& out) {
     sealStream(plain, key.key, out);
 }
 
+bool sealWith(std::string_view plain, const DataKey& key, std::string& out,
+              const std::function<bool()>& between) {
+    ensureSodium();
+    out.clear();
+    out.reserve(key.header.size() + sealedSize(plain.size()));
+    out.append(key.header);
+    return sealStream(plain, key.key, out, between);
+}
+
 OpenResult openWith(std::string_view fileBytes, const DataKey& key) {
     ensureSodium();
     Header header;
@@ -582,6 +597,157 @@ OpenResult openWith(std::string_view fileBytes, const DataKey& key) {
     result = openStream(fileBytes, header, key.key, plain, true);
     result.plain = std::move(plain);
     return result;
+}
+
+// The file read as it comes: the header (the key's, byte for byte), the stream header, then
+// each chunk's length and ciphertext. What is not whole yet waits in pending.
+struct StreamOpening::Opening {
+    enum class Part { Header, Length, Chunk, Ended, Failed };
+
+    const DataKey& key;
+    PlainSink sink;
+    Part part = Part::Header;
+    std::string pending;
+    std::string plain = std::string(ChunkSize, '\0');
+    std::size_t chunk = 0;  // the number of the chunk being read, from 1
+    std::size_t length = 0; // its ciphertext's length
+    std::string what;       // what failed
+    crypto_secretstream_xchacha20poly1305_state state{};
+
+    Opening(const DataKey& dataKey, PlainSink plainSink)
+        : key(dataKey), sink(std::move(plainSink)) {}
+    ~Opening() {
+        sodium_memzero(plain.data(), plain.size());
+        sodium_memzero(&state, sizeof state);
+    }
+
+    bool fail(std::string failed) {
+        part = Part::Failed;
+        what = std::move(failed);
+        pending.clear();
+        return false;
+    }
+
+    // The next want bytes, from pending and bytes: true when whole (got views them until
+    // pending is next touched), false when bytes ran out first (they wait in pending).
+    bool gather(std::string_view& bytes, std::size_t want, std::string_view& got) {
+        if (pending.empty() && bytes.size() >= want) {
+            got = bytes.substr(0, want);
+            bytes.remove_prefix(want);
+            return true;
+        }
+        const std::size_t taken = std::min(want - pending.size(), bytes.size());
+        pending.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (pending.size() < want) {
+            return false;
+        }
+        got = pending;
+        return true;
+    }
+
+    bool take(std::string_view bytes) {
+        while (part != Part::Failed && !bytes.empty()) {
+            std::string_view got;
+            switch (part) {
+            case Part::Header:
+                if (!gather(bytes, key.header.size() + StreamHeaderBytes, got)) {
+                    continue;
+                }
+                if (got.substr(0, key.header.size()) != key.header) {
+                    return fail("the header is not the one of the kept key");
+                }
+                if (crypto_secretstream_xchacha20poly1305_init_pull(
+                        &state, bytesOf(got.substr(key.header.size())), key.key.data()) != 0) {
+                    return fail("the stream header is damaged");
+                }
+                chunk = 1;
+                part = Part::Length;
+                break;
+            case Part::Length:
+                if (!gather(bytes, LengthBytes, got)) {
+                    continue;
+                }
+                length = readLength(got.data());
+                if (length < ChunkOverhead || length > ChunkSize + ChunkOverhead) {
+                    return fail("the length of chunk " + std::to_string(chunk) + " is damaged");
+                }
+                part = Part::Chunk;
+                break;
+            case Part::Chunk:
+                if (!gather(bytes, length, got)) {
+                    continue;
+                }
+                if (!openChunk(got)) {
+                    return false;
+                }
+                break;
+            case Part::Ended:
+                return fail("bytes follow the end of the stream");
+            case Part::Failed:
+                break;
+            }
+            pending.clear();
+        }
+        return part != Part::Failed;
+    }
+
+    // One chunk's ciphertext: its plain bytes to the sink.
+    bool openChunk(std::string_view cipher) {
+        unsigned long long plainLength = 0;
+        unsigned char tag = 0;
+        const std::string_view ad = std::string_view(key.header).substr(0, FirstLine.size() + 1);
+        if (crypto_secretstream_xchacha20poly1305_pull(
+                &state, reinterpret_cast<Byte*>(plain.data()), &plainLength, &tag, bytesOf(cipher),
+                cipher.size(), bytesOf(ad), ad.size()) != 0) {
+            return fail("chunk " + std::to_string(chunk) + " is damaged");
+        }
+        if (tag != crypto_secretstream_xchacha20poly1305_TAG_FINAL &&
+            tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE) {
+            sodium_memzero(plain.data(), plainLength);
+            return fail("chunk " + std::to_string(chunk) + " has an unknown tag");
+        }
+        sink(std::string_view(plain).substr(0, plainLength));
+        sodium_memzero(plain.data(), plainLength);
+        ++chunk;
+        part = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL ? Part::Ended : Part::Length;
+        return true;
+    }
+
+    OpenResult finish() {
+        switch (part) {
+        case Part::Ended:
+            return failure(OpenStatus::Opened, {});
+        case Part::Failed:
+            return failure(OpenStatus::Damaged, what);
+        case Part::Header:
+            return failure(OpenStatus::Damaged, pending.size() < key.header.size()
+                                                    ? "the file is cut short in its header"
+                                                    : "the file is cut short in the stream header");
+        case Part::Length:
+            return failure(OpenStatus::Damaged,
+                           "the file is cut short before chunk " + std::to_string(chunk));
+        case Part::Chunk:
+            break;
+        }
+        return failure(OpenStatus::Damaged,
+                       "the file is cut short in chunk " + std::to_string(chunk));
+    }
+};
+
+StreamOpening::StreamOpening(const DataKey& key, PlainSink sink)
+    : opening_(std::make_unique<Opening>(key, std::move(sink))) {
+    ensureSodium();
+}
+
+StreamOpening::~StreamOpening() = default;
+
+bool StreamOpening::take(std::string_view bytes) {
+    return opening_->take(bytes);
+}
+
+OpenResult StreamOpening::finish() {
+    return opening_->finish();
 }
 
 OpenStatus rewrapKey(const DataKey& key, const SecretBytes& newPassword, const KdfParams& params,

@@ -3,6 +3,8 @@
 #include "storage/Secret.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -153,10 +155,42 @@ std::string sealWith(std::string_view plain, const DataKey& key);
 // The same into out, which is emptied first (its room is used when it has enough).
 void sealWith(std::string_view plain, const DataKey& key, std::string& out);
 
+// sealWith, letting the caller run between the chunks: between() runs after each chunk is
+// sealed, and false from it stops the sealing (out is then incomplete). False when stopped.
+bool sealWith(std::string_view plain, const DataKey& key, std::string& out,
+              const std::function<bool()>& between);
+
 // Opens a file whose header is key.header with the kept key (no derivation). A file with
 // another header is Damaged. When the stream fails part of the way, plain keeps what was
 // authenticated before the failure (whole chunks), so the caller can save what is there.
 OpenResult openWith(std::string_view fileBytes, const DataKey& key);
+
+// openWith on a file that comes piece by piece (from the disk), so that only a chunk of it is
+// held at a time: each chunk's plain bytes are handed on as soon as they are authenticated.
+// A caller that needs the file whole and sound keeps what it was given only once finish()
+// says Opened.
+class StreamOpening {
+public:
+    // What a chunk's plain bytes go to; the view holds until the call returns.
+    using PlainSink = std::function<void(std::string_view plain)>;
+
+    StreamOpening(const DataKey& key, PlainSink sink);
+    ~StreamOpening();
+    StreamOpening(const StreamOpening&) = delete;
+    StreamOpening& operator=(const StreamOpening&) = delete;
+
+    // Takes the next bytes of the file. False once the file has failed (finish() tells how);
+    // nothing more is taken then.
+    bool take(std::string_view bytes);
+    // The file has ended: Opened when its header is the key's, its stream ended with its final
+    // chunk and nothing followed; else Damaged with what failed (as openWith says it). plain is
+    // left empty: everything went to the sink.
+    OpenResult finish();
+
+private:
+    struct Opening;
+    std::unique_ptr<Opening> opening_;
+};
 
 // The same data key wrapped under newPassword (new salt, nonce and params): out gets the key
 // and the new header. The stream of a file sealed with key stays valid under the new header.
