@@ -1,5 +1,7 @@
 #include "app/ToolCommands.h"
 
+#include "app/ReadOnlyFileSystem.h"
+
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/FileSystem.h"
 #include "storage/AppState.h"
@@ -27,6 +29,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -183,6 +186,18 @@ UserFiles userFiles(FileSystem& files, const std::string& folder, const std::str
             files.join(folder, user + std::string(LockEnding))};
 }
 
+#ifndef _WIN32
+// What stands at a path that is not a file, in words.
+std::string kindOf(mode_t mode) {
+    return S_ISFIFO(mode)                   ? "a named pipe"
+           : S_ISDIR(mode)                  ? "a folder"
+           : S_ISLNK(mode)                  ? "a symbolic link"
+           : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+           : S_ISSOCK(mode)                 ? "a socket"
+                                            : "something other than a file";
+}
+#endif
+
 // Holds the user's lock for as long as it lives, or tells that the diary program holds it.
 class LockHold {
 public:
@@ -195,11 +210,21 @@ public:
     // A reader's hold: a lock file that is not there is not made (nothing holds it), so the
     // folder stays as it was.
     bool holdForReading(const std::string& path, std::string& problem, bool& heldElsewhere) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd_ < 0) {
-            if (errno == ENOENT) {
-                return true;
-            }
+        // Never blocking on the open (a named pipe would wait for a writer for ever) and never
+        // through a link: what stands there must be a file, as the program's own lock is.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat info {};
+        if (fd_ < 0 && errno == ENOENT) {
+            return true;
+        }
+        const bool examined =
+            fd_ >= 0 ? ::fstat(fd_, &info) == 0 : ::lstat(path.c_str(), &info) == 0;
+        if (examined && !S_ISREG(info.st_mode)) {
+            problem =
+                "the lock file " + path + " is " + kindOf(info.st_mode) + ", not a file; remove it";
+            return false;
+        }
+        if (fd_ < 0 || !examined) {
             problem = "cannot open the lock file " + path;
             return false;
         }
@@ -556,7 +581,10 @@ int runCommand(const Invocation& call, std::ostream& out, std::ostream& err) {
         return heldElsewhere ? Locked : Unreadable;
     }
     if (call.command == "check") {
-        return check(*files, paths, call, out, err);
+        // Reading the preferences as the program does would make the file private: check
+        // leaves every file as it found it, its mode too.
+        ReadOnlyFileSystem readOnly(*files);
+        return check(readOnly, paths, call, out, err);
     }
     if (call.command == "export") {
         return exportDiary(*files, paths, call, out, err);
