@@ -1,5 +1,6 @@
 #include "app/ToolCommands.h"
 
+#include "BuildSettings.h"
 #include "app/ReadOnlyFileSystem.h"
 
 #include "lifecycle/system/Clock.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <filesystem>
+#include <getopt.h>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -64,6 +66,7 @@ Options:
   --password-stdin   read a sealed diary's password from the first line of standard input
                      (otherwise it is asked for on the terminal, without echo)
   --help             this text; COMMAND --help tells of one command
+  --version          the version of Wrenfold
 
 Exit codes:
   0   done; check: the diary and the preferences are whole
@@ -131,42 +134,74 @@ struct Invocation {
     bool formatGiven = false;
     bool passwordStdin = false;
     bool help = false;
+    bool version = false;
     std::vector<std::string> operands;
 };
 
+// Takes the command line apart as every GNU program does (getopt_long): options may stand
+// before and after the command and the operands, long ones may be shortened while they stay
+// unambiguous, take their value as "--dir FOLDER" or "--dir=FOLDER", and "--" ends them.
 std::optional<std::string> parse(const std::vector<std::string>& args, Invocation& call) {
-    bool optionsEnd = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool option = !optionsEnd && arg.size() > 1 && arg[0] == '-';
-        if (!option) {
-            if (call.command.empty()) {
-                call.command = arg;
-            } else {
-                call.operands.push_back(arg);
-            }
-            continue;
+    enum : int { Dir = 256, Format, PasswordStdin, Version };
+    static const option Options[] = {
+        {"dir", required_argument, nullptr, Dir},
+        {"format", required_argument, nullptr, Format},
+        {"password-stdin", no_argument, nullptr, PasswordStdin},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, Version},
+        {nullptr, 0, nullptr, 0},
+    };
+    std::vector<std::string> words{"wrenfold-tool"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    const auto operand = [&](const char* word) {
+        (call.command.empty() ? call.command : call.operands.emplace_back()) = word;
+    };
+    // "-": operands come back in their place, whatever POSIXLY_CORRECT says; ":": a missing
+    // value is told apart from an unknown option. optind 0 starts the scan afresh.
+    opterr = 0;
+    optind = 0;
+    for (;;) {
+        const int found = ::getopt_long(argc, argv.data(), "-:h", Options, nullptr);
+        if (found == -1) {
+            break;
         }
-        if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "--help" || arg == "-h") {
-            call.help = true;
-        } else if (arg == "--password-stdin") {
-            call.passwordStdin = true;
-        } else if (arg == "--dir" || arg == "--format") {
-            if (i + 1 == args.size()) {
-                return arg + " needs a value";
-            }
-            (arg == "--dir" ? call.folder : call.format) = args[++i];
-            call.formatGiven = call.formatGiven || arg == "--format";
-        } else if (arg.starts_with("--dir=")) {
-            call.folder = arg.substr(6);
-        } else if (arg.starts_with("--format=")) {
-            call.format = arg.substr(9);
+        const std::string given = optind > 0 && optind <= argc ? words[optind - 1] : "";
+        switch (found) {
+        case 1:
+            operand(optarg);
+            break;
+        case Dir:
+            call.folder = optarg;
+            break;
+        case Format:
+            call.format = optarg;
             call.formatGiven = true;
-        } else {
-            return "unknown option " + arg;
+            break;
+        case PasswordStdin:
+            call.passwordStdin = true;
+            break;
+        case 'h':
+            call.help = true;
+            break;
+        case Version:
+            call.version = true;
+            break;
+        case ':':
+            return "option " + given + " needs a value";
+        default:
+            return "unknown option " + (given.starts_with("--")
+                                            ? given.substr(0, given.find('='))
+                                            : "-" + std::string(1, static_cast<char>(optopt)));
         }
+    }
+    for (int i = optind; i < argc; ++i) {
+        operand(argv[static_cast<std::size_t>(i)]);
     }
     return std::nullopt;
 }
@@ -788,26 +823,39 @@ std::string isoDateOf(const std::string& dateText) {
 
 int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Invocation call;
-    if (const std::optional<std::string> problem = parse(args, call)) {
-        err << "wrenfold-tool: " << *problem << "\n" << commandHelp(call.command);
+    const auto wrongCall = [&](const std::string& problem) {
+        err << "wrenfold-tool: " << problem << "\n"
+            << "Try 'wrenfold-tool --help' for more information.\n";
         return Usage;
+    };
+    if (const std::optional<std::string> problem = parse(args, call)) {
+        return wrongCall(*problem);
     }
     if (call.help) {
         out << commandHelp(call.command);
         return Whole;
     }
+    if (call.version) {
+        out << "wrenfold-tool (Wrenfold) " << build::Version << "\n";
+        return Whole;
+    }
     if (call.command.empty()) {
-        err << ProgramHelp;
-        return Usage;
+        return wrongCall("no command given");
     }
     if (commandHelp(call.command) == ProgramHelp) {
-        err << "wrenfold-tool: unknown command " << call.command << "\n" << ProgramHelp;
-        return Usage;
+        return wrongCall("unknown command " + call.command);
     }
-    if (call.operands.size() != operandsOf(call.command) ||
-        (call.command == "export") != call.formatGiven) {
-        err << commandHelp(call.command);
-        return Usage;
+    if (call.operands.size() != operandsOf(call.command)) {
+        return wrongCall(
+            call.command + " takes " +
+            (operandsOf(call.command) == 2
+                 ? std::string(call.command == "export" ? "USER and OUTPUT" : "USER and VERSION")
+                 : std::string("USER")) +
+            ", no more and no less");
+    }
+    if ((call.command == "export") != call.formatGiven) {
+        return wrongCall(call.formatGiven ? "only export takes --format"
+                                          : "export needs --format md|html|json|txt");
     }
     return runCommand(call, out, err);
 }
