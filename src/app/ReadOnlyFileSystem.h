@@ -40,6 +40,10 @@ public:
     }
     std::size_t nameLimit(const std::string& folder) override { return real_.nameLimit(folder); }
     Status checkIsFile(const std::string& path) override { return real_.checkIsFile(path); }
+    Status checkNameIsFile(const std::string& path) override { return real_.checkNameIsFile(path); }
+    Status createFileDurably(const std::string& path, std::string_view) override {
+        return refused(path);
+    }
     Status copyFile(const std::string&, const std::string& destination) override {
         return refused(destination);
     }

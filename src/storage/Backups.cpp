@@ -363,19 +363,26 @@ Status keepUnthinned(FileSystem& files, const std::string& diaryPath, const std:
         }
     }
 
+    // A new name, never followed: a link or anything else standing there is told and left as
+    // it is (linking and creating both refuse a name that is taken).
     const std::string target = files.join(folder, BackupName(user, today, number));
-    if (!files.linkFile(diaryPath, target)) {
-        // No links here (another file system, or one without them): a copy, written as the
-        // diary is.
-        if (Status status = readDiary(); !status) {
-            return status;
-        }
-        if (Status status = files.replaceFileAtomically(target, bytes); !status) {
-            return status;
-        }
+    if (Status status = files.checkNameIsFile(target); !status) {
+        return status;
+    }
+    if (files.linkFile(diaryPath, target)) {
+        keptPath = target;
+        return files.setHidden(target, true);
+    }
+    // No links here (another file system, or one without them): a copy, written as the diary
+    // is, and private from the start.
+    if (Status status = readDiary(); !status) {
+        return status;
+    }
+    if (Status status = files.createFileDurably(target, bytes); !status) {
+        return status;
     }
     keptPath = target;
-    return files.setHidden(target, true);
+    return {};
 }
 
 } // namespace

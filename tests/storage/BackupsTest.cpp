@@ -202,6 +202,40 @@ TEST(Backups, AFailedBackupIsToldOnceAndTheSaveGoesOn) {
     }
 }
 
+TEST(Backups, ALinkAtTodaysVersionNameIsToldAndNeverWrittenThrough) {
+    for (const bool links : {true, false}) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(links ? "with" : "without") + " hard links, " +
+                         (dangling ? "a dangling link" : "a link to a file"));
+            BackupRig rig;
+            NoLinks noLinks;
+            FileSystem& files = links ? static_cast<FileSystem&>(rig.files) : noLinks;
+            StorageContext context{rig.state, files, rig.clock, rig.host};
+            fs::create_directories(rig.folder_());
+            ::chmod(rig.folder.file("backups").c_str(), 0700);
+            ::chmod(rig.folder_().c_str(), 0700);
+            const std::string outside = rig.folder.file("outside.txt");
+            if (!dangling) {
+                test::writeBytes(outside, "not the diary's");
+            }
+            fs::create_symlink(outside, rig.version("2024-03-05"));
+            rig.host.page = "today's text";
+            ASSERT_TRUE(SaveWork(context, false, rig.host.shownPage()));
+            EXPECT_NE(rig.diary().find("today's text"), std::string::npos);
+            EXPECT_TRUE(fs::is_symlink(rig.version("2024-03-05")));
+            if (dangling) {
+                EXPECT_FALSE(fs::exists(outside));
+            } else {
+                EXPECT_EQ(readBytes(outside), "not the diary's");
+            }
+            ASSERT_EQ(rig.host.warnings.size(), 1u);
+            EXPECT_NE(rig.host.warnings[0].find("is a symbolic link, not a file"),
+                      std::string::npos)
+                << rig.host.warnings[0];
+        }
+    }
+}
+
 TEST(Backups, WhenTheSaveFailsTooOnlyItsFailureIsToldAndTheBackupsAtTheNextSave) {
     BackupRig rig;
     test::writeBytes(rig.folder.file("backups"), "planted");
