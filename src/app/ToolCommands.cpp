@@ -496,6 +496,7 @@ int exportDiary(FileSystem& files, const UserFiles& user, const Invocation& call
     state->DiaryPath = user.diary;
     state->PrefsPath = user.prefs;
     state->TempPath = files.join(user.folder, "temp.tmp");
+    state->UserName = user.user; // the export refuses the user's lock and versions too
     state->Entries = std::move(diary.read.entries);
     state->EntryCount = static_cast<std::int32_t>(state->Entries.size());
     exporting::Options options;

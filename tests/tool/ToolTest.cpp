@@ -274,6 +274,29 @@ TEST_F(VersionsFixture, RestorePutsTheVersionBackAndKeepsTheCurrentDiary) {
     EXPECT_EQ(inFolder("restore", "anna 1999-01-01"), 2);
 }
 
+TEST_F(VersionsFixture, ExportRefusesTheLockTheVersionsAndLinksToThem) {
+    writeFile(diaryFolder / "anna.lock", "");
+    fs::create_symlink(kept() / "anna-2026-12-01.dry", outFolder / "link.md");
+    const auto before = snapshot(diaryFolder);
+    for (const fs::path& target :
+         {diaryFolder / "anna.lock", kept() / "anna-2026-12-01.dry", kept() / "anna-2027-01-01.dry",
+          diaryFolder / "temp.tmp", diaryFolder / "anna.dry.damaged", outFolder / "link.md"}) {
+        SCOPED_TRACE(target.string());
+        EXPECT_EQ(inFolder("export --format md", "anna " + quoted(target.string())), 2) << told;
+        EXPECT_NE(told.find("one of the diary's own files"), std::string::npos) << told;
+    }
+    EXPECT_EQ(snapshot(diaryFolder), before);
+}
+
+TEST_F(VersionsFixture, RestoreRefusesAVersionThatIsNoDiary) {
+    writeFile(kept() / "anna-2026-12-02.dry", "# anna\n\n## 1 December 2026\n\nkept\n");
+    writeFile(diaryFolder / "anna.lock", ""); // restore takes the lock as the program does
+    const auto before = snapshot(diaryFolder);
+    EXPECT_EQ(inFolder("restore", "anna anna-2026-12-02.dry"), 2) << told;
+    EXPECT_NE(told.find("is not a diary Wrenfold can read"), std::string::npos) << told;
+    EXPECT_EQ(snapshot(diaryFolder), before);
+}
+
 TEST_F(VersionsFixture, AHeldLockRefusesEveryCommand) {
     auto files = wrenfold::makeNativeFileSystem();
     wrenfold::Status status;
