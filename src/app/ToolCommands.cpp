@@ -1,5 +1,8 @@
 #include "app/ToolCommands.h"
 
+#include "BuildSettings.h"
+#include "app/ReadOnlyFileSystem.h"
+
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/FileSystem.h"
 #include "storage/AppState.h"
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cwctype>
 #include <filesystem>
+#include <getopt.h>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -27,6 +31,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -61,6 +66,7 @@ Options:
   --password-stdin   read a sealed diary's password from the first line of standard input
                      (otherwise it is asked for on the terminal, without echo)
   --help             this text; COMMAND --help tells of one command
+  --version          the version of Wrenfold
 
 Exit codes:
   0   done; check: the diary and the preferences are whole
@@ -128,42 +134,74 @@ struct Invocation {
     bool formatGiven = false;
     bool passwordStdin = false;
     bool help = false;
+    bool version = false;
     std::vector<std::string> operands;
 };
 
+// Takes the command line apart as every GNU program does (getopt_long): options may stand
+// before and after the command and the operands, long ones may be shortened while they stay
+// unambiguous, take their value as "--dir FOLDER" or "--dir=FOLDER", and "--" ends them.
 std::optional<std::string> parse(const std::vector<std::string>& args, Invocation& call) {
-    bool optionsEnd = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool option = !optionsEnd && arg.size() > 1 && arg[0] == '-';
-        if (!option) {
-            if (call.command.empty()) {
-                call.command = arg;
-            } else {
-                call.operands.push_back(arg);
-            }
-            continue;
+    enum : int { Dir = 256, Format, PasswordStdin, Version };
+    static const option Options[] = {
+        {"dir", required_argument, nullptr, Dir},
+        {"format", required_argument, nullptr, Format},
+        {"password-stdin", no_argument, nullptr, PasswordStdin},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, Version},
+        {nullptr, 0, nullptr, 0},
+    };
+    std::vector<std::string> words{"wrenfold-tool"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    const auto operand = [&](const char* word) {
+        (call.command.empty() ? call.command : call.operands.emplace_back()) = word;
+    };
+    // "-": operands come back in their place, whatever POSIXLY_CORRECT says; ":": a missing
+    // value is told apart from an unknown option. optind 0 starts the scan afresh.
+    opterr = 0;
+    optind = 0;
+    for (;;) {
+        const int found = ::getopt_long(argc, argv.data(), "-:h", Options, nullptr);
+        if (found == -1) {
+            break;
         }
-        if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "--help" || arg == "-h") {
-            call.help = true;
-        } else if (arg == "--password-stdin") {
-            call.passwordStdin = true;
-        } else if (arg == "--dir" || arg == "--format") {
-            if (i + 1 == args.size()) {
-                return arg + " needs a value";
-            }
-            (arg == "--dir" ? call.folder : call.format) = args[++i];
-            call.formatGiven = call.formatGiven || arg == "--format";
-        } else if (arg.starts_with("--dir=")) {
-            call.folder = arg.substr(6);
-        } else if (arg.starts_with("--format=")) {
-            call.format = arg.substr(9);
+        const std::string given = optind > 0 && optind <= argc ? words[optind - 1] : "";
+        switch (found) {
+        case 1:
+            operand(optarg);
+            break;
+        case Dir:
+            call.folder = optarg;
+            break;
+        case Format:
+            call.format = optarg;
             call.formatGiven = true;
-        } else {
-            return "unknown option " + arg;
+            break;
+        case PasswordStdin:
+            call.passwordStdin = true;
+            break;
+        case 'h':
+            call.help = true;
+            break;
+        case Version:
+            call.version = true;
+            break;
+        case ':':
+            return "option " + given + " needs a value";
+        default:
+            return "unknown option " + (given.starts_with("--")
+                                            ? given.substr(0, given.find('='))
+                                            : "-" + std::string(1, static_cast<char>(optopt)));
         }
+    }
+    for (int i = optind; i < argc; ++i) {
+        operand(argv[static_cast<std::size_t>(i)]);
     }
     return std::nullopt;
 }
@@ -183,6 +221,18 @@ UserFiles userFiles(FileSystem& files, const std::string& folder, const std::str
             files.join(folder, user + std::string(LockEnding))};
 }
 
+#ifndef _WIN32
+// What stands at a path that is not a file, in words.
+std::string kindOf(mode_t mode) {
+    return S_ISFIFO(mode)                   ? "a named pipe"
+           : S_ISDIR(mode)                  ? "a folder"
+           : S_ISLNK(mode)                  ? "a symbolic link"
+           : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+           : S_ISSOCK(mode)                 ? "a socket"
+                                            : "something other than a file";
+}
+#endif
+
 // Holds the user's lock for as long as it lives, or tells that the diary program holds it.
 class LockHold {
 public:
@@ -195,11 +245,21 @@ public:
     // A reader's hold: a lock file that is not there is not made (nothing holds it), so the
     // folder stays as it was.
     bool holdForReading(const std::string& path, std::string& problem, bool& heldElsewhere) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd_ < 0) {
-            if (errno == ENOENT) {
-                return true;
-            }
+        // Never blocking on the open (a named pipe would wait for a writer for ever) and never
+        // through a link: what stands there must be a file, as the program's own lock is.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat info {};
+        if (fd_ < 0 && errno == ENOENT) {
+            return true;
+        }
+        const bool examined =
+            fd_ >= 0 ? ::fstat(fd_, &info) == 0 : ::lstat(path.c_str(), &info) == 0;
+        if (examined && !S_ISREG(info.st_mode)) {
+            problem =
+                "the lock file " + path + " is " + kindOf(info.st_mode) + ", not a file; remove it";
+            return false;
+        }
+        if (fd_ < 0 || !examined) {
             problem = "cannot open the lock file " + path;
             return false;
         }
@@ -436,6 +496,7 @@ int exportDiary(FileSystem& files, const UserFiles& user, const Invocation& call
     state->DiaryPath = user.diary;
     state->PrefsPath = user.prefs;
     state->TempPath = files.join(user.folder, "temp.tmp");
+    state->UserName = user.user; // the export refuses the user's lock and versions too
     state->Entries = std::move(diary.read.entries);
     state->EntryCount = static_cast<std::int32_t>(state->Entries.size());
     exporting::Options options;
@@ -556,7 +617,10 @@ int runCommand(const Invocation& call, std::ostream& out, std::ostream& err) {
         return heldElsewhere ? Locked : Unreadable;
     }
     if (call.command == "check") {
-        return check(*files, paths, call, out, err);
+        // Reading the preferences as the program does would make the file private: check
+        // leaves every file as it found it, its mode too.
+        ReadOnlyFileSystem readOnly(*files);
+        return check(readOnly, paths, call, out, err);
     }
     if (call.command == "export") {
         return exportDiary(*files, paths, call, out, err);
@@ -760,26 +824,39 @@ std::string isoDateOf(const std::string& dateText) {
 
 int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Invocation call;
-    if (const std::optional<std::string> problem = parse(args, call)) {
-        err << "wrenfold-tool: " << *problem << "\n" << commandHelp(call.command);
+    const auto wrongCall = [&](const std::string& problem) {
+        err << "wrenfold-tool: " << problem << "\n"
+            << "Try 'wrenfold-tool --help' for more information.\n";
         return Usage;
+    };
+    if (const std::optional<std::string> problem = parse(args, call)) {
+        return wrongCall(*problem);
     }
     if (call.help) {
         out << commandHelp(call.command);
         return Whole;
     }
+    if (call.version) {
+        out << "wrenfold-tool (Wrenfold) " << build::Version << "\n";
+        return Whole;
+    }
     if (call.command.empty()) {
-        err << ProgramHelp;
-        return Usage;
+        return wrongCall("no command given");
     }
     if (commandHelp(call.command) == ProgramHelp) {
-        err << "wrenfold-tool: unknown command " << call.command << "\n" << ProgramHelp;
-        return Usage;
+        return wrongCall("unknown command " + call.command);
     }
-    if (call.operands.size() != operandsOf(call.command) ||
-        (call.command == "export") != call.formatGiven) {
-        err << commandHelp(call.command);
-        return Usage;
+    if (call.operands.size() != operandsOf(call.command)) {
+        return wrongCall(
+            call.command + " takes " +
+            (operandsOf(call.command) == 2
+                 ? std::string(call.command == "export" ? "USER and OUTPUT" : "USER and VERSION")
+                 : std::string("USER")) +
+            ", no more and no less");
+    }
+    if ((call.command == "export") != call.formatGiven) {
+        return wrongCall(call.formatGiven ? "only export takes --format"
+                                          : "export needs --format md|html|json|txt");
     }
     return runCommand(call, out, err);
 }

@@ -1,9 +1,11 @@
 #include "BuildSettings.h"
 #include "app/ProgramHost.h"
+#include "app/ProgramOptions.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/QtClock.h"
 #include "lifecycle/forms/QtCodePage.h"
+#include "lifecycle/system/CoreDumps.h"
 #include "storage/Run.h"
 #include "window/DiaryMainForm.h"
 #include "window/Resources.h"
@@ -12,7 +14,16 @@
 #include <QByteArray>
 #include <QIcon>
 
+#include <iostream>
+
 int main(int argc, char* argv[]) {
+    // A crash must not leave the pages it held in a core file in the diary's folder.
+    if (const wrenfold::Status status = wrenfold::switchOffCoreDumps(); !status) {
+        std::cerr << "wrenfold: " << status.message() << "\n";
+    }
+    if (const std::optional<int> answered = wrenfold::answerProgramOptions(argc, argv, std::cout)) {
+        return *answered;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wrenfold"));
     QApplication::setDesktopFileName(QStringLiteral("wrenfold"));

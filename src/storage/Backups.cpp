@@ -2,7 +2,9 @@
 
 #include "lifecycle/system/Clock.h"
 #include "storage/AppState.h"
+#include "storage/DiaryFormat.h"
 #include "storage/SaveWriting.h"
+#include "storage/SealedEnvelope.h"
 
 #include <algorithm>
 #include <chrono>
@@ -126,8 +128,10 @@ std::string notKeptMessage(const std::string& folder, BackupReason reason, const
            " Your diary itself is saved as usual; you are told this once in this run.";
 }
 
+// Removes the versions that the thinning does not keep, but never spared (a version that a
+// restore puts back).
 Status thin(FileSystem& files, const std::string& diaryFolder, const std::string& user,
-            const std::string& today) {
+            const std::string& today, const std::string& spared = {}) {
     std::vector<KeptVersion> versions;
     if (Status status = ListBackups(files, diaryFolder, user, versions); !status) {
         return status;
@@ -138,6 +142,9 @@ Status thin(FileSystem& files, const std::string& diaryFolder, const std::string
     }
     Status result;
     for (const std::size_t index : VersionsToThin(dates, today)) {
+        if (versions[index].path == spared) {
+            continue;
+        }
         if (Status status = files.removeFile(versions[index].path); !status && result) {
             result = status;
         }
@@ -283,8 +290,25 @@ std::vector<std::size_t> VersionsToThin(const std::vector<std::string>& dates,
     return removed;
 }
 
-Status KeepVersion(FileSystem& files, const std::string& diaryPath, const std::string& user,
-                   const std::string& today, std::string& keptPath) {
+namespace {
+
+// Why a version's bytes cannot be put back as the diary file, or nothing when they can: a
+// sealed file, or a classic diary that reads whole.
+std::optional<std::string> notRestorable(std::string_view bytes) {
+    if (sealed::looksSealed(bytes)) {
+        return std::nullopt;
+    }
+    const DiaryReadResult read = ReadDiary(bytes);
+    if (!read.damage.any()) {
+        return std::nullopt;
+    }
+    return std::string(read.damage.noEntry ? "it holds not a single page"
+                                           : "it does not read as a whole diary");
+}
+
+// KeepVersion without the thinning.
+Status keepUnthinned(FileSystem& files, const std::string& diaryPath, const std::string& user,
+                     const std::string& today, std::string& keptPath) {
     keptPath.clear();
     if (user.empty()) {
         return Status::failure("No user is named, so there is no folder for the versions.");
@@ -339,21 +363,38 @@ Status KeepVersion(FileSystem& files, const std::string& diaryPath, const std::s
         }
     }
 
+    // A new name, never followed: a link or anything else standing there is told and left as
+    // it is (linking and creating both refuse a name that is taken).
     const std::string target = files.join(folder, BackupName(user, today, number));
-    if (!files.linkFile(diaryPath, target)) {
-        // No links here (another file system, or one without them): a copy, written as the
-        // diary is.
-        if (Status status = readDiary(); !status) {
-            return status;
-        }
-        if (Status status = files.replaceFileAtomically(target, bytes); !status) {
-            return status;
-        }
+    if (Status status = files.checkNameIsFile(target); !status) {
+        return status;
+    }
+    if (files.linkFile(diaryPath, target)) {
+        keptPath = target;
+        return files.setHidden(target, true);
+    }
+    // No links here (another file system, or one without them): a copy, written as the diary
+    // is, and private from the start.
+    if (Status status = readDiary(); !status) {
+        return status;
+    }
+    if (Status status = files.createFileDurably(target, bytes); !status) {
+        return status;
     }
     keptPath = target;
-    const Status hidden = files.setHidden(target, true);
-    const Status thinned = thin(files, diaryFolder, user, today);
-    return hidden ? thinned : hidden;
+    return {};
+}
+
+} // namespace
+
+Status KeepVersion(FileSystem& files, const std::string& diaryPath, const std::string& user,
+                   const std::string& today, std::string& keptPath) {
+    const Status kept = keepUnthinned(files, diaryPath, user, today, keptPath);
+    if (keptPath.empty()) {
+        return kept;
+    }
+    const Status thinned = thin(files, FolderOfFile(files, diaryPath), user, today);
+    return kept ? thinned : kept;
 }
 
 void KeepVersionBeforeSave(StorageContext& context, bool formChanges,
@@ -379,8 +420,14 @@ Status RestoreBackup(FileSystem& files, const std::string& diaryPath, const std:
     if (Status status = files.readFile(version.path, bytes); !status) {
         return status;
     }
+    if (const std::optional<std::string> why = notRestorable(bytes)) {
+        return Status::failure(quoted(version.path) + " is not a diary Wrenfold can read: " + *why +
+                               ". Nothing was changed.");
+    }
+    // The diary as it stands is kept first, and the versions are thinned only once the one put
+    // back is in place: until then both are the only copies of what they hold.
     if (files.identify(diaryPath).exists) {
-        if (Status status = KeepVersion(files, diaryPath, user, today, keptPath);
+        if (Status status = keepUnthinned(files, diaryPath, user, today, keptPath);
             !status && keptPath.empty()) {
             return Status::failure("The diary file as it stands could not be kept first. " +
                                    status.message());
@@ -389,7 +436,9 @@ Status RestoreBackup(FileSystem& files, const std::string& diaryPath, const std:
     if (Status status = files.replaceFileAtomically(diaryPath, bytes); !status) {
         return status;
     }
-    return files.setHidden(diaryPath, true);
+    const Status hidden = files.setHidden(diaryPath, true);
+    const Status thinned = thin(files, FolderOfFile(files, diaryPath), user, today, version.path);
+    return hidden ? thinned : hidden;
 }
 
 } // namespace wrenfold

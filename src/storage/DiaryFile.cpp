@@ -169,8 +169,8 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     }
     if (book.damage.any() || !opened.problem.empty()) {
         std::string copyPath;
-        const Status kept =
-            KeepCopyBeside(context.files, state.DiaryPath, DamagedCopySuffix, bytes, copyPath);
+        const Status kept = KeepCopyBeside(context.files, state.DiaryPath, DamagedCopySuffix, bytes,
+                                           copyPath, &messages);
         state.DiaryCopyPending = !kept;
         messages.push_back(damageMessage(state, book, kept, copyPath, opened.problem));
     }
@@ -375,7 +375,8 @@ bool keepForeignVersion(StorageContext& context, std::vector<std::string>& messa
     Status status = context.files.readFile(state.DiaryPath, current);
     if (status) {
         status = KeepCopyBeside(context.files, state.DiaryPath,
-                                changed ? ChangedCopySuffix : DamagedCopySuffix, current, copyPath);
+                                changed ? ChangedCopySuffix : DamagedCopySuffix, current, copyPath,
+                                &messages);
     }
     if (!status) {
         messages.push_back(notSavedMessage(
@@ -435,10 +436,10 @@ bool writeBook(StorageContext& context, const std::string& bytes,
         // The first save of the run takes a name that no earlier run's pages hold; the later
         // ones write over it.
         std::string unsavedPath = state.UnsavedPath;
-        const Status status =
-            unsavedPath.empty()
-                ? KeepCopyBeside(files, state.DiaryPath, UnsavedCopySuffix, bytes, unsavedPath)
-                : files.replaceFileAtomically(unsavedPath, bytes);
+        const Status status = unsavedPath.empty()
+                                  ? KeepCopyBeside(files, state.DiaryPath, UnsavedCopySuffix, bytes,
+                                                   unsavedPath, &messages)
+                                  : files.replaceFileAtomically(unsavedPath, bytes);
         if (status) {
             state.UnsavedPath = unsavedPath;
         }

@@ -1,8 +1,12 @@
 #include "storage/Export.h"
 
+#include "storage/Backups.h"
+#include "storage/KeptCopy.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -607,6 +611,89 @@ bool isSameFile(FileSystem& files, const std::string& path, const std::string& o
     return id.exists && id == files.identify(other);
 }
 
+namespace stdfs = std::filesystem;
+
+// Where path leads: its links followed to the end (one that leads nowhere to the name it
+// names), and its folder's links too, as an absolute path.
+stdfs::path resolvedPath(const std::string& path) {
+    std::error_code error;
+    stdfs::path at = stdfs::absolute(path, error);
+    if (error) {
+        at = path;
+    }
+    for (int depth = 0; depth < 40 && stdfs::is_symlink(at, error); ++depth) {
+        const stdfs::path to = stdfs::read_symlink(at, error);
+        if (error) {
+            break;
+        }
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    const stdfs::path folder = stdfs::weakly_canonical(at.parent_path(), error);
+    return (error ? at.parent_path().lexically_normal() : folder) / at.filename();
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Whether a name in the diary's folder is one of the files Wrenfold keeps there, for this
+// user or another: a diary, preferences or lock file, the temporary file, a kept copy of a
+// diary, the sibling a save writes, or the folder of the versions.
+bool isOwnName(const std::string& name, const std::string& diaryName) {
+    static constexpr std::string_view Endings[] = {".dry", ".prf", ".lock"};
+    static constexpr std::string_view CopyEndings[] = {DamagedCopySuffix, ChangedCopySuffix,
+                                                       UnsavedCopySuffix};
+    if (name == "temp.tmp" || name == BackupsFolderName ||
+        (name.starts_with('.') && name.find(".saving") != std::string::npos)) {
+        return true;
+    }
+    for (const std::string_view ending : Endings) {
+        if (endsWith(name, ending)) {
+            return true;
+        }
+    }
+    for (const std::string_view copy : CopyEndings) {
+        if ((!diaryName.empty() && name.starts_with(diaryName + std::string(copy))) ||
+            name.find(".dry" + std::string(copy)) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether path leads to a file of the diary's folder that Wrenfold keeps: by its name, where
+// its links lead, or as a second name of one of them (a hard link).
+bool isOwnFile(FileSystem& files, const std::string& path, const AppState& state) {
+    std::vector<std::string> own{state.DiaryPath, state.PrefsPath, state.TempPath};
+    if (!state.DiaryPath.empty() && !state.UserName.empty()) {
+        const std::string folder = FolderOfFile(files, state.DiaryPath);
+        own.push_back(files.join(folder, state.UserName + ".lock"));
+        for (const KeptVersion& version : ListBackups(files, folder, state.UserName)) {
+            own.push_back(version.path);
+        }
+    }
+    for (const std::string& file : own) {
+        if (isSameFile(files, path, file)) {
+            return true;
+        }
+    }
+    if (state.DiaryPath.empty()) {
+        return false;
+    }
+    std::error_code error;
+    const stdfs::path target = resolvedPath(path);
+    const stdfs::path diary = resolvedPath(state.DiaryPath);
+    const stdfs::path folder = diary.parent_path();
+    if (target.parent_path() == folder &&
+        isOwnName(target.filename().string(), diary.filename().string())) {
+        return true;
+    }
+    // Anything in the folder of the versions, at any depth.
+    const stdfs::path backups = folder / std::string(BackupsFolderName);
+    const stdfs::path relative = target.lexically_relative(backups);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 } // namespace
 
 std::string_view extensionOf(Format format) {
@@ -664,12 +751,10 @@ Outcome exportToFile(FileSystem& files, const std::string& path, std::span<const
 
 Outcome exportToFile(FileSystem& files, const std::string& path, const AppState& state,
                      const Options& options) {
-    for (const std::string* own : {&state.DiaryPath, &state.PrefsPath, &state.TempPath}) {
-        if (isSameFile(files, path, *own)) {
-            return failed(Status::failure("\"" + path +
-                                          "\" is one of the diary's own files: the export "
-                                          "was not written. Choose another name."));
-        }
+    if (isOwnFile(files, path, state)) {
+        return failed(Status::failure("\"" + path +
+                                      "\" is one of the diary's own files: the export "
+                                      "was not written. Choose another name."));
     }
     return exportToFile(files, path, pagesOf(state), options);
 }

@@ -64,9 +64,10 @@ Outcome exportPages(std::span<const DiaryEntry> pages, const Options& options, c
 // failed export leaves the file as it was.
 Outcome exportToFile(FileSystem& files, const std::string& path, std::span<const DiaryEntry> pages,
                      const Options& options);
-// The export of the book in use. A path that names one of the run's own files (the diary,
-// the preferences or the temporary file, by name or as the same file) is refused, and nothing
-// is written.
+// The export of the book in use. A path that leads to one of the files Wrenfold keeps in the
+// diary's folder is refused, and nothing is written: the diary, the preferences, the lock and
+// the temporary file, any user's, the kept copies, a save's siblings and the versions and
+// their folder; by name, through links (where they lead) or as a second name of the file.
 Outcome exportToFile(FileSystem& files, const std::string& path, const AppState& state,
                      const Options& options);
 

@@ -41,9 +41,19 @@ std::size_t LongestCopyEnding() {
 }
 
 Status KeepCopyBeside(FileSystem& files, const std::string& path, std::string_view suffix,
-                      std::string_view bytes, std::string& copyPath) {
+                      std::string_view bytes, std::string& copyPath,
+                      std::vector<std::string>* messages) {
     for (int number = 1; number <= MaxCopies; ++number) {
         const std::string name = copyName(path, suffix, number);
+        // What is not a file of its own at the name (a link above all, wherever it leads) is
+        // not the program's: it is told, never followed, and the next name taken.
+        if (Status plain = files.checkNameIsFile(name); !plain) {
+            if (messages != nullptr) {
+                messages->push_back(plain.message() + " Wrenfold leaves it as it is and keeps " +
+                                    "its copy under another name.");
+            }
+            continue;
+        }
         if (files.identify(name).exists) {
             std::string held;
             if (!files.readFile(name, held) || held != bytes) {
@@ -53,7 +63,11 @@ Status KeepCopyBeside(FileSystem& files, const std::string& path, std::string_vi
             return {};
         }
         copyPath = name;
-        return files.replaceFileAtomically(name, bytes);
+        const Status made = files.createFileDurably(name, bytes);
+        if (made || (files.checkNameIsFile(name) && !files.identify(name).exists)) {
+            return made;
+        }
+        // Something took the name meanwhile: the next one.
     }
     copyPath.clear();
     return Status::failure("There are already " + std::to_string(MaxCopies) + " copies named \"" +

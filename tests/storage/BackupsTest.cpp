@@ -202,6 +202,40 @@ TEST(Backups, AFailedBackupIsToldOnceAndTheSaveGoesOn) {
     }
 }
 
+TEST(Backups, ALinkAtTodaysVersionNameIsToldAndNeverWrittenThrough) {
+    for (const bool links : {true, false}) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(links ? "with" : "without") + " hard links, " +
+                         (dangling ? "a dangling link" : "a link to a file"));
+            BackupRig rig;
+            NoLinks noLinks;
+            FileSystem& files = links ? static_cast<FileSystem&>(rig.files) : noLinks;
+            StorageContext context{rig.state, files, rig.clock, rig.host};
+            fs::create_directories(rig.folder_());
+            ::chmod(rig.folder.file("backups").c_str(), 0700);
+            ::chmod(rig.folder_().c_str(), 0700);
+            const std::string outside = rig.folder.file("outside.txt");
+            if (!dangling) {
+                test::writeBytes(outside, "not the diary's");
+            }
+            fs::create_symlink(outside, rig.version("2024-03-05"));
+            rig.host.page = "today's text";
+            ASSERT_TRUE(SaveWork(context, false, rig.host.shownPage()));
+            EXPECT_NE(rig.diary().find("today's text"), std::string::npos);
+            EXPECT_TRUE(fs::is_symlink(rig.version("2024-03-05")));
+            if (dangling) {
+                EXPECT_FALSE(fs::exists(outside));
+            } else {
+                EXPECT_EQ(readBytes(outside), "not the diary's");
+            }
+            ASSERT_EQ(rig.host.warnings.size(), 1u);
+            EXPECT_NE(rig.host.warnings[0].find("is a symbolic link, not a file"),
+                      std::string::npos)
+                << rig.host.warnings[0];
+        }
+    }
+}
+
 TEST(Backups, WhenTheSaveFailsTooOnlyItsFailureIsToldAndTheBackupsAtTheNextSave) {
     BackupRig rig;
     test::writeBytes(rig.folder.file("backups"), "planted");
@@ -251,6 +285,71 @@ TEST(Backups, RestorePutsAVersionBackAndKeepsTheCurrentDiaryFirst) {
     rig.load();
     ASSERT_EQ(rig.state.EntryCount, 2);
     EXPECT_EQ(rig.state.Entries[1].PageText, "written today\r\n");
+}
+
+// A file system on which putting a file in the diary's place fails, as a kill or a full disk
+// between keeping the diary and replacing it leaves things.
+class DiaryReplaceFails final : public test::ForwardingFileSystem {
+public:
+    explicit DiaryReplaceFails(std::string diary) : diary_(std::move(diary)) {}
+    Status replaceFileAtomically(const std::string& path, std::string_view bytes) override {
+        if (path == diary_) {
+            return Status::failure("Could not replace \"" + path + "\": No space left on device.");
+        }
+        return real_->replaceFileAtomically(path, bytes);
+    }
+
+private:
+    std::string diary_;
+};
+
+TEST(Backups, RestoreNeverThinsAwayTheVersionItPutsBack) {
+    BackupRig rig;
+    fs::create_directories(rig.folder_());
+    const std::string today = "2024-03-05";
+    // Fourteen days of versions before today, and an older day with two: the thinning keeps
+    // the first of that week and removes the second, the one put back here.
+    std::vector<std::string> dates;
+    for (int day = dayOf(today) - 14; day < dayOf(today); ++day) {
+        test::writeBytes(rig.version(isoOf(day)), "daily");
+        dates.push_back(isoOf(day));
+    }
+    const std::string wanted = plainFile({{"kept", "2024-01-10", {"the only copy"}}});
+    test::writeBytes(rig.version("2024-01-10"), "first of the day");
+    test::writeBytes(rig.version("2024-01-10", 2), wanted);
+    dates.insert(dates.end(), {"2024-01-10", "2024-01-10", today});
+    ASSERT_EQ(VersionsToThin(dates, today), std::vector<std::size_t>{15});
+    const std::string diary = rig.diary();
+    const KeptVersion version{rig.version("2024-01-10", 2), "2024-01-10", 2};
+
+    DiaryReplaceFails failing(rig.state.DiaryPath);
+    std::string kept;
+    EXPECT_FALSE(RestoreBackup(failing, rig.state.DiaryPath, "anna", version, today, kept));
+    EXPECT_EQ(rig.diary(), diary);
+    EXPECT_EQ(readBytes(version.path), wanted);
+
+    ASSERT_TRUE(RestoreBackup(rig.files, rig.state.DiaryPath, "anna", version, today, kept));
+    EXPECT_EQ(rig.diary(), wanted);
+    EXPECT_EQ(readBytes(version.path), wanted);
+    EXPECT_EQ(readBytes(kept), diary);
+}
+
+TEST(Backups, RestoreRefusesAVersionThatIsNoDiary) {
+    BackupRig rig;
+    fs::create_directories(rig.folder_());
+    const std::string diary = rig.diary();
+    for (const char* bytes : {"", "# anna's diary\n\n## Monday\n\nsome text\n", "memo\r\n"}) {
+        SCOPED_TRACE(bytes);
+        test::writeBytes(rig.version("2024-03-01"), bytes);
+        std::string kept;
+        const Status status = RestoreBackup(rig.files, rig.state.DiaryPath, "anna",
+                                            KeptVersion{rig.version("2024-03-01"), "2024-03-01", 1},
+                                            "2024-03-05", kept);
+        EXPECT_FALSE(status);
+        EXPECT_NE(status.message().find("not a diary"), std::string::npos) << status.message();
+        EXPECT_EQ(rig.diary(), diary);
+        EXPECT_EQ(rig.versions().size(), 1u); // nothing kept either
+    }
 }
 
 TEST(Backups, ListingReadsOnlyTheNamesOfVersions) {

@@ -342,6 +342,36 @@ TEST(DiaryFileDamage, TheSameDamagedFileKeepsOneCopyAndADifferentOneAnother) {
     EXPECT_EQ(test::readBytes(copy + "-2"), other);
 }
 
+TEST(DiaryFileDamage, ALinkAtACopysNameIsToldPassedOverAndNeverWrittenThrough) {
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "a dangling link" : "a link to a file");
+        DiaryRig rig;
+        const std::string damaged = plainFile({{"m1", Monday, {"p1"}}}) + "cut";
+        const std::string copy = rig.state.DiaryPath + ".damaged";
+        const std::string outside = rig.folder.file("outside.txt");
+        if (!dangling) {
+            test::writeBytes(outside, "not the diary's");
+        }
+        std::filesystem::create_symlink(outside, copy);
+        rig.setDiary(damaged);
+        rig.load();
+        EXPECT_TRUE(std::filesystem::is_symlink(copy));
+        EXPECT_EQ(std::filesystem::exists(outside), !dangling);
+        if (!dangling) {
+            EXPECT_EQ(test::readBytes(outside), "not the diary's");
+        }
+        EXPECT_EQ(test::readBytes(copy + "-2"), damaged);
+        EXPECT_EQ(test::modeOf(copy + "-2"), 0600u);
+        std::string told;
+        for (const std::string& warning : rig.host.warnings) {
+            told += warning + "\n";
+        }
+        EXPECT_NE(told.find("\"" + copy + "\" is a symbolic link, not a file"), std::string::npos)
+            << told;
+        EXPECT_NE(told.find("\"" + copy + "-2\""), std::string::npos) << told;
+    }
+}
+
 TEST(DiaryFileDamage, ADamagedFileIsNotReplacedUntilItsCopyIsKept) {
     DiaryRig rig;
     const std::string damaged = encipheredFile({{"m1", Monday, {"p1"}}}) + enc("cut");

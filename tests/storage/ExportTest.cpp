@@ -357,6 +357,82 @@ TEST(Export, TheRunsOwnFilesAreNeverReplaced) {
                                 "Tuesday, 5 March 2024\n");
 }
 
+// Every file Wrenfold keeps in the diary's folder, this user's or another's, named directly,
+// through a link or through a linked folder: refused, and nothing there changes.
+TEST(Export, EveryFileOfTheFolderIsRefusedByNameAndThroughLinks) {
+    const TempFolder folder;
+    const TempFolder elsewhere;
+    AppState state;
+    state.UserName = "ann";
+    state.DiaryPath = folder.file("ann.dry");
+    state.PrefsPath = folder.file("ann.prf");
+    state.TempPath = folder.file("temp.tmp");
+    state.Entries = fixturePages();
+    state.EntryCount = 2;
+    writeWhole(state.DiaryPath, "the diary");
+    writeWhole(folder.file("ann.lock"), "");
+    fs::create_directories(folder.file("backups/ann"));
+    writeWhole(folder.file("backups/ann/ann-2024-03-01.dry"), "a version");
+    fs::create_hard_link(folder.file("backups/ann/ann-2024-03-01.dry"), elsewhere.file("v.md"));
+    fs::create_symlink(folder.file("ann.lock"), elsewhere.file("to-lock.md"));
+    fs::create_symlink(folder.file("bob.lock"), elsewhere.file("to-no-lock.md"));
+    fs::create_symlink("../" + fs::path(folder.file("")).parent_path().filename().string() +
+                           "/backups/ann/ann-2024-03-01.dry",
+                       elsewhere.file("relative.md"));
+    fs::create_directory_symlink(folder.file(""), elsewhere.file("folder"));
+    const std::map<std::string, std::string> before = [&] {
+        std::map<std::string, std::string> all;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.file(""))) {
+            all[entry.path().string()] = entry.is_regular_file() ? readWhole(entry.path()) : "";
+        }
+        return all;
+    }();
+    auto files = makeNativeFileSystem();
+    for (const std::string& path : {
+             folder.file("ann.lock"),
+             folder.file("backups/ann/ann-2024-03-01.dry"),
+             folder.file("backups/ann/ann-2024-03-05.dry"),
+             folder.file("backups/ann"),
+             folder.file("backups"),
+             folder.file("backups/other.md"),
+             folder.file("bob.dry"),
+             folder.file("bob.prf"),
+             folder.file("bob.lock"),
+             folder.file("ann.dry.damaged"),
+             folder.file("ann.dry.damaged-2"),
+             folder.file("ann.dry.changed"),
+             folder.file("ann.dry.unsaved-3"),
+             folder.file("bob.dry.damaged"),
+             folder.file(".ann.dry.saving-abcdef"),
+             folder.file(".temp.tmp.saving"),
+             folder.file("sub/../ann.lock"),
+             elsewhere.file("v.md"),
+             elsewhere.file("to-lock.md"),
+             elsewhere.file("to-no-lock.md"),
+             elsewhere.file("relative.md"),
+             elsewhere.file("folder/ann.prf"),
+             elsewhere.file("folder/backups/ann/new.md"),
+         }) {
+        SCOPED_TRACE(path);
+        const Outcome outcome = exportToFile(*files, path, state, {});
+        EXPECT_FALSE(outcome.done());
+        EXPECT_NE(outcome.status.message().find("one of the diary's own files"), std::string::npos)
+            << outcome.status.message();
+    }
+    std::map<std::string, std::string> after;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.file(""))) {
+        after[entry.path().string()] = entry.is_regular_file() ? readWhole(entry.path()) : "";
+    }
+    EXPECT_EQ(after, before);
+
+    // Other names in the folder and elsewhere are the user's to choose.
+    for (const std::string& path :
+         {folder.file("ann.md"), folder.file("ann diary.txt"), elsewhere.file("ann.md")}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(exportToFile(*files, path, state, {}).done());
+    }
+}
+
 TEST(Export, PagesInUseAreThoseBelowTheCount) {
     AppState state;
     state.EntryCount = 3;

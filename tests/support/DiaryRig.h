@@ -173,6 +173,11 @@ public:
         return write(path, bytes,
                      [&] { return real_->replaceFileAtomicallyAfter(path, bytes, ready); });
     }
+    // A new file (a kept copy, a version) counts with the atomic writes.
+    Status createFileDurably(const std::string& path, std::string_view bytes) override {
+        ++atomicWrites;
+        return write(path, bytes, [&] { return real_->createFileDurably(path, bytes); });
+    }
 
 private:
     static bool listed(const std::vector<std::string>& paths, const std::string& path) {

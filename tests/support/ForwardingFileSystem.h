@@ -37,6 +37,12 @@ public:
     }
     std::size_t nameLimit(const std::string& folder) override { return real_->nameLimit(folder); }
     Status checkIsFile(const std::string& path) override { return real_->checkIsFile(path); }
+    Status checkNameIsFile(const std::string& path) override {
+        return real_->checkNameIsFile(path);
+    }
+    Status createFileDurably(const std::string& path, std::string_view bytes) override {
+        return real_->createFileDurably(path, bytes);
+    }
     Status copyFile(const std::string& source, const std::string& destination) override {
         return real_->copyFile(source, destination);
     }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -48,6 +49,18 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     return all;
 }
 
+// Every name under a folder, with its mode and the time its inode last changed.
+std::map<std::string, std::pair<unsigned, long long>> inodes(const fs::path& folder) {
+    std::map<std::string, std::pair<unsigned, long long>> all;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat info {};
+        ::lstat(entry.path().c_str(), &info);
+        all[entry.path().string()] = {static_cast<unsigned>(info.st_mode),
+                                      info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
+    }
+    return all;
+}
+
 std::string quoted(const std::string& text) {
     return "'" + text + "'";
 }
@@ -77,8 +90,10 @@ struct ToolFixture : ::testing::Test {
     // Runs the tool with arguments (and the text on standard input); its exit code.
     int tool(const std::string& arguments, const std::string& input = "") {
         const fs::path said = root / "said.txt";
-        const std::string command = "printf '%s' " + quoted(input) + " | " + quoted(WRENFOLD_TOOL) +
-                                    " " + arguments + " >" + quoted(said.string()) + " 2>&1";
+        // A deadline for every run: a command that hangs fails the test instead of stopping it.
+        const std::string command = "printf '%s' " + quoted(input) + " | timeout 30 " +
+                                    quoted(WRENFOLD_TOOL) + " " + arguments + " >" +
+                                    quoted(said.string()) + " 2>&1";
         const int status = std::system(command.c_str());
         told = readFile(said);
         fs::remove(said);
@@ -143,6 +158,45 @@ TEST_F(ToolFixture, CheckTellsEachOutcomeAndChangesNothing) {
                   c.expected)
             << told;
         EXPECT_EQ(snapshot(diaryFolder), before);
+    }
+}
+
+TEST_F(ToolFixture, CheckLeavesEveryModeAndInodeAsItWas) {
+    writeFile(diary(), TwoPages);
+    writeFile(diaryFolder / "anna.prf", "msvcrt.dll\r\nnot enciphered\r\n");
+    fs::permissions(diaryFolder / "anna.prf", fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read);
+    const auto before = inodes(diaryFolder);
+    ::usleep(20000); // a change would show in the inode's time
+    EXPECT_EQ(inFolder("check"), 1) << told;
+    EXPECT_EQ(inodes(diaryFolder), before);
+}
+
+TEST_F(ToolFixture, ALockThatIsNotAFileIsRefusedAtOnce) {
+    writeFile(diary(), TwoPages);
+    const fs::path lock = diaryFolder / "anna.lock";
+    const std::vector<std::pair<const char*, std::function<void()>>> kinds{
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"folder", [&] { fs::create_directory(lock); }},
+        {"symbolic link", [&] { fs::create_symlink(outFolder / "elsewhere", lock); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(lock);
+        make();
+        const auto before = snapshot(diaryFolder);
+        for (const std::string command : {"check", "backups", "restore", "export --format md"}) {
+            SCOPED_TRACE(command);
+            const std::string rest = command == "restore" ? "anna 2026-12-01"
+                                     : command == "check" || command == "backups"
+                                         ? "anna"
+                                         : "anna " + quoted((outFolder / "x.md").string());
+            EXPECT_EQ(inFolder(command, rest), 2) << told;
+            EXPECT_NE(told.find(kind), std::string::npos) << told;
+        }
+        EXPECT_EQ(snapshot(diaryFolder), before);
+        EXPECT_FALSE(fs::exists(outFolder / "x.md"));
+        EXPECT_FALSE(fs::exists(outFolder / "elsewhere"));
     }
 }
 
@@ -218,6 +272,29 @@ TEST_F(VersionsFixture, RestorePutsTheVersionBackAndKeepsTheCurrentDiary) {
     ASSERT_EQ(versions.size(), 2u);
     EXPECT_EQ(readFile(versions.back().path), TwoPages); // the diary as it stood
     EXPECT_EQ(inFolder("restore", "anna 1999-01-01"), 2);
+}
+
+TEST_F(VersionsFixture, ExportRefusesTheLockTheVersionsAndLinksToThem) {
+    writeFile(diaryFolder / "anna.lock", "");
+    fs::create_symlink(kept() / "anna-2026-12-01.dry", outFolder / "link.md");
+    const auto before = snapshot(diaryFolder);
+    for (const fs::path& target :
+         {diaryFolder / "anna.lock", kept() / "anna-2026-12-01.dry", kept() / "anna-2027-01-01.dry",
+          diaryFolder / "temp.tmp", diaryFolder / "anna.dry.damaged", outFolder / "link.md"}) {
+        SCOPED_TRACE(target.string());
+        EXPECT_EQ(inFolder("export --format md", "anna " + quoted(target.string())), 2) << told;
+        EXPECT_NE(told.find("one of the diary's own files"), std::string::npos) << told;
+    }
+    EXPECT_EQ(snapshot(diaryFolder), before);
+}
+
+TEST_F(VersionsFixture, RestoreRefusesAVersionThatIsNoDiary) {
+    writeFile(kept() / "anna-2026-12-02.dry", "# anna\n\n## 1 December 2026\n\nkept\n");
+    writeFile(diaryFolder / "anna.lock", ""); // restore takes the lock as the program does
+    const auto before = snapshot(diaryFolder);
+    EXPECT_EQ(inFolder("restore", "anna anna-2026-12-02.dry"), 2) << told;
+    EXPECT_NE(told.find("is not a diary Wrenfold can read"), std::string::npos) << told;
+    EXPECT_EQ(snapshot(diaryFolder), before);
 }
 
 TEST_F(VersionsFixture, AHeldLockRefusesEveryCommand) {

@@ -119,4 +119,14 @@ std::string FileSystem::join(std::string_view dir, std::string_view name) const 
     return path;
 }
 
+Status FileSystem::createFileDurably(const std::string& path, std::string_view bytes) {
+    if (Status status = checkNameIsFile(path); !status) {
+        return status;
+    }
+    if (identify(path).exists) {
+        return Status::failure("\"" + path + "\" is there already.");
+    }
+    return replaceFileAtomically(path, bytes);
+}
+
 } // namespace wrenfold

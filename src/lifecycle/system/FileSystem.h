@@ -141,6 +141,18 @@ public:
     // there ("... is a named pipe, not a file.").
     virtual Status checkIsFile(const std::string& path) = 0;
 
+    // Ok when what stands at the name itself is a file, or nothing; a symbolic link is refused
+    // whatever it leads to, and so is anything else ("... is a symbolic link, not a file.").
+    // This default follows links (checkIsFile).
+    virtual Status checkNameIsFile(const std::string& path) { return checkIsFile(path); }
+    // Writes a new file at path, where nothing stands yet, and flushes it to the disk: written
+    // whole beside it before it takes the name, private to the user. Whatever stands at the
+    // name (a file, a folder, a symbolic link, even one that leads nowhere) is refused with a
+    // message that says what it is, and left as it is: never followed, never written. This
+    // default looks at the name first and then replaces it, which is not safe from a link
+    // made in between.
+    virtual Status createFileDurably(const std::string& path, std::string_view bytes);
+
     // Copies source onto destination (atomically replacing an existing one, hidden or not).
     virtual Status copyFile(const std::string& source, const std::string& destination) = 0;
     virtual Status removeFile(const std::string& path) = 0;

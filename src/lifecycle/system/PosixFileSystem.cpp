@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -291,6 +292,30 @@ Status listEntries(DIR* dir, const std::string& path, std::vector<std::string>& 
     return {};
 }
 
+// Gives the file at from the name to, which must be free: whatever took that name meanwhile
+// (a link above all) stays as it is. Where the file system cannot rename without replacing, a
+// second name is made (link, which never replaces either) and the first removed.
+Status takeFreeName(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return {};
+        }
+        error = errno;
+    }
+    if (error == EEXIST) {
+        if (Status status = refuseOddEntry(to, true); !status) {
+            return status;
+        }
+        return Status::failure("\"" + to + "\" is there already.");
+    }
+    return Status::failure(describe("Could not create", to, error));
+}
+
 } // namespace
 
 PosixCalls PosixCalls::system() {
@@ -450,6 +475,18 @@ Status PosixFileSystem::checkIsFile(const std::string& path) {
     return refuseOddEntry(path, false);
 }
 
+Status PosixFileSystem::checkNameIsFile(const std::string& path) {
+    return refuseOddEntry(path, true);
+}
+
+Status PosixFileSystem::createFileDurably(const std::string& path, std::string_view bytes) {
+    if (Status status = refuseOddEntry(path, true); !status) {
+        return status;
+    }
+    return replaceName(
+        path, bytes, [] { return Status(); }, true);
+}
+
 Status PosixFileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes) {
     return replaceFileAtomicallyAfter(path, bytes, [] { return Status(); });
 }
@@ -467,7 +504,7 @@ Status PosixFileSystem::replaceFileAtomicallyAfter(const std::string& path, std:
 }
 
 Status PosixFileSystem::replaceName(const std::string& target, std::string_view bytes,
-                                    const std::function<Status()>& ready) {
+                                    const std::function<Status()>& ready, bool newName) {
     // A name of its own, made with O_EXCL: nothing that stands beside the file (a planted
     // folder, a link, another run's sibling) is ever opened or written.
     const std::string prefix = join(folderOf(target), siblingPrefix(nameOf(target))) + "-";
@@ -513,7 +550,11 @@ Status PosixFileSystem::replaceName(const std::string& target, std::string_view 
     if (Status status = ready(); !status) {
         return fail(status);
     }
-    if (calls_.rename(sibling.c_str(), target.c_str()) != 0) {
+    if (newName) {
+        if (Status status = takeFreeName(sibling, target); !status) {
+            return fail(status);
+        }
+    } else if (calls_.rename(sibling.c_str(), target.c_str()) != 0) {
         return fail(Status::failure(describe("Could not replace", target, errno)));
     }
     if (keeper >= 0) {

@@ -38,6 +38,8 @@ public:
     std::size_t siblingNameLength(std::size_t nameLength) const override;
     std::size_t nameLimit(const std::string& folder) override;
     Status checkIsFile(const std::string& path) override;
+    Status checkNameIsFile(const std::string& path) override;
+    Status createFileDurably(const std::string& path, std::string_view bytes) override;
     Status copyFile(const std::string& source, const std::string& destination) override;
     Status removeFile(const std::string& path) override;
     Status setHidden(const std::string& path, bool hidden) override;
@@ -54,9 +56,10 @@ public:
 
 private:
     Status writeAll(int fd, std::string_view bytes, const std::string& path);
-    // Writes a new sibling beside target and renames it over target.
+    // Writes a new sibling beside target and renames it over target, or, with newName, gives
+    // it target's name only where nothing stands at that name.
     Status replaceName(const std::string& target, std::string_view bytes,
-                       const std::function<Status()>& ready);
+                       const std::function<Status()>& ready, bool newName = false);
     PosixCalls calls_;
 };
 

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -253,6 +254,49 @@ TEST_F(PosixFileSystemTest, WriteFileDurablyCreatesAndReplacesAPrivateFile) {
 
     const Status status = files_.writeFileDurably(path("no/such/folder"), "x");
     EXPECT_FALSE(status.ok());
+}
+
+TEST_F(PosixFileSystemTest, CreateFileDurablyTakesOnlyAFreeNameAndNeverFollowsALink) {
+    const std::string file = path("copy");
+    ASSERT_TRUE(files_.createFileDurably(file, "kept"));
+    EXPECT_EQ(contentOf(file), "kept");
+    EXPECT_EQ(modeOf(file), 0600u);
+    const Status again = files_.createFileDurably(file, "other");
+    EXPECT_FALSE(again.ok());
+    EXPECT_EQ(contentOf(file), "kept");
+
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& name)> plant;
+        const char* told;
+    };
+    const std::string outside = path("outside");
+    const Case cases[] = {
+        {"a link to a file", [&](const std::string& name) { fs::create_symlink(file, name); },
+         "is a symbolic link, not a file"},
+        {"a dangling link", [&](const std::string& name) { fs::create_symlink(outside, name); },
+         "is a symbolic link, not a file"},
+        {"a folder", [](const std::string& name) { fs::create_directory(name); },
+         "is a folder, not a file"},
+        {"a named pipe", [](const std::string& name) { ::mkfifo(name.c_str(), 0600); },
+         "is a named pipe, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = path(std::string("at-") + c.what);
+        c.plant(name);
+        const Status status = files_.createFileDurably(name, "the diary's bytes");
+        EXPECT_FALSE(status.ok());
+        EXPECT_NE(status.message().find(c.told), std::string::npos) << status.message();
+        EXPECT_FALSE(files_.checkNameIsFile(name).ok());
+    }
+    EXPECT_EQ(contentOf(file), "kept");
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_TRUE(files_.checkNameIsFile(file).ok());
+    EXPECT_TRUE(files_.checkNameIsFile(path("nothing")).ok());
+    for (const std::string& name : namesInDir()) {
+        EXPECT_EQ(name.find(".saving"), std::string::npos) << name; // no sibling left behind
+    }
 }
 
 // The file is replaced, never written in place: whatever fails, it stays whole and as it was.
