@@ -41,7 +41,8 @@ void ProgramHost::warn(const std::string& message) {
 }
 
 bool ProgramHost::askYesNo(const std::string& question) {
-    return forms::msgBox(codec::toUnicode(question), forms::msg::YesNo | forms::msg::Question,
+    return forms::msgBox(codec::toUnicode(question),
+                         forms::msg::YesNo | forms::msg::Question | forms::msg::DefaultButton2,
                          title()) == forms::msg::Yes;
 }
 

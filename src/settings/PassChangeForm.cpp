@@ -131,7 +131,7 @@ void PassChangeForm::OKButton_Click() {
         tell(BothBoxes, forms::msg::OkOnly);
         return;
     }
-    if (typed != PassChangeText[VerifyBox]->text()) {
+    if (!samePassword(typed, PassChangeText[VerifyBox]->text())) {
         tell(Different, forms::msg::OkOnly);
         return;
     }

@@ -13,6 +13,10 @@ bool passwordMatches(const QString& typed, const std::string& stored) {
     return typed.toLower() == codec::toUnicode(stored).toLower();
 }
 
+bool samePassword(const QString& a, const QString& b) {
+    return a.toLower() == b.toLower();
+}
+
 SecretBytes foldedPassword(const QString& typed) {
     QString lower = typed.toLower();
     QByteArray utf8 = lower.toUtf8();

@@ -12,6 +12,10 @@ namespace wrenfold {
 // stored one compared without regard to case.
 bool passwordMatches(const QString& typed, const std::string& stored);
 
+// Whether two typed passwords are the same one: compared without regard to case, as every
+// password is (the password change's new password and its verification).
+bool samePassword(const QString& a, const QString& b);
+
 // The typed password folded to lower case, in UTF-8, in guarded memory: what the sealed form
 // derives its keys from and checks against its verifier. The intermediate copies are wiped.
 SecretBytes foldedPassword(const QString& typed);

@@ -469,13 +469,7 @@ bool writeBook(StorageContext& context, const std::string& bytes,
         }
         return Status();
     });
-    if (const Status& copy = temp.wait(); !copy && !state.TempCopyFailureTold) {
-        state.TempCopyFailureTold = true;
-        messages.push_back("Wrenfold could not write the copy of your diary in " +
-                           quoted(state.TempPath) + ". " + copy.message() +
-                           " Your diary file itself is saved as usual; you are told this once "
-                           "in this run.");
-    }
+    const Status& copy = temp.wait();
     if (told) {
         return false;
     }
@@ -491,6 +485,15 @@ bool writeBook(StorageContext& context, const std::string& bytes,
             messages.push_back(notSavedMessage(state, status.message()));
         }
         return false;
+    }
+    // Told only once the diary file is saved: beside a failed save it would say the opposite
+    // of what happened, and it is told at the next save that succeeds instead.
+    if (!copy && !state.TempCopyFailureTold) {
+        state.TempCopyFailureTold = true;
+        messages.push_back("Wrenfold could not write the copy of your diary in " +
+                           quoted(state.TempPath) + ". " + copy.message() +
+                           " Your diary file itself is saved as usual; you are told this once "
+                           "in this run.");
     }
     const Status hidden = files.setHidden(state.DiaryPath, true);
     state.DiaryIdentity = files.identify(state.DiaryPath);

@@ -1,5 +1,6 @@
 #include "storage/ReadableCopies.h"
 
+#include "lifecycle/system/Clock.h"
 #include "storage/AppState.h"
 #include "storage/Backups.h"
 #include "storage/KeptCopy.h"
@@ -49,9 +50,15 @@ bool isKeptCopyName(const std::string& diaryName, const std::string& name) {
     return false;
 }
 
-// Adds path when the file there holds something that does not begin as a sealed file; a
-// missing file is passed over, one that cannot be read is told.
-bool addWhenReadable(FileSystem& files, const std::string& path, ReadableCopies& copies) {
+bool isDamagedCopyName(const std::string& diaryName, const std::string& name) {
+    return isKeptCopyName(diaryName, name) &&
+           std::string_view(name).substr(diaryName.size()).starts_with(DamagedCopySuffix);
+}
+
+// Adds path to list when the file there holds something that does not begin as a sealed
+// file; a missing file is passed over, one that cannot be read is told.
+bool addWhenReadable(FileSystem& files, const std::string& path, ReadableCopies& copies,
+                     std::vector<std::string>& list) {
     if (!files.identify(path).exists) {
         return false;
     }
@@ -63,7 +70,7 @@ bool addWhenReadable(FileSystem& files, const std::string& path, ReadableCopies&
     if (bytes.empty() || sealed::looksSealed(bytes)) {
         return false;
     }
-    copies.paths.push_back(path);
+    list.push_back(path);
     return true;
 }
 
@@ -75,7 +82,33 @@ std::string listed(const std::vector<std::string>& items) {
     return text;
 }
 
-std::string offerText(const ReadableCopies& copies) {
+// When the versions listed are of: "earlier today", "on earlier days" or both.
+std::string versionsWhen(const ReadableCopies& copies, const std::string& today) {
+    const auto& dates = copies.versionDates;
+    const bool ofToday = std::find(dates.begin(), dates.end(), today) != dates.end();
+    const bool ofEarlier =
+        std::any_of(dates.begin(), dates.end(), [&](const auto& date) { return date != today; });
+    if (ofToday && ofEarlier) {
+        return "as it was earlier today and on earlier days: without them you cannot go back to "
+               "it as it was then";
+    }
+    return ofToday ? "as it was earlier today, before it was sealed: without them you cannot go "
+                     "back to it as it was then"
+                   : "as it was on earlier days: without them you cannot go back to those days";
+}
+
+std::string damagedText(const ReadableCopies& copies) {
+    std::vector<std::string> paths;
+    for (const auto& path : copies.damaged) {
+        paths.push_back(quoted(path));
+    }
+    return "These damaged diary files, kept as they were read, can be read without the password "
+           "too. Wrenfold keeps them: they may hold pages it could not read, which are nowhere "
+           "else. Remove them yourself once you no longer need them:\n" +
+           listed(paths) + "\n\n";
+}
+
+std::string offerText(const ReadableCopies& copies, const std::string& today) {
     std::vector<std::string> paths;
     for (const auto& path : copies.paths) {
         paths.push_back(quoted(path));
@@ -88,8 +121,11 @@ std::string offerText(const ReadableCopies& copies) {
                 listed(copies.unchecked) + "\n\n";
     }
     if (copies.versions > 0) {
-        text += "The versions from the backups folder are your diary as it was on earlier "
-                "days: without them you cannot go back to those days.\n\n";
+        text += "The versions from the backups folder are your diary " +
+                versionsWhen(copies, today) + ".\n\n";
+    }
+    if (!copies.damaged.empty()) {
+        text += damagedText(copies);
     }
     return text + "Remove these files now?";
 }
@@ -99,7 +135,7 @@ std::string offerText(const ReadableCopies& copies) {
 ReadableCopies FindReadableCopies(FileSystem& files, const AppState& state) {
     ReadableCopies copies;
     if (!state.TempPath.empty() && state.TempPath != state.DiaryPath) {
-        addWhenReadable(files, state.TempPath, copies);
+        addWhenReadable(files, state.TempPath, copies, copies.paths);
     }
 
     const std::string folder = FolderOfFile(files, state.DiaryPath);
@@ -111,7 +147,8 @@ ReadableCopies FindReadableCopies(FileSystem& files, const AppState& state) {
     std::sort(names.begin(), names.end());
     for (const auto& name : names) {
         if (isKeptCopyName(diaryName, name)) {
-            addWhenReadable(files, files.join(folder, name), copies);
+            addWhenReadable(files, files.join(folder, name), copies,
+                            isDamagedCopyName(diaryName, name) ? copies.damaged : copies.paths);
         }
     }
 
@@ -120,8 +157,9 @@ ReadableCopies FindReadableCopies(FileSystem& files, const AppState& state) {
         copies.unchecked.push_back(status.message());
     }
     for (const auto& version : versions) {
-        if (addWhenReadable(files, version.path, copies)) {
+        if (addWhenReadable(files, version.path, copies, copies.paths)) {
             ++copies.versions;
+            copies.versionDates.push_back(version.date);
         }
     }
     return copies;
@@ -148,15 +186,23 @@ void OfferToRemoveReadableCopies(StorageContext& context, const DiaryFileForm& b
     }
     const ReadableCopies copies = FindReadableCopies(context.files, state);
     if (copies.paths.empty()) {
+        std::string text;
         if (!copies.unchecked.empty()) {
-            context.host.warn("Your diary is now sealed with your password. Wrenfold could not "
-                              "look into some older files in its folder, which may still hold "
-                              "it in a form that can be read without the password:\n" +
-                              listed(copies.unchecked));
+            text = "Wrenfold could not look into some older files in its folder, which may "
+                   "still hold it in a form that can be read without the password:\n" +
+                   listed(copies.unchecked) + "\n\n";
+        }
+        if (!copies.damaged.empty()) {
+            text += damagedText(copies);
+        }
+        if (!text.empty()) {
+            text.resize(text.size() - 2);
+            context.host.warn("Your diary is now sealed with your password. " + text);
         }
         return;
     }
-    if (!context.host.askYesNo(offerText(copies))) {
+    // No is the default: Enter keeps the files.
+    if (!context.host.askYesNo(offerText(copies, context.clock.isoDateToday()))) {
         return;
     }
     // A save started while the question was open writes beside these files: it ends first.

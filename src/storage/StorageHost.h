@@ -26,8 +26,8 @@ public:
     virtual bool askEncryption(const std::string& prompt) = 0;
     // A message box titled MessageTitle with the OK button and the exclamation icon.
     virtual void warn(const std::string& message) = 0;
-    // A message box titled MessageTitle with Yes and No (Yes the default) and the question
-    // icon: true for Yes.
+    // A message box titled MessageTitle with Yes and No and the question icon: true for Yes.
+    // Storage asks only before it removes something, so No is the default: Enter keeps.
     virtual bool askYesNo(const std::string& question) = 0;
 };
 

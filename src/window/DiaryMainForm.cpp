@@ -74,18 +74,31 @@ BoxColours designedColours(const QColor& designed, const QPalette& palette, bool
 
 const QString ReadOnlyNote = QStringLiteral("Earlier page: read only");
 
+// How far apart an earlier page's background stands from today's, at the least, in every
+// theme (as a contrast ratio): enough to see at a glance that the page is not for writing.
+constexpr double ReadOnlyApart = 1.3;
+
 // An earlier page is drawn on a background a little apart from the designed one, towards the
 // palette's window colour (or away from it where the two are alike), so that it reads as not
-// for writing.
+// for writing; where that is not ReadOnlyApart from the designed background (a dark theme's
+// window and base are close), it goes on towards the text colour until it is.
 QColor readOnlyColour(const QColor& designed, const QPalette& palette) {
     const QColor window = palette.color(QPalette::Window);
     const int distance = std::abs(window.lightness() - designed.lightness());
+    QColor shown;
     if (distance < 24) {
-        return designed.darker(112);
+        shown = designed.darker(112);
+    } else {
+        const auto blend = [](int a, int b) { return (a * 2 + b) / 3; };
+        shown = QColor(blend(designed.red(), window.red()), blend(designed.green(), window.green()),
+                       blend(designed.blue(), window.blue()));
     }
-    const auto blend = [](int a, int b) { return (a * 2 + b) / 3; };
-    return QColor(blend(designed.red(), window.red()), blend(designed.green(), window.green()),
-                  blend(designed.blue(), window.blue()));
+    const QColor towards = forms::isDarkPalette(palette) ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 1; forms::contrastRatio(shown, designed) < ReadOnlyApart && step <= 20;
+         ++step) {
+        shown = forms::mixed(designed, towards, step * 0.02);
+    }
+    return shown;
 }
 
 forms::Label* transparentLabel(QWidget* form, const QString& name, forms::Bounds bounds,

@@ -22,11 +22,22 @@ const QString HelpForm::HelpText3 =
     QStringLiteral("Section 2 has some preference settings, the help, and exit options.  "
                    "Selecting 'Exit' also saves your work.");
 
+const QString HelpForm::NewerText = QStringLiteral(
+    "Keyboard: F10 opens the menu, and each command has the key shown beside it in the menu, "
+    "such as Ctrl+PgUp and Ctrl+PgDown to turn the pages.\n"
+    "Sealing: in the preferences you can seal your diary with your password. A sealed diary "
+    "opens only with that password, and a forgotten password cannot be recovered.\n"
+    "Export: 'Export Diary...' writes your diary as Markdown, HTML, JSON or plain text.\n"
+    "Backups: each day you write, Wrenfold keeps a version of your diary in the backups folder "
+    "beside it, and thins out the old ones.\n"
+    "The companion command wrenfold-tool exports, checks and restores diaries from a terminal; "
+    "'wrenfold-tool --help' tells how.");
+
 HelpForm::HelpForm() : forms::Form(QStringLiteral("HelpForm")) {
     setCaption(QStringLiteral("How to use Wrenfold"));
     setBorder(Border::FixedDialog);
     setShowInTaskbar(false);
-    setClientSize(7485, 3690);
+    setClientSize(7485, 7185);
 
     const forms::FontSpec text{QStringLiteral("MS Sans Serif"), 9.75, false, false};
     Label2 = new forms::Label(this, QStringLiteral("Label2"), {120, 120, 7215, 615});
@@ -38,11 +49,16 @@ HelpForm::HelpForm() : forms::Form(QStringLiteral("HelpForm")) {
     forms::applyFont(*Label3, text);
     Label4 = new forms::Label(this, QStringLiteral("Label4"), {120, 2640, 7215, 615});
     forms::applyFont(*Label4, text);
-    Label6 = new forms::Label(this, QStringLiteral("Label6"), {120, 3360, 7335, 255},
+    Label7 = new forms::Label(this, QStringLiteral("Label7"), {120, 3360, 3135, 375},
+                              QStringLiteral("Newer Features"));
+    forms::applyFont(*Label7, {QStringLiteral("MS Sans Serif"), 12.0, true, false});
+    Label8 = new forms::Label(this, QStringLiteral("Label8"), {120, 3840, 7215, 2895});
+    forms::applyFont(*Label8, text);
+    Label6 = new forms::Label(this, QStringLiteral("Label6"), {120, 6855, 7335, 255},
                               QStringLiteral("Click to Continue"));
     Label6->setAlign(forms::Label::Align::Center);
 
-    for (forms::Label* label : {Label1, Label2, Label3, Label4, Label6}) {
+    for (forms::Label* label : {Label1, Label2, Label3, Label4, Label7, Label8, Label6}) {
         connect(label, &forms::Label::clicked, this, [this] { Form_Click(); });
     }
 }
@@ -100,6 +116,7 @@ void SetupHelpForm() {
     form.Label2->setCaption(HelpForm::HelpText1);
     form.Label3->setCaption(HelpForm::HelpText2);
     form.Label4->setCaption(HelpForm::HelpText3);
+    form.Label8->setCaption(HelpForm::NewerText);
     pump::pumpNow();
 }
 

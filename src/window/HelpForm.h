@@ -11,7 +11,8 @@ class Label;
 
 namespace wrenfold {
 
-// The help window: three help texts under the heading "Menu Choices". One click anywhere on it,
+// The help window: three help texts under the heading "Menu Choices", then what came after the
+// first version under "Newer Features". One click anywhere on it,
 // on its background or on any of its labels, closes and discards it; so does its close box.
 // Closing it shows and enables the main window.
 class HelpForm : public forms::Form {
@@ -31,10 +32,15 @@ public:
     forms::Label* Label3 = nullptr;
     forms::Label* Label4 = nullptr;
     forms::Label* Label6 = nullptr;
+    // The heading "Newer Features" and what came after the first version, under help text 3.
+    forms::Label* Label7 = nullptr;
+    forms::Label* Label8 = nullptr;
 
     static const QString HelpText1;
     static const QString HelpText2;
     static const QString HelpText3;
+    // The keyboard, sealing, export, backups and the companion command, a line or two each.
+    static const QString NewerText;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -52,8 +58,8 @@ private:
 // The help window of this run.
 forms::FormSlot<HelpForm>& helpForm();
 
-// Writes the three help texts into the help window (creating it if need be), Label2, Label3
-// and Label4 in this order, then lets pending events run.
+// Writes the help texts into the help window (creating it if need be), Label2, Label3, Label4
+// and Label8 in this order, then lets pending events run.
 void SetupHelpForm();
 
 } // namespace wrenfold

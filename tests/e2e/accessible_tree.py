@@ -10,9 +10,9 @@ window manager, a session bus and the accessibility bus:
    owner is typed and Enter confirms.
 3. The main window is a frame named by its caption; on today's page (3 of 3) the only arrow is
    the button "Page Backward", with its key. Pressed through AT-SPI it shows page 2 of 3, and
-   "Page Forward" is there too.
-4. F10 opens the popup menu: it is in the main window's tree with its items, "Exit" with its
-   key Ctrl+Q; Escape closes it and it leaves the tree.
+   "Page Forward" is there too. No holder of a text box takes the focus.
+4. F10 opens the popup menu: it is in the main window's tree with its items (the separator
+   a separator), "Exit" with its key Ctrl+Q; Escape closes it and it leaves the tree.
 5. Ctrl+Q asks "Quit for now?" in a dialog; Enter answers Yes and the program ends.
 
     accessible_tree.py --program build/default/src/wrenfold [--artefacts DIR]
@@ -264,6 +264,10 @@ def accessible_day(program, artefacts):
                         lambda: reader.named(window, "2 of 3", "label") is not None
                         and reader.named(window, "Page Forward", "push button") is not None)
             day.shot("pressed")
+            # A text box is its editor: the widget that holds it takes no focus.
+            holders = [n for n in descendants(window) if n.getRole() == reader.at.ROLE_FILLER
+                       and n.getState().contains(reader.at.STATE_FOCUSABLE)]
+            expect_equal("focusable fillers in the main window", len(holders), 0)
 
             # 4. The popup menu while it is open.
             day.main_has_focus(main)
@@ -277,6 +281,8 @@ def accessible_day(program, artefacts):
             menu = reader.wait("the open popup menu in the main window's tree", open_menu)
             items = children(menu)
             expect_equal("the menu's items", [i.name for i in items], MENU_ITEMS)
+            expect_equal("the role of the menu's unnamed item",
+                         items[MENU_ITEMS.index("")].getRoleName(), "separator")
             exit_item = items[-1]
             expect_equal("the role of \"Exit\"", exit_item.getRoleName(), "menu item")
             binding = reader.key_binding(exit_item, "press")

@@ -8,8 +8,10 @@
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/OptionButton.h"
 #include "lifecycle/forms/TextBox.h"
+#include "settings/Password.h"
 #include "settings/PreferencesOnForms.h"
 #include "storage/DiaryFormat.h"
+#include "storage/Run.h"
 #include "support/StartUpFixture.h"
 
 #include <QDir>
@@ -309,8 +311,8 @@ TEST_F(PassChangeTest, EnterRightAfterOpeningCancels) {
 }
 
 // OK's checks in their order. A wrong current password (letter case aside) closes the
-// dialog; missing or differing new passwords leave it open with what was typed; only a
-// confirmed change takes the new password, exactly as typed.
+// dialog; missing or differing new passwords (letter case aside) leave it open with what was
+// typed; only a confirmed change takes the new password, exactly as typed.
 TEST_F(PassChangeTest, OkChecksTheCurrentPasswordThenTheNewOnesThenAsks) {
     struct Case {
         const char* what;
@@ -327,14 +329,9 @@ TEST_F(PassChangeTest, OkChecksTheCurrentPasswordThenTheNewOnesThenAsks) {
         {"current password box empty", "", "", "", WrongPassword, false, {}, "Secret"},
         {"new password empty", "Secret", "", "New1", BothBoxes, true, {}, "Secret"},
         {"verification empty", "Secret", "New1", "", BothBoxes, true, {}, "Secret"},
-        {"verification differs in the case of one letter",
-         "Secret",
-         "NewPass",
-         "NewPasS",
-         Different,
-         true,
-         {},
-         "Secret"},
+        // Passwords are case-blind: the new one is taken as typed in its own box.
+        {"verification differs in the case of one letter, confirmed", "Secret", "NewPass",
+         "NewPasS", Confirmation, false, forms::msg::Yes, "NewPass"},
         {"verification differs", "Secret", "NewPass", "OldPass", Different, true, {}, "Secret"},
         {"confirmation answered No", "Secret", "NewPass", "NewPass", Confirmation, false,
          forms::msg::No, "Secret"},
@@ -345,6 +342,7 @@ TEST_F(PassChangeTest, OkChecksTheCurrentPasswordThenTheNewOnesThenAsks) {
         SCOPED_TRACE(c.what);
         writeEncipheredPrefs(inWork("anna.prf"), stored_);
         ReadPreferences();
+        run().keyring.password = foldedPassword(QStringLiteral("Secret")); // as signed in
         const std::string fileBefore = storedFile();
 
         changePassword(

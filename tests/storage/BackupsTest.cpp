@@ -157,6 +157,9 @@ TEST(Backups, AFailedBackupIsToldOnceAndTheSaveGoesOn) {
     struct Case {
         const char* name;
         std::function<void(const BackupRig&)> plant;
+        // What the message says of what stands in the folder's place (relative to the
+        // diary's folder), or nothing.
+        const char* said = nullptr;
     };
     const Case cases[] = {
         {"folder not writable",
@@ -168,15 +171,18 @@ TEST(Backups, AFailedBackupIsToldOnceAndTheSaveGoesOn) {
          [](const BackupRig& rig) {
              fs::create_directories(rig.folder.file("backups"));
              test::writeBytes(rig.folder_(), "planted");
-         }},
+         },
+         "backups/anna\" is a file, not a folder."},
         {"a file where the backups folder should be",
-         [](const BackupRig& rig) { test::writeBytes(rig.folder.file("backups"), "planted"); }},
+         [](const BackupRig& rig) { test::writeBytes(rig.folder.file("backups"), "planted"); },
+         "backups\" is a file, not a folder."},
         {"a symbolic link as the folder",
          [](const BackupRig& rig) {
              fs::create_directories(rig.folder.file("backups"));
              fs::create_directories(rig.folder.file("elsewhere"));
              fs::create_directory_symlink(rig.folder.file("elsewhere"), rig.folder_());
-         }},
+         },
+         "backups/anna\" is a symbolic link, not a folder."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +196,10 @@ TEST(Backups, AFailedBackupIsToldOnceAndTheSaveGoesOn) {
         ASSERT_EQ(rig.host.warnings.size(), 1u);
         EXPECT_NE(rig.host.warnings[0].find("could not keep the day's version"), std::string::npos)
             << rig.host.warnings[0];
+        if (c.said != nullptr) {
+            EXPECT_NE(rig.host.warnings[0].find(rig.folder.file(c.said)), std::string::npos)
+                << rig.host.warnings[0];
+        }
 
         rig.clock.setToday("2024-03-06");
         ASSERT_TRUE(rig.save("tomorrow's text"));

@@ -259,5 +259,29 @@ TEST(DiaryFileSave, ATemporaryFileThatCannotBeWrittenIsToldOnceAndTheDiaryIsSave
     EXPECT_NE(rig.host.warnings[0].find("saved as usual"), std::string::npos);
 }
 
+// When the diary file cannot be written either, the user hears one true thing: the diary was
+// not saved. The temporary file's failure waits for the next save that succeeds.
+TEST(DiaryFileSave, WhenTheSaveFailsTooTheTemporaryFileIsToldAtTheNextSave) {
+    DiaryRig rig;
+    const std::string before = plainFile({{"m", Monday, {"p"}}});
+    rig.setDiary(before);
+    rig.load();
+    rig.files.failWrite = {rig.state.TempPath, rig.state.DiaryPath};
+    rig.host.page = "first words";
+    EXPECT_FALSE(SaveWork(rig.context, true, rig.host.shownPage()));
+    ASSERT_EQ(rig.host.warnings.size(), 1u);
+    EXPECT_NE(rig.host.warnings[0].find("could not save your diary"), std::string::npos);
+    EXPECT_EQ(rig.host.warnings[0].find("saved as usual"), std::string::npos)
+        << rig.host.warnings[0];
+    EXPECT_EQ(rig.diary(), before);
+
+    rig.files.failWrite = {rig.state.TempPath};
+    EXPECT_TRUE(SaveWork(rig.context, true, rig.host.shownPage()));
+    ASSERT_EQ(rig.host.warnings.size(), 2u);
+    EXPECT_NE(rig.host.warnings[1].find(rig.state.TempPath), std::string::npos);
+    EXPECT_NE(rig.host.warnings[1].find("saved as usual"), std::string::npos);
+    EXPECT_EQ(rig.diary(), plainFile({{"m", Monday, {"p"}}, {"", Today, {"first words"}}}));
+}
+
 } // namespace
 } // namespace wrenfold

@@ -80,23 +80,26 @@ TEST(ReadableCopies, ListsTheClassicTemporaryFileKeptCopiesAndVersions) {
     }
 
     const ReadableCopies copies = FindReadableCopies(rig.files, rig.state);
-    // The temporary file, the kept copies by name, the versions oldest first.
+    // The temporary file, the kept copies by name, the versions oldest first; the damaged
+    // copies apart.
     const std::vector<std::string> expected = {
         rig.path("temp.tmp"),
         rig.path("anna.dry.changed"),
-        rig.path("anna.dry.damaged"),
-        rig.path("anna.dry.damaged-3"),
         rig.path("anna.dry.unsaved-12"),
         rig.path("backups/anna/anna-2024-03-01.dry"),
         rig.path("backups/anna/anna-2024-03-02-2.dry"),
     };
     EXPECT_EQ(copies.paths, expected);
+    EXPECT_EQ(copies.damaged, (std::vector<std::string>{rig.path("anna.dry.damaged"),
+                                                        rig.path("anna.dry.damaged-3")}));
     EXPECT_EQ(copies.versions, 2u);
+    EXPECT_EQ(copies.versionDates, (std::vector<std::string>{"2024-03-01", "2024-03-02"}));
     EXPECT_TRUE(copies.unchecked.empty());
     for (const File& file : files) {
-        const bool listed = std::find(copies.paths.begin(), copies.paths.end(),
-                                      rig.path(file.name)) != copies.paths.end();
-        EXPECT_EQ(listed, file.listed) << file.name;
+        const auto in = [&](const std::vector<std::string>& list) {
+            return std::find(list.begin(), list.end(), rig.path(file.name)) != list.end();
+        };
+        EXPECT_EQ(in(copies.paths) || in(copies.damaged), file.listed) << file.name;
     }
 
     // A sealed temporary file holds nothing readable; nor does a folder without copies.
@@ -136,13 +139,13 @@ TEST(ReadableCopies, RemoveFilesRemovesEachAndTellsEveryFailure) {
     EXPECT_NE(failures[1].find(rig.path("gone.dry")), std::string::npos) << failures[1];
 }
 
-// A sealed diary on disk with a classic version, a classic kept copy and a classic temporary
-// file beside it, as the first sealed save leaves them.
+// A sealed diary on disk with a classic version of today, a classic kept copy and a classic
+// temporary file beside it, as the first sealed save leaves them.
 struct OfferRig : FolderRig {
     OfferRig() {
         put("anna.dry", sealedFile());
         put("temp.tmp", Plain);
-        put("anna.dry.damaged", Enciphered);
+        put("anna.dry.changed", Enciphered);
         put("backups/anna/anna-2024-03-05.dry", Plain);
         state.DiaryIdentity = files.identify(state.DiaryPath);
         state.DiarySealed = true;
@@ -189,8 +192,9 @@ TEST(ReadableCopiesOffer, NamesTheFilesAndYesRemovesThemNoKeepsThem) {
         for (const auto& path : listed) {
             EXPECT_NE(question.find("\"" + path + "\""), std::string::npos) << path;
         }
-        EXPECT_NE(question.find("cannot go back to those days"), std::string::npos)
-            << "a version is among them";
+        EXPECT_NE(question.find("as it was earlier today, before it was sealed"), std::string::npos)
+            << "today's version is among them: " << question;
+        EXPECT_EQ(question.find("earlier days"), std::string::npos) << question;
         EXPECT_NE(question.find("Remove these files now?"), std::string::npos);
         for (const auto& path : listed) {
             EXPECT_EQ(fileExists(path), !yes) << path;
@@ -206,16 +210,80 @@ TEST(ReadableCopiesOffer, AFileThatCannotBeRemovedIsToldAndTheOthersGo) {
     // While the question is open, something puts a folder where the kept copy was.
     rig.host.whileMessageShown = [&rig] {
         if (rig.host.warnings.empty()) {
-            fs::remove(rig.path("anna.dry.damaged"));
-            fs::create_directories(rig.path("anna.dry.damaged/inside"));
+            fs::remove(rig.path("anna.dry.changed"));
+            fs::create_directories(rig.path("anna.dry.changed/inside"));
         }
     };
     OfferToRemoveReadableCopies(rig.context, {true, false});
     EXPECT_FALSE(fileExists(rig.path("temp.tmp")));
     EXPECT_FALSE(fileExists(rig.path("backups/anna/anna-2024-03-05.dry")));
     ASSERT_EQ(rig.host.warnings.size(), 1u);
-    EXPECT_NE(rig.host.warnings[0].find(rig.path("anna.dry.damaged")), std::string::npos)
+    EXPECT_NE(rig.host.warnings[0].find(rig.path("anna.dry.changed")), std::string::npos)
         << rig.host.warnings[0];
+}
+
+// The versions are named by when they are from: today's is the diary earlier today, not on
+// an earlier day.
+TEST(ReadableCopiesOffer, NamesTheVersionsByTheDaysTheyAreFrom) {
+    struct Case {
+        std::vector<const char*> versions;
+        const char* said;
+        const char* notSaid;
+    };
+    for (const Case& c : {
+             Case{{"2024-03-05"}, "as it was earlier today, before it was sealed", "earlier days"},
+             Case{{"2024-03-01", "2024-03-04"}, "as it was on earlier days", "today"},
+             Case{{"2024-03-01", "2024-03-05"},
+                  "as it was earlier today and on earlier days",
+                  "before it was sealed"},
+         }) {
+        SCOPED_TRACE(c.said);
+        FolderRig rig;
+        rig.put("anna.dry", sealedFile());
+        for (const char* date : c.versions) {
+            rig.put(std::string("backups/anna/anna-") + date + ".dry", Plain);
+        }
+        rig.state.DiaryIdentity = rig.files.identify(rig.state.DiaryPath);
+        rig.state.DiarySealed = true;
+        OfferToRemoveReadableCopies(rig.context, {true, false});
+        ASSERT_EQ(rig.host.questions.size(), 1u);
+        EXPECT_NE(rig.host.questions[0].find(c.said), std::string::npos) << rig.host.questions[0];
+        EXPECT_EQ(rig.host.questions[0].find(c.notSaid), std::string::npos)
+            << rig.host.questions[0];
+    }
+}
+
+// A damaged diary kept as it was read may hold pages that are nowhere else: it is named, and
+// kept whatever the answer; alone, it is only told.
+TEST(ReadableCopiesOffer, ADamagedDiaryIsNeverOfferedForRemoval) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        OfferRig rig;
+        rig.put("anna.dry.damaged", Plain);
+        rig.host.questionAnswer = yes;
+        OfferToRemoveReadableCopies(rig.context, {true, false});
+        ASSERT_EQ(rig.host.questions.size(), 1u);
+        const std::string& question = rig.host.questions[0];
+        const std::string damaged = "\"" + rig.path("anna.dry.damaged") + "\"";
+        const auto named = question.find(damaged);
+        ASSERT_NE(named, std::string::npos) << question;
+        EXPECT_GT(named, question.find("Wrenfold keeps them")) << "named as kept: " << question;
+        EXPECT_TRUE(fileExists(rig.path("anna.dry.damaged")));
+        EXPECT_EQ(fileExists(rig.path("temp.tmp")), !yes);
+    }
+
+    OfferRig alone;
+    for (const auto& path : alone.readable()) {
+        fs::remove(path);
+    }
+    alone.put("anna.dry.damaged", Enciphered);
+    alone.host.questionAnswer = true;
+    OfferToRemoveReadableCopies(alone.context, {true, false});
+    EXPECT_TRUE(alone.host.questions.empty()) << "nothing to offer";
+    ASSERT_EQ(alone.host.warnings.size(), 1u);
+    EXPECT_NE(alone.host.warnings[0].find(alone.path("anna.dry.damaged")), std::string::npos)
+        << alone.host.warnings[0];
+    EXPECT_TRUE(fileExists(alone.path("anna.dry.damaged")));
 }
 
 TEST(ReadableCopiesOffer, NothingReadableLeftAsksNothing) {

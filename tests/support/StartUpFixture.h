@@ -61,7 +61,8 @@ public:
                       forms::MessageTitle(appState().UserName));
     }
     bool askYesNo(const std::string& question) override {
-        return forms::msgBox(codec::toUnicode(question), forms::msg::YesNo | forms::msg::Question,
+        return forms::msgBox(codec::toUnicode(question),
+                             forms::msg::YesNo | forms::msg::Question | forms::msg::DefaultButton2,
                              forms::MessageTitle(appState().UserName)) == forms::msg::Yes;
     }
 };

@@ -11,6 +11,7 @@
 #include "lifecycle/forms/Frame.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/OptionButton.h"
+#include "lifecycle/forms/TextBox.h"
 #include "settings/PassChangeForm.h"
 #include "settings/PrefForm.h"
 #include "window/DateForm.h"
@@ -362,7 +363,7 @@ TEST_F(AccessibleTreeTest, PressingAnArrowThroughTheActionPagesLikeAClick) {
         QAccessible::queryAccessibleInterface(arrow(c.index))
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());
-        EXPECT_EQ(appState().CurrentEntry, c.to);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return appState().CurrentEntry == c.to; }, 1000));
         EXPECT_EQ(appState().CurrentEntry, clicked);
         EXPECT_EQ(form->TotalLabel->caption(), QString::number(c.to) + QStringLiteral(" of 4"));
         EXPECT_EQ(arrow(0)->isVisible(), backAfterClick);
@@ -374,6 +375,7 @@ TEST_F(AccessibleTreeTest, AHiddenArrowOrOneOfADisabledWindowTakesNoPress) {
     showPage(4); // the forward arrow is hidden
     QAccessible::queryAccessibleInterface(arrow(1))->actionInterface()->doAction(
         QAccessibleActionInterface::pressAction());
+    QTest::qWait(50);
     EXPECT_EQ(appState().CurrentEntry, 4);
 
     form->setEnabled(false); // a dialog is open
@@ -381,8 +383,95 @@ TEST_F(AccessibleTreeTest, AHiddenArrowOrOneOfADisabledWindowTakesNoPress) {
     EXPECT_FALSE(
         back->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     back->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(50);
     EXPECT_EQ(appState().CurrentEntry, 4);
     form->setEnabled(true);
+
+    // Pressed while enabled, disabled before the press is carried out: nothing happens.
+    back->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    form->setEnabled(false);
+    QTest::qWait(50);
+    EXPECT_EQ(appState().CurrentEntry, 4);
+    form->setEnabled(true);
+}
+
+// A press or a toggle through the accessibility interface returns at once, as it does on Qt's
+// own buttons, also where what it starts waits for a dialog: "Change Password" opens the
+// password change, the sealed form asks its question. The dialog opens once the action has
+// returned.
+TEST_F(AccessibleTreeTest, AnActionReturnsBeforeTheDialogItOpens) {
+    struct Case {
+        const char* what;
+        const char* control;
+        QString action;
+        std::function<void(ScriptedUser&, const bool&)> dialog;
+    };
+    const auto sawReturned = [](const bool& returned) {
+        return [&returned](QWidget*) { EXPECT_TRUE(returned) << "the action waited for it"; };
+    };
+    const std::vector<Case> cases = {
+        {"Change Password", "ChPasswordButton", QAccessibleActionInterface::pressAction(),
+         [&](ScriptedUser& user, const bool& returned) {
+             user.whenFormShown("PassChangeForm").run(sawReturned(returned)).click("CancelButton");
+         }},
+        {"the sealed form, toggled", "EncryptOption(2)", QAccessibleActionInterface::toggleAction(),
+         [&](ScriptedUser& user, const bool& returned) {
+             user.whenMessageBox("Seal your diary")
+                 .run(sawReturned(returned))
+                 .answer(forms::msg::No);
+         }},
+        {"the sealed form, pressed", "EncryptOption(2)", QAccessibleActionInterface::pressAction(),
+         [&](ScriptedUser& user, const bool& returned) {
+             user.whenMessageBox("Seal your diary")
+                 .run(sawReturned(returned))
+                 .answer(forms::msg::No);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrefForm& prefs = *prefForm();
+        prefs.EncryptOption[0]->setValue(true);
+        prefs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&prefs));
+        QWidget* control = prefs.findChild<QWidget*>(QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(face->actionInterface()->actionNames().contains(c.action));
+
+        bool returned = false;
+        ScriptedUser user(10s);
+        c.dialog(user, returned);
+        face->actionInterface()->doAction(c.action);
+        returned = true;
+        EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+        EXPECT_FALSE(passChangeForm().isLoaded() && passChangeForm()->isVisible());
+        EXPECT_TRUE(prefs.EncryptOption[0]->value()) << "No kept the choice before";
+        prefs.hide();
+    }
+}
+
+// A text box is its editor to assistive technology: the editor is named, takes the focus and
+// reports it; the widget that holds it is neither focusable nor focused.
+TEST_F(AccessibleTreeTest, ATextBoxIsItsEditorAndItsHolderTakesNoFocus) {
+    PrefForm& prefs = *prefForm();
+    prefs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&prefs));
+    for (forms::TextBox* box : {prefs.OwnerText, prefs.BackupPeriodText}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setEnabled(true);
+        box->editor()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->editor()->hasFocus(); }, 1000));
+        QAccessibleInterface* holder = QAccessible::queryAccessibleInterface(box);
+        QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(box->editor());
+        EXPECT_FALSE(holder->state().focusable);
+        EXPECT_FALSE(holder->state().focused);
+        EXPECT_TRUE(editor->state().focusable);
+        EXPECT_TRUE(editor->state().focused);
+        EXPECT_EQ(editor->role(), QAccessible::EditableText);
+        EXPECT_FALSE(nameOf(editor).isEmpty());
+        EXPECT_EQ(editor->parent(), holder);
+    }
+    prefs.hide();
 }
 
 // ---- Buttons and options of a dialog ----

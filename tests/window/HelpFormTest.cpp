@@ -24,6 +24,11 @@ const QString Text3 = QStringLiteral(
     "Section 2 has some preference settings, the help, and exit options.  Selecting 'Exit' "
     "also saves your work.");
 
+// What came after the first version, each in plain words.
+const char* const NewerFeatures[] = {"F10 opens the menu", "seal your diary with your password",
+                                     "'Export Diary...'",  "Markdown, HTML, JSON or plain text",
+                                     "backups folder",     "wrenfold-tool"};
+
 class HelpFormTest : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -64,7 +69,7 @@ TEST_F(HelpFormTest, IsAFixedDialogOfThreeHelpTextsUnderAHeading) {
                 EXPECT_FALSE(help->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
                 EXPECT_EQ(help->minimumSize(), help->maximumSize()) << "not resizable";
                 EXPECT_EQ(help->clientWidth(), 7485);
-                EXPECT_EQ(help->clientHeight(), 3690);
+                EXPECT_EQ(help->clientHeight(), 7185);
                 // Centred before it was first shown, by its client size: give or take its frame.
                 const int frameX = (help->outerWidth() - help->clientWidth()) / 2 + 15;
                 const int frameY = (help->outerHeight() - help->clientHeight()) / 2 + 15;
@@ -85,8 +90,14 @@ TEST_F(HelpFormTest, IsAFixedDialogOfThreeHelpTextsUnderAHeading) {
                     {"Label1", {120, 840, 3135, 375}, 12.0, true, QStringLiteral("Menu Choices")},
                     {"Label3", {120, 1320, 7215, 1215}, 9.75, false, Text2},
                     {"Label4", {120, 2640, 7215, 615}, 9.75, false, Text3},
+                    {"Label7",
+                     {120, 3360, 3135, 375},
+                     12.0,
+                     true,
+                     QStringLiteral("Newer Features")},
+                    {"Label8", {120, 3840, 7215, 2895}, 9.75, false, HelpForm::NewerText},
                     {"Label6",
-                     {120, 3360, 7335, 255},
+                     {120, 6855, 7335, 255},
                      8.25,
                      false,
                      QStringLiteral("Click to Continue")},
@@ -106,6 +117,14 @@ TEST_F(HelpFormTest, IsAFixedDialogOfThreeHelpTextsUnderAHeading) {
                                                   : forms::Label::Align::Left);
                 }
                 EXPECT_TRUE(help->Label3->caption().endsWith(QStringLiteral(".  ")));
+                for (const char* feature : NewerFeatures) {
+                    EXPECT_TRUE(help->Label8->caption().contains(QString::fromUtf8(feature)))
+                        << feature;
+                }
+                // The window, with its frame, fits the smallest screen the program is made
+                // for: 800 by 600 (in pixels at 100 %).
+                EXPECT_LE(help->frameGeometry().height(), 600);
+                EXPECT_LE(help->frameGeometry().width(), 800);
                 EXPECT_EQ(help->font(), help->Label6->font()) << "the dialog's own font";
                 checked = true;
             },
@@ -127,6 +146,7 @@ TEST_F(HelpFormTest, AnyClickOrTheCloseBoxClosesItAndTheMainWindowComesBackCentr
         {"Label2", QStringLiteral("Label2"), {-1, -1}},
         {"Label3", QStringLiteral("Label3"), {-1, -1}},
         {"Label4", QStringLiteral("Label4"), {-1, -1}},
+        {"Label8", QStringLiteral("Label8"), {-1, -1}},
         {"Label6", QStringLiteral("Label6"), {-1, -1}},
         {"the background", QStringLiteral("HelpForm"), {4, 4}},
         {"the background between texts", QStringLiteral("HelpForm"), {300, 70}},
@@ -213,6 +233,7 @@ TEST_F(HelpFormTest, SetupHelpFormWritesTheThreeTexts) {
     EXPECT_EQ(helpForm()->Label2->caption(), Text1);
     EXPECT_EQ(helpForm()->Label3->caption(), Text2);
     EXPECT_EQ(helpForm()->Label4->caption(), Text3);
+    EXPECT_EQ(helpForm()->Label8->caption(), HelpForm::NewerText);
     EXPECT_FALSE(helpForm()->isVisible());
 }
 

@@ -6,8 +6,10 @@
 #include "lifecycle/forms/Contrast.h"
 #include "window/Resources.h"
 
+#include <QHelpEvent>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -175,6 +177,62 @@ TEST_P(ThemeContrastTest, TheMemoAndThePageReadOnTodaysAndOnEarlierPages) {
             std::cout << "[ contrast ] " << GetParam().name << (today ? " today " : " earlier ")
                       << box->objectName().toStdString() << ": " << m.contrast << "\n";
         }
+    }
+}
+
+// The commonest colour of an area of the picture: a box's background.
+QColor backgroundOf(const QImage& shot, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            ++counts[shot.pixel(x, y)];
+        }
+    }
+    return QColor::fromRgb(
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first);
+}
+
+// An earlier page looks unlike today's in every theme: its boxes' backgrounds stand apart
+// from today's, and each box tells why in a tooltip that reads on its own background.
+TEST_P(ThemeContrastTest, AnEarlierPageStandsApartFromTodaysAndSaysWhy) {
+    loadBook({{"Walk", "Day 1", "The heron was back on its stone."}, {"", "", ""}}, 2);
+    ASSERT_TRUE(showNormal());
+    showPage(2);
+    const QImage today = shot();
+    showPage(1);
+    const QImage earlier = shot();
+    for (forms::TextBox* box : {form->RightMemoText, form->RightPage}) {
+        SCOPED_TRACE(std::string(GetParam().name) + ", " + box->objectName().toStdString());
+        const QRect area = textArea(box);
+        const double apart = contrastRatio(backgroundOf(today, area), backgroundOf(earlier, area));
+        EXPECT_GE(apart, 1.3);
+        std::cout << "[ contrast ] " << GetParam().name << " earlier against today's "
+                  << box->objectName().toStdString() << ": " << apart << "\n";
+
+        QWidget* editor = box->editor();
+        EXPECT_EQ(editor->toolTip(), QStringLiteral("Earlier page: read only"));
+        QHelpEvent hover(QEvent::ToolTip, editor->rect().center(),
+                         editor->mapToGlobal(editor->rect().center()));
+        QApplication::sendEvent(editor, &hover);
+        QWidget* tip = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget* each : QApplication::topLevelWidgets()) {
+                    if (each->inherits("QTipLabel") && each->isVisible()) {
+                        tip = each;
+                    }
+                }
+                return tip != nullptr;
+            },
+            2000));
+        const QImage drawn = tip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const Measured m = onPlainBackground(drawn, drawn.rect().adjusted(2, 2, -2, -2));
+        EXPECT_GT(m.textPixels, 20) << "the tooltip's text is drawn";
+        EXPECT_GE(m.contrast, forms::MinimumTextContrast) << "the tooltip reads";
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 2000));
     }
 }
 

@@ -3,7 +3,9 @@
 #include "lifecycle/forms/AccessibleNames.h"
 #include "lifecycle/forms/CommandButton.h"
 #include "lifecycle/forms/Form.h"
+#include "lifecycle/forms/OptionButton.h"
 #include "lifecycle/forms/PictureBox.h"
+#include "lifecycle/forms/TextBox.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -12,12 +14,23 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <utility>
 
 namespace wrenfold::forms {
 
 namespace {
 
-// A push button: the press action does what a click does, at once.
+// Runs act once the events now waiting have been handled, unless the widget is gone by then:
+// an action of assistive technology returns at once, as those of Qt's own buttons do, even
+// when what it starts opens a dialog and waits for it to close.
+void afterThisEvent(QWidget* widget, std::function<void()> act) {
+    QTimer::singleShot(0, widget, std::move(act));
+}
+
+// A push button: the press action does what a click does, as soon as the action returns.
 class PushButtonAccessible : public QAccessibleWidget {
 public:
     explicit PushButtonAccessible(QWidget* widget)
@@ -45,7 +58,11 @@ public:
     void doAction(const QString& action) override {
         if (action == pressAction()) {
             if (widget()->isEnabled()) {
-                press();
+                afterThisEvent(widget(), [this] {
+                    if (widget()->isEnabled()) {
+                        press();
+                    }
+                });
             }
             return;
         }
@@ -176,7 +193,81 @@ protected:
     }
 };
 
+// An option button: a radio button named by its caption, whose press and toggle select it as
+// a click does, as soon as the action returns (a choice may ask a question in a message box).
+// Toggling the selected one changes nothing, since a click never clears it.
+class OptionButtonAccessible : public QAccessibleWidget {
+public:
+    explicit OptionButtonAccessible(OptionButton* option)
+        : QAccessibleWidget(option, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return withoutMnemonic(option()->text());
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = option()->isChecked();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (widget()->isEnabled()) {
+            names << pressAction() << toggleAction();
+        }
+        return names << QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action != pressAction() && action != toggleAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (!widget()->isEnabled() || (action == toggleAction() && option()->isChecked())) {
+            return;
+        }
+        afterThisEvent(widget(), [this] {
+            if (widget()->isEnabled()) {
+                option()->click();
+            }
+        });
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    OptionButton* option() const { return static_cast<OptionButton*>(widget()); }
+};
+
+// A text box: only a holder of its editor, which is the text box that assistive technology
+// meets (named, focused, editable or read-only). The holder takes no focus of its own and
+// reports none, so that a reader does not stop on it nor speak it as a second, unnamed control.
+class TextBoxAccessible : public QAccessibleWidget {
+public:
+    explicit TextBoxAccessible(TextBox* box) : QAccessibleWidget(box, QAccessible::Client) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focusable = false;
+        state.focused = false;
+        return state;
+    }
+};
+
 } // namespace
+
+QAccessibleInterface* textBoxAccessible(TextBox* box) {
+    return new TextBoxAccessible(box);
+}
+
+QAccessibleInterface* optionButtonAccessible(OptionButton* option) {
+    return new OptionButtonAccessible(option);
+}
 
 QAccessibleInterface* commandButtonAccessible(CommandButton* button) {
     return new CommandButtonAccessible(button);

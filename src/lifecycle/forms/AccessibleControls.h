@@ -8,11 +8,16 @@ class QPushButton;
 namespace wrenfold::forms {
 
 class CommandButton;
+class OptionButton;
 class PictureBox;
+class TextBox;
 
 QAccessibleInterface* commandButtonAccessible(CommandButton* button);
 // A push button of a message box or of another of Qt's dialogs.
 QAccessibleInterface* dialogButtonAccessible(QPushButton* button);
 QAccessibleInterface* pictureBoxAccessible(PictureBox* box);
+QAccessibleInterface* optionButtonAccessible(OptionButton* option);
+// The holder of a text box's editor (the editor is Qt's line or text edit).
+QAccessibleInterface* textBoxAccessible(TextBox* box);
 
 } // namespace wrenfold::forms

@@ -7,7 +7,9 @@
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Form.h"
 #include "lifecycle/forms/Frame.h"
+#include "lifecycle/forms/OptionButton.h"
 #include "lifecycle/forms/PictureBox.h"
+#include "lifecycle/forms/TextBox.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -152,6 +154,12 @@ QAccessibleInterface* treeFactory(const QString& className, QObject* object) {
     }
     if (className == QLatin1String("wrenfold::forms::PictureBox")) {
         return pictureBoxAccessible(static_cast<PictureBox*>(widget));
+    }
+    if (className == QLatin1String("wrenfold::forms::OptionButton")) {
+        return optionButtonAccessible(static_cast<OptionButton*>(widget));
+    }
+    if (className == QLatin1String("wrenfold::forms::TextBox")) {
+        return textBoxAccessible(static_cast<TextBox*>(widget));
     }
     if (className == QLatin1String("QPushButton") &&
         qobject_cast<const QDialog*>(widget->window()) != nullptr) {

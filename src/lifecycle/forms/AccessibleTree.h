@@ -9,6 +9,10 @@
 //     part of the tree, with everything inside it;
 //   - a popup menu is in the tree below the window it belongs to while it is open, with its
 //     items (their shortcuts are their key bindings);
+//   - every press or toggle action returns at once and does its work right after, as Qt's
+//     own buttons do, so that one which opens a dialog does not wait for the dialog;
+//   - a text box is its editor (named, focused); the widget that holds it takes no focus;
+//   - an option button is a radio button whose press and toggle select it as a click does;
 //   - a command button is a push button whose press action clicks it; its key bindings are
 //     the keys that press it now (its own shortcut, Return when Return would press it, Escape
 //     for a dialog's Cancel button);

@@ -42,8 +42,11 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// What stands at a path when it is not a file, in words.
+// What stands at a path, in words: said where a file or a folder was looked for.
 const char* kindOf(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return "a file";
+    }
     if (S_ISFIFO(mode)) {
         return "a named pipe";
     }

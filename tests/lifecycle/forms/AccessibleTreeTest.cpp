@@ -121,10 +121,13 @@ TEST(AccessibleTree, APictureBoxThatServesAsAButtonIsPressedLikeTheLeftButton) {
     EXPECT_EQ(face->text(QAccessible::Name), "Page Forward");
     EXPECT_EQ(face->actionInterface()->keyBindingsForAction(press), QStringList{"Ctrl+PgDown"});
     face->actionInterface()->doAction(press);
+    EXPECT_TRUE(presses.empty()) << "pressed once the action has returned";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !presses.empty(); }, 1000));
     EXPECT_EQ(presses, std::vector<int>{forms::LeftButtonValue});
 
     box->setVisible(false); // a hidden box takes no presses
     face->actionInterface()->doAction(press);
+    QTest::qWait(50);
     EXPECT_EQ(presses.size(), 1u);
 }
 
