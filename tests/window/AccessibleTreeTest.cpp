@@ -263,8 +263,24 @@ TEST_F(AccessibleTreeTest, ThePopupMenuAndItsItemsAreInTheTreeWhileItIsOpen) {
     QMenu* menu = form->MnuRightButton->menu();
     QAccessibleInterface* main = QAccessible::queryAccessibleInterface(form);
     bool seenOpen = false;
-    QTimer::singleShot(50, [&] {
+    bool checked = false;
+    // The checks run once the menu is open (looked for every 10 ms, for at most 5 s): how soon
+    // F10 opens it depends on how busy the machine is.
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (checked && menu->isVisible()) {
+            menu->close(); // opened only after the checks gave up on it
+        }
+        if (checked || (!menu->isVisible() && waited.elapsed() < 5000)) {
+            return;
+        }
+        checked = true;
         seenOpen = menu->isVisible();
+        if (!seenOpen) {
+            return;
+        }
         QAccessibleInterface* inTree = nullptr;
         for (int i = 0; i < main->childCount(); ++i) {
             if (main->child(i)->object() == menu) {
@@ -296,8 +312,10 @@ TEST_F(AccessibleTreeTest, ThePopupMenuAndItsItemsAreInTheTreeWhileItIsOpen) {
                                       "Preferences", "Export Diary...", "Help", "Exit"}));
         menu->close();
     });
+    poll.start(10);
     QTest::keyClick(window(), Qt::Key_F10);
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(checked, 6000);
+    poll.stop();
     EXPECT_TRUE(seenOpen);
     EXPECT_FALSE(menu->isVisible());
     for (int i = 0; i < main->childCount(); ++i) {
@@ -309,16 +327,24 @@ TEST_F(AccessibleTreeTest, ThePopupMenuAndItsItemsAreInTheTreeWhileItIsOpen) {
 TEST_F(AccessibleTreeTest, PressingAMenuItemThroughTheActionRunsItsCommand) {
     showPage(4);
     QMenu* menu = form->MnuRightButton->menu();
-    QTimer::singleShot(50, [&] {
+    bool pressed = false;
+    QTimer poll; // the press once the menu is open, however long F10 takes on a busy machine
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (pressed || !menu->isVisible()) {
+            return;
+        }
+        pressed = true;
         QAccessibleInterface* item = QAccessible::queryAccessibleInterface(
             form->MnuRightButton->item(QStringLiteral("MnuPageBackward")));
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->parent()->object(), menu);
         item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     });
+    poll.start(10);
     QTest::keyClick(window(), Qt::Key_F10);
-    QTest::qWait(100);
-    EXPECT_FALSE(menu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(pressed, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 5000);
+    poll.stop();
     EXPECT_EQ(appState().CurrentEntry, 3);
 }
 
