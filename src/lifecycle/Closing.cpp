@@ -116,9 +116,10 @@ void autosaveTick(forms::Form& main, const ShownPageSource& shownPage) {
     const QPointer<forms::Form> self(&main);
     const std::int32_t period =
         TickPeriod(prefForm()->BackupPeriodText->text(), appState().AutoSaveMinutes);
-    const std::int32_t minutes = MinutesSinceSave(main);
+    // This tick is one more minute; the period-th minute since the last due tick is due.
+    const std::int32_t minutes = MinutesSinceSave(main) + 1;
+    main.setProperty(MinutesProperty, minutes);
     if (minutes < period) {
-        main.setProperty(MinutesProperty, minutes + 1);
         return;
     }
     // Due. While a save is writing (this tick came from its pumping) or the run is ending, the

@@ -45,13 +45,13 @@ protected:
     static std::int32_t minutes() { return MinutesSinceSave(*diaryMainForm()); }
 };
 
-TEST_F(Autosave, WithAPeriodOfTenAChangedDiaryIsWrittenAtEveryEleventhTick) {
+TEST_F(Autosave, WithAPeriodOfTenAChangedDiaryIsWrittenEveryTenthTick) {
     startWithYesterday();
     typeIntoToday("Dear diary");
     EXPECT_EQ(minutes(), 0);
-    EXPECT_EQ(ticksThatWrite(33), (std::vector<int>{11, 22, 33}))
+    EXPECT_EQ(ticksThatWrite(31), (std::vector<int>{10, 20, 30}))
         << "every due tick writes again, with nothing typed since the first key";
-    EXPECT_EQ(minutes(), 0);
+    EXPECT_EQ(minutes(), 1);
     EXPECT_EQ(test::readDiary(test::readBytes(diaryPath())).back(),
               (StoredPage{"", test::TodayLong, "Dear diary"}));
 }
@@ -59,16 +59,16 @@ TEST_F(Autosave, WithAPeriodOfTenAChangedDiaryIsWrittenAtEveryEleventhTick) {
 TEST_F(Autosave, ADueTickWithoutAKeyTypedWritesNothingAndStillStartsTheCountAgain) {
     startWithYesterday();
     EXPECT_EQ(ticksThatWrite(15), std::vector<int>{});
-    EXPECT_EQ(minutes(), 4) << "the 11th tick was due and started the count again";
+    EXPECT_EQ(minutes(), 5) << "the 10th tick was due and started the count again";
     EXPECT_FALSE(fileState(tempPath()).exists);
 
     typeIntoToday("Dear diary");
-    EXPECT_EQ(ticksThatWrite(7), std::vector<int>{7}) << "the 22nd tick is the next due one";
+    EXPECT_EQ(ticksThatWrite(5), std::vector<int>{5}) << "the 20th tick is the next due one";
 }
 
-// The period is the minutes box read at each tick and rounded half to even; a period of 0 or
-// less makes every tick due. A box that does not read as a 32-bit whole number keeps the tick
-// to the period last accepted.
+// The period is the minutes box read at each tick and rounded half to even: the period-th tick
+// is due, and a period of 1 or less makes every tick due. A box that does not read as a 32-bit
+// whole number keeps the tick to the period last accepted.
 TEST_F(Autosave, EachTickReadsThePeriodFromTheMinutesBox) {
     startWithYesterday();
     typeIntoToday("Dear diary");
@@ -77,10 +77,10 @@ TEST_F(Autosave, EachTickReadsThePeriodFromTheMinutesBox) {
         const char* text;
         int firstDue; // the number of the first tick that writes
     };
-    for (const Case c : {Case{"10", 11}, Case{"2.5", 3}, Case{"3.5", 5}, Case{" 4 ", 5},
-                         Case{"1", 2}, Case{"0", 1}, Case{"-3", 1}, Case{"0.4", 1},
-                         Case{"-2147483648", 1}, Case{"", 3}, Case{"abc", 3}, Case{"10 minutes", 3},
-                         Case{"1e12", 3}, Case{"2147483648", 3}, Case{"-2147483649", 3}}) {
+    for (const Case c : {Case{"10", 10}, Case{"2.5", 2}, Case{"3.5", 4}, Case{" 4 ", 4},
+                         Case{"2", 2}, Case{"1", 1}, Case{"0", 1}, Case{"-3", 1}, Case{"0.4", 1},
+                         Case{"-2147483648", 1}, Case{"", 2}, Case{"abc", 2}, Case{"10 minutes", 2},
+                         Case{"1e12", 2}, Case{"2147483648", 2}, Case{"-2147483649", 2}}) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(minutes(), 0);
         setPeriodText(c.text);
