@@ -169,8 +169,8 @@ void DiaryMainForm::createControls() {
     forms::applyFont(*RightPage, {QStringLiteral("Times New Roman"), 12.0, false, true});
     applyBoxColours();
 
-    connect(RightMemoText, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
-    connect(RightPage, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
+    // Only a change of the text marks the diary changed: a key that changes nothing (a
+    // command's shortcut, a movement, a modifier) does not.
     for (forms::TextBox* box : {RightMemoText, RightPage}) {
         connect(box, &forms::TextBox::changed, this, [this] { pageChanged(); });
     }
@@ -544,13 +544,6 @@ void DiaryMainForm::TurnPage_MouseDown(int index, int /*button*/) {
         MnuPageBackward_Click();
     } else {
         MnuPageForward_Click();
-    }
-}
-
-void DiaryMainForm::pageKeyDown() {
-    // Only today's page is ever taken back into the book.
-    if (showsTodaysPage()) {
-        appState().Changed = true;
     }
 }
 

@@ -118,7 +118,6 @@ private:
     bool onBand(const QPoint& globalPosition) const;
     void openMenuFromKeys();
     void TurnPage_MouseDown(int index, int button);
-    void pageKeyDown();
     // A change of the memo or the page text, by the user or from code.
     void pageChanged();
     void showEditable(bool editable);

@@ -135,12 +135,9 @@ TEST_F(KeyboardTest, TheOtherShortcutsOpenTheirCommandsAndEscapeLeavesThem) {
         const char* opens; // a form's name; empty for a message or the input box
         bool inputBox;
     } cases[] = {
-        {"MnuGotoDate", "DateForm", false},
-        {"MnuSearch", "", true},
-        {"MnuPreferences", "PrefForm", false},
-        {"MnuExport", "ExportDialog", false},
-        {"MnuHelp", "HelpForm", false},
-        {"MnuExit", "", false},
+        {"MnuGotoDate", "DateForm", false},    {"MnuSearch", "", true},
+        {"MnuPreferences", "PrefForm", false}, {"MnuExport", "ExportDialog", false},
+        {"MnuHelp", "HelpForm", false},        {"MnuExit", "", false},
     };
     showPage(2);
     for (const auto& c : cases) {
@@ -162,6 +159,111 @@ TEST_F(KeyboardTest, TheOtherShortcutsOpenTheirCommandsAndEscapeLeavesThem) {
         EXPECT_TRUE(form->isEnabled());
         EXPECT_TRUE(form->isVisible());
         EXPECT_FALSE(dateForm().isLoaded() && dateForm()->isVisible());
+    }
+}
+
+// ---- Keys that change no text ----
+
+// What a person does after a key that opened a window, to leave it again.
+enum class Then { Nothing, EscapeForm, EscapeInputBox, EscapeMessage, EscapeMenu, BackToToday };
+
+struct NoChangeKey {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    Then then;
+    const char* form; // for EscapeForm
+};
+
+const NoChangeKey KeysThatChangeNothing[] = {
+    {"Left", Qt::Key_Left, Qt::NoModifier, Then::Nothing, ""},
+    {"Right", Qt::Key_Right, Qt::NoModifier, Then::Nothing, ""},
+    {"Up", Qt::Key_Up, Qt::NoModifier, Then::Nothing, ""},
+    {"Down", Qt::Key_Down, Qt::NoModifier, Then::Nothing, ""},
+    {"Home", Qt::Key_Home, Qt::NoModifier, Then::Nothing, ""},
+    {"End", Qt::Key_End, Qt::NoModifier, Then::Nothing, ""},
+    {"PgUp", Qt::Key_PageUp, Qt::NoModifier, Then::Nothing, ""},
+    {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier, Then::Nothing, ""},
+    {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, Then::Nothing, ""},
+    {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, Then::Nothing, ""},
+    {"Ctrl+Z with nothing to undo", Qt::Key_Z, Qt::ControlModifier, Then::Nothing, ""},
+    {"Backspace with nothing before the caret", Qt::Key_Backspace, Qt::NoModifier, Then::Nothing,
+     ""},
+    {"Delete with nothing after the caret", Qt::Key_Delete, Qt::NoModifier, Then::Nothing, ""},
+    {"Shift alone", Qt::Key_Shift, Qt::NoModifier, Then::Nothing, ""},
+    {"Ctrl alone", Qt::Key_Control, Qt::NoModifier, Then::Nothing, ""},
+    {"Alt alone", Qt::Key_Alt, Qt::NoModifier, Then::Nothing, ""},
+    {"Escape", Qt::Key_Escape, Qt::NoModifier, Then::Nothing, ""},
+    {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier, Then::BackToToday, ""},
+    {"Alt+Home", Qt::Key_Home, Qt::AltModifier, Then::BackToToday, ""},
+    {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, Then::EscapeMessage, ""},
+    {"F1", Qt::Key_F1, Qt::NoModifier, Then::EscapeForm, "HelpForm"},
+    {"Ctrl+comma", Qt::Key_Comma, Qt::ControlModifier, Then::EscapeForm, "PrefForm"},
+    {"Ctrl+G", Qt::Key_G, Qt::ControlModifier, Then::EscapeForm, "DateForm"},
+    {"Ctrl+F", Qt::Key_F, Qt::ControlModifier, Then::EscapeInputBox, ""},
+    {"F10", Qt::Key_F10, Qt::NoModifier, Then::EscapeMenu, ""},
+};
+
+// A key that leaves today's memo and page as they were (a command's shortcut, a movement, a
+// modifier alone, a Backspace with nothing before the caret) does not mark the diary changed:
+// reading yesterday's page and leaving writes nothing. Every key that changes the text does.
+TEST_F(KeyboardTest, OnlyAKeyThatChangesTodaysTextMarksTheDiaryChanged) {
+    for (forms::TextBox* box : {form->RightMemoText, form->RightPage}) {
+        for (const NoChangeKey& k : KeysThatChangeNothing) {
+            SCOPED_TRACE(box->objectName().toStdString() + ", " + k.what);
+            activateMain();
+            showPage(4);
+            appState().Changed = false;
+            box->setFocus(Qt::MouseFocusReason);
+            ScriptedUser user(10s);
+            user.whenFormShown("DiaryMainForm").press(k.key, k.modifiers);
+            switch (k.then) {
+            case Then::Nothing:
+                break;
+            case Then::EscapeForm:
+                user.whenFormShown(QString::fromLatin1(k.form)).press(Qt::Key_Escape);
+                break;
+            case Then::EscapeInputBox:
+                user.whenInputBox().press(Qt::Key_Escape);
+                break;
+            case Then::EscapeMessage:
+                user.whenMessageBox("Quit for now?").press(Qt::Key_Escape);
+                break;
+            case Then::EscapeMenu:
+                user.whenPopupMenu().press(Qt::Key_Escape);
+                break;
+            case Then::BackToToday:
+                user.whenFormShown("DiaryMainForm").press(Qt::Key_End, Qt::AltModifier);
+                break;
+            }
+            user.whenFormShown("DiaryMainForm").run([](QWidget*) {}, "the window takes input");
+            EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+            EXPECT_EQ(appState().CurrentEntry, 4);
+            EXPECT_EQ(box->text(), QString());
+            EXPECT_FALSE(appState().Changed);
+        }
+
+        SCOPED_TRACE(box->objectName().toStdString() + ", keys that change the text");
+        activateMain();
+        box->setFocus(Qt::MouseFocusReason);
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* after;
+        } changes[] = {{Qt::Key_X, Qt::NoModifier, "x"},
+                       {Qt::Key_Backspace, Qt::NoModifier, ""},
+                       {Qt::Key_Z, Qt::ControlModifier, "x"},
+                       {Qt::Key_A, Qt::ControlModifier, "x"},
+                       {Qt::Key_X, Qt::ControlModifier, ""}};
+        for (const auto& c : changes) {
+            const bool selects = c.key == Qt::Key_A;
+            appState().Changed = false;
+            QTest::keyClick(window(), c.key, c.modifiers);
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.after));
+            EXPECT_EQ(appState().Changed, !selects)
+                << QKeySequence(c.key | c.modifiers).toString().toStdString();
+        }
+        box->setText({});
     }
 }
 
