@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace wrenfold {
@@ -178,6 +179,11 @@ void DiaryMainForm::createControls() {
 
     for (forms::Label* label : {TotalLabel, IntroLabel, DateLabel, Label2}) {
         label->installEventFilter(this);
+    }
+    // The window's command keys come before the boxes' own uses of a key (isCommandKey).
+    for (forms::TextBox* box : {RightMemoText, RightPage}) {
+        box->editor()->installEventFilter(this);
+        boxEditors_.append(box->editor());
     }
 
     SaveCurrentTimer = new forms::Timer(this);
@@ -504,7 +510,23 @@ void DiaryMainForm::openMenuFromKeys() {
     MnuRightButton->popupFromKeys(mapToGlobal(below));
 }
 
+bool DiaryMainForm::isCommandKey(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    const auto commands = actions();
+    return std::any_of(commands.begin(), commands.end(), [&pressed](const QAction* command) {
+        return command->shortcuts().contains(pressed);
+    });
+}
+
 bool DiaryMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // An edit box asks for some keys before shortcuts see them (the memo line takes Ctrl+E as
+    // the end of the line on many desktops): a key of the window's commands stays the
+    // command's, from every box.
+    if (event->type() == QEvent::ShortcutOverride && boxEditors_.contains(watched) &&
+        isCommandKey(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
     // The labels of the map band open the menu like the map behind them.
     const bool bandLabel =
         watched == TotalLabel || watched == IntroLabel || watched == DateLabel || watched == Label2;
