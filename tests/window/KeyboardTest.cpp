@@ -80,7 +80,7 @@ TEST_F(KeyboardTest, EveryItemShowsItsShortcutAndTheWindowHoldsIt) {
     }
 }
 
-TEST_F(KeyboardTest, ThePagingShortcutsTurnThePageFromInsideThePageBox) {
+TEST_F(KeyboardTest, ThePagingShortcutsTurnThePageFromInsideEitherBox) {
     const struct {
         const char* item;
         int from;
@@ -91,14 +91,16 @@ TEST_F(KeyboardTest, ThePagingShortcutsTurnThePageFromInsideThePageBox) {
         {"MnuPageForward", 2, 3},
         {"MnuLastEntry", 1, 4},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.item);
-        showPage(c.from);
-        form->RightPage->editor()->setFocus();
-        const QKeySequence key = item(c.item)->shortcut();
-        QTest::keyClick(window(), key[0].key(), key[0].keyboardModifiers());
-        EXPECT_EQ(appState().CurrentEntry, c.to);
-        EXPECT_EQ(form->TotalLabel->caption(), QString::number(c.to) + QStringLiteral(" of 4"));
+    for (forms::TextBox* box : {form->RightMemoText, form->RightPage}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(box->objectName().toStdString() + ", " + c.item);
+            showPage(c.from);
+            box->editor()->setFocus();
+            const QKeySequence key = item(c.item)->shortcut();
+            QTest::keyClick(window(), key[0].key(), key[0].keyboardModifiers());
+            EXPECT_EQ(appState().CurrentEntry, c.to);
+            EXPECT_EQ(form->TotalLabel->caption(), QString::number(c.to) + QStringLiteral(" of 4"));
+        }
     }
 }
 
@@ -127,9 +129,11 @@ TEST_F(KeyboardTest, AShortcutDoesNothingWhileItsItemIsDisabled) {
     }
 }
 
-// The commands that open a window, each opened by its key and then left with Escape (Exit with
-// the answer No), which leaves the page as it was and the main window enabled.
-TEST_F(KeyboardTest, TheOtherShortcutsOpenTheirCommandsAndEscapeLeavesThem) {
+// The commands that open a window, each opened by its key from either box, on today's page and
+// on an earlier one, and then left with Escape (Exit with the answer No), which leaves the page
+// as it was and the main window enabled. A box's own use of a key (the memo line takes Ctrl+E
+// as the end of the line) never hides a command's key.
+TEST_F(KeyboardTest, TheOtherShortcutsOpenTheirCommandsFromEveryBoxAndEscapeLeavesThem) {
     const struct {
         const char* item;
         const char* opens; // a form's name; empty for a message or the input box
@@ -139,26 +143,32 @@ TEST_F(KeyboardTest, TheOtherShortcutsOpenTheirCommandsAndEscapeLeavesThem) {
         {"MnuPreferences", "PrefForm", false}, {"MnuExport", "ExportDialog", false},
         {"MnuHelp", "HelpForm", false},        {"MnuExit", "", false},
     };
-    showPage(2);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.item);
-        activateMain();
-        const QKeySequence key = item(c.item)->shortcut();
-        ScriptedUser user(10s);
-        user.whenFormShown("DiaryMainForm").press(key[0].key(), key[0].keyboardModifiers());
-        if (c.inputBox) {
-            user.whenInputBox().press(Qt::Key_Escape);
-        } else if (*c.opens != '\0') {
-            user.whenFormShown(QString::fromLatin1(c.opens)).press(Qt::Key_Escape);
-        } else {
-            user.whenMessageBox().press(Qt::Key_Escape);
+    for (const auto& [box, page] :
+         {std::pair{form->RightMemoText, 2}, std::pair{form->RightPage, 2},
+          std::pair{form->RightMemoText, 4}, std::pair{form->RightPage, 4}}) {
+        showPage(page);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(box->objectName().toStdString() + " of page " + std::to_string(page) +
+                         ", " + c.item);
+            activateMain();
+            box->editor()->setFocus();
+            const QKeySequence key = item(c.item)->shortcut();
+            ScriptedUser user(10s);
+            user.whenFormShown("DiaryMainForm").press(key[0].key(), key[0].keyboardModifiers());
+            if (c.inputBox) {
+                user.whenInputBox().press(Qt::Key_Escape);
+            } else if (*c.opens != '\0') {
+                user.whenFormShown(QString::fromLatin1(c.opens)).press(Qt::Key_Escape);
+            } else {
+                user.whenMessageBox().press(Qt::Key_Escape);
+            }
+            user.whenFormShown("DiaryMainForm").run([](QWidget*) {}, "the window takes input");
+            EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+            EXPECT_EQ(appState().CurrentEntry, page);
+            EXPECT_TRUE(form->isEnabled());
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_FALSE(dateForm().isLoaded() && dateForm()->isVisible());
         }
-        user.whenFormShown("DiaryMainForm").run([](QWidget*) {}, "the window takes input");
-        EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
-        EXPECT_EQ(appState().CurrentEntry, 2);
-        EXPECT_TRUE(form->isEnabled());
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_FALSE(dateForm().isLoaded() && dateForm()->isVisible());
     }
 }
 
@@ -365,12 +375,13 @@ TEST_F(KeyboardTest, EnterOnASelectedRowOpensItsPageInTheDateListAndTheSearchRes
         int downs;
         int page;
     } cases[] = {
-        {"the date list, first row", "DateForm", false, 1, 1},
-        {"the date list, third row", "DateForm", false, 3, 3},
-        {"the search results, second hit", "SearchForm", true, 2, 3},
+        {"the date list, first row", "DateForm", false, 0, 1},
+        {"the date list, third row", "DateForm", false, 2, 3},
+        {"the search results, first hit", "SearchForm", true, 0, 1},
+        {"the search results, second hit", "SearchForm", true, 1, 3},
     };
     // Pages 1 and 3 hold the word.
-    loadBook({{"", "Day 1", "a walk in the park"},
+    loadBook({{"", "Day 1", "a walk in the park at dawn"},
               {"", "Day 2", "rain all day"},
               {"", "Day 3", "the park again"},
               {"", "", ""}},
@@ -386,8 +397,8 @@ TEST_F(KeyboardTest, EnterOnASelectedRowOpensItsPageInTheDateListAndTheSearchRes
         } else {
             user.whenFormShown("DiaryMainForm").press(Qt::Key_G, Qt::ControlModifier);
         }
+        // The first row is selected as the list opens.
         auto& step = user.whenFormShown(QString::fromLatin1(c.dialog));
-        step.pressEnter(); // no row selected yet: nothing opens
         for (int i = 0; i < c.downs; ++i) {
             step.press(Qt::Key_Down);
         }

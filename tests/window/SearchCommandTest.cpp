@@ -499,8 +499,9 @@ TEST_F(SearchCommandTest, ADoubleClickInEitherListOpensThatHit) {
         << "the next search empties the lists first";
 }
 
-// Below the rows of a short list, before any row was chosen, a double-click finds no row.
-TEST_F(SearchCommandTest, ADoubleClickWithNoRowSelectedOpensNothing) {
+// The results open with the first hit selected in both lists. With no row selected, a
+// double-click below the rows of a short list finds none and opens nothing.
+TEST_F(SearchCommandTest, TheFirstHitIsSelectedAtTheOpeningAndADoubleClickOnNoRowOpensNothing) {
     book({{"a hit", ""}, {"one hit here", "m2"}, {"", "a hit too"}, {"today", ""}}, 4);
     ScriptedUser user(10s);
     ask(user, QStringLiteral("hit"));
@@ -509,6 +510,10 @@ TEST_F(SearchCommandTest, ADoubleClickWithNoRowSelectedOpensNothing) {
         .run(
             [&](QWidget* window) {
                 SearchForm* shown = searchFormOf(window);
+                EXPECT_EQ(shown->DateList->selectedRow(), 0);
+                EXPECT_EQ(shown->MemoList->selectedRow(), 0);
+                shown->DateList->setSelectedRow(-1);
+                shown->MemoList->setSelectedRow(-1);
                 doubleClickAt(window, belowTheRows(shown->MemoList));
                 doubleClickAt(window, belowTheRows(shown->DateList));
                 selected = shown->DateList->selectedRow();
