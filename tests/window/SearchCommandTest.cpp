@@ -346,7 +346,9 @@ TEST_F(SearchCommandTest, HitsAreListedInPageOrderEachPageOnce) {
     EXPECT_EQ(results.memos, (QStringList{"a hit in the memo", "one hit too", "a hit again"}));
 }
 
-TEST_F(SearchCommandTest, WhatWasTypedIntoTodaysPageSinceItsStampIsNotSearched) {
+// Today's page is searched as the window shows it, memo and text, also what was typed since it
+// was last taken into the book; the search writes nothing and leaves Changed as it was.
+TEST_F(SearchCommandTest, TodaysPageIsSearchedAsTypedWithoutASaveOrAChangeOfChanged) {
     book({{"an older page", "older"}, {"stamped text of today", "stamped memo"}}, 2);
     form->RightPage->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(window(), Qt::Key_End, Qt::ControlModifier);
@@ -355,16 +357,25 @@ TEST_F(SearchCommandTest, WhatWasTypedIntoTodaysPageSinceItsStampIsNotSearched) 
     QTest::keyClick(window(), Qt::Key_End);
     typeKeys(QStringLiteral(" newer "));
     ASSERT_TRUE(form->RightPage->text().contains(QStringLiteral("fresh")));
+    const std::uint64_t saves = appState().SavesBegun;
 
-    EXPECT_EQ(noHitMessage(QStringLiteral("fresh")),
-              QStringLiteral("Didn't find any entries with 'fresh' in them."));
-    EXPECT_EQ(noHitMessage(QStringLiteral("newer")),
-              QStringLiteral("Didn't find any entries with 'newer' in them."));
-    EXPECT_EQ(resultsFor(QStringLiteral("text")).dates, days({2}));
-    EXPECT_EQ(entry(2).PageText, "stamped text of today") << "the page is not taken in";
-    EXPECT_EQ(entry(2).Memo, "stamped memo");
-    EXPECT_TRUE(form->RightPage->text().contains(QStringLiteral("fresh")))
+    // Today's page, taken in, is stamped with today's date as every turn of the page stamps it.
+    const QStringList today{QString::fromLatin1(TodayLong)};
+    for (const bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "Changed" : "not Changed");
+        appState().Changed = changed;
+        EXPECT_EQ(resultsFor(QStringLiteral("fresh")).dates, today);
+        const Results memo = resultsFor(QStringLiteral("newer"));
+        EXPECT_EQ(memo.dates, today);
+        EXPECT_EQ(memo.memos, QStringList{QStringLiteral("stamped memo newer ")});
+        EXPECT_EQ(noHitMessage(QStringLiteral("stale")),
+                  QStringLiteral("Didn't find any entries with 'stale' in them."));
+        EXPECT_EQ(appState().Changed, changed);
+    }
+    EXPECT_EQ(appState().SavesBegun, saves) << "nothing was saved";
+    EXPECT_EQ(form->RightPage->text(), QStringLiteral("stamped text of today fresh "))
         << "the window keeps what was typed";
+    EXPECT_EQ(appState().CurrentEntry, 2);
 }
 
 // A diary of more pages than the classic table: the hit list grows with it.
