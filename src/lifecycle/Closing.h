@@ -36,6 +36,10 @@ void autosaveTick(forms::Form& main, const ShownPageSource& shownPage);
 // another one.
 bool SaveRunning();
 
+// True while a save started by an autosave tick runs, and no save the user asked for inside
+// it: what storage has to tell then waits for a pause in the typing (forms::PendingNews).
+bool QuietSaveRunning();
+
 // True while the close handling runs, from the caption "Enciphering diary." until the program
 // ends or the user decides to stay.
 bool CloseHandlingRunning();

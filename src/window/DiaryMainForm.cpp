@@ -7,6 +7,7 @@
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/PendingNews.h"
 #include "lifecycle/forms/PopupMenu.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
@@ -185,6 +186,9 @@ void DiaryMainForm::createControls() {
         box->editor()->installEventFilter(this);
         boxEditors_.append(box->editor());
     }
+
+    News = new forms::PendingNews(this);
+    News->setObjectName(QStringLiteral("News"));
 
     SaveCurrentTimer = new forms::Timer(this);
     SaveCurrentTimer->setObjectName(QStringLiteral("SaveCurrentTimer"));

@@ -19,6 +19,7 @@ class TextBox;
 class PictureBox;
 class Timer;
 class PopupMenu;
+class PendingNews;
 } // namespace wrenfold::forms
 
 namespace wrenfold {
@@ -60,6 +61,8 @@ public:
     forms::TextBox* RightPage = nullptr;
     forms::Timer* SaveCurrentTimer = nullptr;
     forms::PopupMenu* MnuRightButton = nullptr;
+    // What the window's autosaves have to tell, shown once the user stops typing.
+    forms::PendingNews* News = nullptr;
     // TurnPage(0) pages backward, TurnPage(1) forward.
     forms::ControlArray<forms::PictureBox> TurnPage{QStringLiteral("TurnPage")};
 
