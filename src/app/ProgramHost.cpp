@@ -1,7 +1,9 @@
 #include "app/ProgramHost.h"
 
+#include "lifecycle/Closing.h"
 #include "lifecycle/EncryptionForm.h"
 #include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/PendingNews.h"
 #include "lifecycle/forms/TextCodec.h"
 #include "storage/AppState.h"
 #include "window/DiaryMainForm.h"
@@ -31,19 +33,39 @@ void ProgramHost::hideProgress() {
     encryptionForm()->hideProgress();
 }
 
+namespace {
+// What an autosave has to tell or ask waits until the user stops typing; everything else is
+// shown at once.
+forms::PendingNews* newsOfAutosave() {
+    DiaryMainForm* main = diaryMainForm().loaded();
+    return QuietSaveRunning() && main != nullptr ? main->News : nullptr;
+}
+
+int ask(const std::string& prompt, int buttons) {
+    if (forms::PendingNews* news = newsOfAutosave()) {
+        return news->ask(codec::toUnicode(prompt), buttons, title());
+    }
+    return forms::msgBox(codec::toUnicode(prompt), buttons, title());
+}
+} // namespace
+
 bool ProgramHost::askEncryption(const std::string& prompt) {
-    return forms::msgBox(codec::toUnicode(prompt), forms::msg::YesNo | forms::msg::Information,
-                         title()) == forms::msg::Yes;
+    return ask(prompt, forms::msg::YesNo | forms::msg::Information) == forms::msg::Yes;
 }
 
 void ProgramHost::warn(const std::string& message) {
-    forms::msgBox(codec::toUnicode(message), forms::msg::OkOnly | forms::msg::Exclamation, title());
+    const int buttons = forms::msg::OkOnly | forms::msg::Exclamation;
+    if (forms::PendingNews* news = newsOfAutosave()) {
+        news->tell(codec::toUnicode(message), buttons, title());
+        return;
+    }
+    forms::msgBox(codec::toUnicode(message), buttons, title());
 }
 
 bool ProgramHost::askYesNo(const std::string& question) {
-    return forms::msgBox(codec::toUnicode(question),
-                         forms::msg::YesNo | forms::msg::Question | forms::msg::DefaultButton2,
-                         title()) == forms::msg::Yes;
+    // A question that deletes: No is its default, so Enter keeps the files.
+    return ask(question, forms::msg::YesNo | forms::msg::Question | forms::msg::DefaultButton2) ==
+           forms::msg::Yes;
 }
 
 } // namespace wrenfold

@@ -5,6 +5,7 @@
 #include "lifecycle/AutosavePeriod.h"
 #include "lifecycle/forms/Form.h"
 #include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/PendingNews.h"
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/TextBox.h"
 #include "settings/PrefForm.h"
@@ -23,6 +24,9 @@ namespace {
 // MinutesSinceSave lives on the window itself, so a new main window starts at 0.
 constexpr const char* MinutesProperty = "MinutesSinceSave";
 
+// A save started by an autosave tick is under way (and no save the user asked for inside it).
+bool quietSave = false;
+
 // Today's page as the main window shows it, for SaveWork to take into the book when it is the
 // page shown; the window is not reached otherwise.
 ShownPage pageForSave(const ShownPageSource& shownPage) {
@@ -36,9 +40,21 @@ ShownPage pageForSave(const ShownPageSource& shownPage) {
 // writes the newer book and the first returns without writing (see SaveWork).
 bool runSave(bool tellThem, const ShownPageSource& shownPage) {
     ++run().savesRunning;
+    // What a save started by the program itself (a tick) has to tell waits for a pause in the
+    // typing; a save the user asked for tells it at once, also one that runs inside a tick's.
+    const bool quietBefore = quietSave;
+    quietSave = !tellThem;
     const bool saved = SaveWork(storage(), tellThem, pageForSave(shownPage));
+    quietSave = quietBefore;
     --run().savesRunning;
     return saved;
+}
+
+// What the window's autosaves still have to tell is told before the run ends or asks to.
+void tellPendingNews(forms::Form& main) {
+    if (auto* news = main.findChild<forms::PendingNews*>()) {
+        news->tellNow();
+    }
 }
 
 // The save at exit failed and the user has been told why: Yes stays, No quits knowingly.
@@ -58,6 +74,10 @@ void releaseTables() {
 
 bool SaveRunning() {
     return run().savesRunning > 0;
+}
+
+bool QuietSaveRunning() {
+    return quietSave;
 }
 
 bool CloseHandlingRunning() {
@@ -86,6 +106,7 @@ void runCloseHandling(forms::Form& main, const ShownPageSource& shownPage) {
     const bool wasMinimised = main.isMinimised();
     const bool wasEnabled = main.isEnabled();
 
+    tellPendingNews(main);
     main.setCaption(QStringLiteral("Enciphering diary."));
     main.setMinimised(true);
     if (appState().Changed) {
@@ -97,6 +118,7 @@ void runCloseHandling(forms::Form& main, const ShownPageSource& shownPage) {
         // user has just been told, are not lost either: the run may end.
         const bool saved =
             runSave(true, shownPage) || appState().LastSaveKeptAside || appState().EntryCount <= 0;
+        tellPendingNews(main); // from a tick's save that this one overtook
         if (!saved) {
             main.setEnabled(wasEnabled);
             if (userStays()) {
@@ -116,9 +138,10 @@ void autosaveTick(forms::Form& main, const ShownPageSource& shownPage) {
     const QPointer<forms::Form> self(&main);
     const std::int32_t period =
         TickPeriod(prefForm()->BackupPeriodText->text(), appState().AutoSaveMinutes);
-    const std::int32_t minutes = MinutesSinceSave(main);
+    // This tick is one more minute; the period-th minute since the last due tick is due.
+    const std::int32_t minutes = MinutesSinceSave(main) + 1;
+    main.setProperty(MinutesProperty, minutes);
     if (minutes < period) {
-        main.setProperty(MinutesProperty, minutes + 1);
         return;
     }
     // Due. While a save is writing (this tick came from its pumping) or the run is ending, the

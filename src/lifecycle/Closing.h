@@ -27,8 +27,8 @@ void askToExit(forms::Form& main);
 // fails and the user chooses to stay, the window is put back as it was and the run goes on.
 void runCloseHandling(forms::Form& main, const ShownPageSource& shownPage);
 
-// A tick of the one-minute autosave timer: counts the minutes, and when the period is due
-// saves a changed diary without progress.
+// A tick of the one-minute autosave timer: counts the minutes, and at every period-th one (each
+// tick with a period of 1 or less) saves a changed diary without progress.
 void autosaveTick(forms::Form& main, const ShownPageSource& shownPage);
 
 // True while a save started by the close handling or by a tick is under way. A save lets
@@ -36,12 +36,16 @@ void autosaveTick(forms::Form& main, const ShownPageSource& shownPage);
 // another one.
 bool SaveRunning();
 
+// True while a save started by an autosave tick runs, and no save the user asked for inside
+// it: what storage has to tell then waits for a pause in the typing (forms::PendingNews).
+bool QuietSaveRunning();
+
 // True while the close handling runs, from the caption "Enciphering diary." until the program
 // ends or the user decides to stay.
 bool CloseHandlingRunning();
 
-// MinutesSinceSave of that main window: the ticks counted since its last due tick; 0 when the
-// window is created.
+// MinutesSinceSave of that main window: the ticks counted since its last due tick (a due tick
+// that found a save under way counted too); 0 when the window is created.
 std::int32_t MinutesSinceSave(const forms::Form& main);
 
 // Asked when the save at exit failed (the save has told what went wrong); Yes stays in the

@@ -7,6 +7,7 @@
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
+#include "lifecycle/forms/PendingNews.h"
 #include "lifecycle/forms/PopupMenu.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace wrenfold {
@@ -182,8 +184,8 @@ void DiaryMainForm::createControls() {
     forms::applyFont(*RightPage, {QStringLiteral("Times New Roman"), 12.0, false, true});
     applyBoxColours();
 
-    connect(RightMemoText, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
-    connect(RightPage, &forms::TextBox::keyDown, this, [this] { pageKeyDown(); });
+    // Only a change of the text marks the diary changed: a key that changes nothing (a
+    // command's shortcut, a movement, a modifier) does not.
     for (forms::TextBox* box : {RightMemoText, RightPage}) {
         connect(box, &forms::TextBox::changed, this, [this] { pageChanged(); });
     }
@@ -192,6 +194,14 @@ void DiaryMainForm::createControls() {
     for (forms::Label* label : {TotalLabel, IntroLabel, DateLabel, Label2}) {
         label->installEventFilter(this);
     }
+    // The window's command keys come before the boxes' own uses of a key (isCommandKey).
+    for (forms::TextBox* box : {RightMemoText, RightPage}) {
+        box->editor()->installEventFilter(this);
+        boxEditors_.append(box->editor());
+    }
+
+    News = new forms::PendingNews(this);
+    News->setObjectName(QStringLiteral("News"));
 
     SaveCurrentTimer = new forms::Timer(this);
     SaveCurrentTimer->setObjectName(QStringLiteral("SaveCurrentTimer"));
@@ -517,7 +527,23 @@ void DiaryMainForm::openMenuFromKeys() {
     MnuRightButton->popupFromKeys(mapToGlobal(below));
 }
 
+bool DiaryMainForm::isCommandKey(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    const auto commands = actions();
+    return std::any_of(commands.begin(), commands.end(), [&pressed](const QAction* command) {
+        return command->shortcuts().contains(pressed);
+    });
+}
+
 bool DiaryMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // An edit box asks for some keys before shortcuts see them (the memo line takes Ctrl+E as
+    // the end of the line on many desktops): a key of the window's commands stays the
+    // command's, from every box.
+    if (event->type() == QEvent::ShortcutOverride && boxEditors_.contains(watched) &&
+        isCommandKey(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
     // The labels of the map band open the menu like the map behind them.
     const bool bandLabel =
         watched == TotalLabel || watched == IntroLabel || watched == DateLabel || watched == Label2;
@@ -557,13 +583,6 @@ void DiaryMainForm::TurnPage_MouseDown(int index, int /*button*/) {
         MnuPageBackward_Click();
     } else {
         MnuPageForward_Click();
-    }
-}
-
-void DiaryMainForm::pageKeyDown() {
-    // Only today's page is ever taken back into the book.
-    if (showsTodaysPage()) {
-        appState().Changed = true;
     }
 }
 

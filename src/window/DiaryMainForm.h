@@ -6,6 +6,7 @@
 #include "lifecycle/forms/PictureBox.h"
 #include "storage/EntryBook.h"
 
+#include <QList>
 #include <QPixmap>
 #include <QPoint>
 
@@ -18,6 +19,7 @@ class TextBox;
 class PictureBox;
 class Timer;
 class PopupMenu;
+class PendingNews;
 } // namespace wrenfold::forms
 
 namespace wrenfold {
@@ -59,6 +61,8 @@ public:
     forms::TextBox* RightPage = nullptr;
     forms::Timer* SaveCurrentTimer = nullptr;
     forms::PopupMenu* MnuRightButton = nullptr;
+    // What the window's autosaves have to tell, shown once the user stops typing.
+    forms::PendingNews* News = nullptr;
     // TurnPage(0) pages backward, TurnPage(1) forward.
     forms::ControlArray<forms::PictureBox> TurnPage{QStringLiteral("TurnPage")};
 
@@ -117,8 +121,9 @@ private:
     bool dragOnBand(const QPoint& globalPosition, Qt::MouseButtons buttons);
     bool onBand(const QPoint& globalPosition) const;
     void openMenuFromKeys();
+    // The key is a shortcut of one of the window's commands (the menu's items, F10).
+    bool isCommandKey(const QKeyEvent& key) const;
     void TurnPage_MouseDown(int index, int button);
-    void pageKeyDown();
     // A change of the memo or the page text, by the user or from code.
     void pageChanged();
     void showEditable(bool editable);
@@ -133,10 +138,11 @@ private:
     void fitBand();
 
     QPixmap map_;
-    qreal picturesRatio_ = 0;        // the device pixel ratio the pictures were picked for
-    std::optional<QPoint> dragFrom_; // where a left press on the band was, until it moves or ends
-    int shownEntry_ = 0;             // the number of the entry the boxes hold; 0 for none
-    bool displaying_ = false;        // the boxes are being filled from the book
+    qreal picturesRatio_ = 0;          // the device pixel ratio the pictures were picked for
+    std::optional<QPoint> dragFrom_;   // where a left press on the band was, until it moves or ends
+    int shownEntry_ = 0;               // the number of the entry the boxes hold; 0 for none
+    bool displaying_ = false;          // the boxes are being filled from the book
+    QList<const QObject*> boxEditors_; // the Qt editors of the memo and the page box
 };
 
 // The main window of this run.

@@ -148,6 +148,9 @@ void fillPageLists(forms::ListBox& dateList, forms::ListBox& memoList,
     memoList.clear();
     dateList.addUnicodeItems(dates);
     memoList.addUnicodeItems(memos);
+    // The first row is selected as the lists open: Enter opens it at once, an arrow moves on.
+    dateList.setSelectedRow(dates.isEmpty() ? -1 : 0);
+    memoList.setSelectedRow(memos.isEmpty() ? -1 : 0);
     auto* form = qobject_cast<PageListsForm*>(dateList.parentWidget());
     if (form != nullptr && form->DateList == &dateList && form->MemoList == &memoList) {
         form->fitDateColumn(widestDate.widest());

@@ -4,7 +4,9 @@
 #include "lifecycle/forms/MessageBox.h"
 #include "lifecycle/forms/ModalWait.h"
 #include "storage/AppState.h"
+#include "storage/EntryBook.h"
 #include "storage/PageSearch.h"
+#include "storage/Run.h"
 #include "window/DiaryMainForm.h"
 #include "window/PageLists.h"
 #include "window/SearchCase.h"
@@ -25,14 +27,18 @@ const QString SearchPrompt =
 
 } // namespace
 
-// The entry book is searched as it is: today's entry with the texts it had when it was last
-// loaded or stamped, not with what has been typed into the window since.
+// Today's page is searched as the window shows it: it is taken into the book first, as any
+// turn of the page takes it, which writes nothing to the diary file and leaves Changed as it is.
 void DiaryMainForm::MnuSearch_Click() {
     AppState& state = appState();
     const QString title = forms::MessageTitle(state.UserName);
     const QString answer = forms::inputBox(SearchPrompt, title);
     if (answer.isEmpty()) {
         return; // empty, or cancelled
+    }
+    // After the answer: the input box lets events run, and a key may have reached the page.
+    if (showsTodaysPage()) {
+        SaveLastEntry(storage(), shownPage());
     }
     const std::string typed = answer.toStdString(); // UTF-8
     const search::CaseBlindFinder finder(search::needleFor(typed), unicodeCaseFolding());

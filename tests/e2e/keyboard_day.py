@@ -6,12 +6,14 @@ de-iconifying the main window) is asked of it as a person's click on a window wo
 1. A user whose diary already holds two earlier pages, but who has no preferences yet, signs
    in (name, Tab, password, Enter), answers "New" with Enter, types the owner into the
    preferences and confirms them with Enter (the cipher stays off).
-2. The main window is restored, the memo is typed, Tab, and a line on today's page; Ctrl+PgUp shows the page
-   before, where a line typed is not kept; Ctrl+PgDown comes back and a second line is typed.
-3. Ctrl+G opens the date list; Down and Enter open the first page, where a line typed is not
-   kept either.
-4. Ctrl+F asks for a word; typed and Enter, it lists the one page that holds it; Down and
-   Enter open it, today's page, and a third line is typed there.
+2. The main window is restored; Ctrl+E, pressed in the memo line where the focus lands, opens
+   the export dialog, and Escape closes it. The memo is typed, Tab, and a line on today's page;
+   Ctrl+PgUp shows the page before, where a line typed is not kept; Ctrl+PgDown comes back and
+   a second line is typed.
+3. Ctrl+G opens the date list with its first row selected; Enter opens the first page, where a
+   line typed is not kept either.
+4. Ctrl+F asks for a word; typed and Enter, it lists the one page that holds it, selected;
+   Enter opens it, today's page, and a third line is typed there.
 5. F1 opens help and Escape closes it; Ctrl+Q asks "Quit for now?" and Enter answers Yes.
 6. The diary file, in the plain form, holds the two earlier pages unchanged and today's page
    with the three lines, and none of the lines typed on the earlier pages.
@@ -116,8 +118,7 @@ class KeyboardDay(Day):
         expect_equal("the program's exit status", code, 0)
 
     def open_row(self, title):
-        """Down selects the first row of the list, Enter opens its page."""
-        self.screen.key("Down")
+        """The first row of the list is selected as it opens: Enter opens its page."""
         self.shot(title.split()[0].lower())
         self.screen.key("Return")
         self.gone(title)
@@ -142,6 +143,14 @@ def keyboard_day(program, artefacts):
             day.new_user()
             main = day.main_window_minimised()
             day.restore(main)
+            day.main_has_focus(main)
+
+            # Every command's key works from the memo line, which takes Ctrl+E as the end of
+            # the line for itself unless the window keeps it.
+            day.keys_then_window(["ctrl+e"], "Export Diary")
+            day.shot("export")
+            screen.key("Escape")
+            day.gone("Export Diary")
             day.main_has_focus(main)
 
             # The memo box comes first; Tab goes on to the page box.

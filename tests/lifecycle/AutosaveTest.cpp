@@ -4,7 +4,13 @@
 #include "ClosingFixture.h"
 
 #include "lifecycle/forms/MessageBox.h"
+#include "lifecycle/forms/PendingNews.h"
 #include "settings/PrefForm.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 
 #include <optional>
 
@@ -12,6 +18,7 @@ using namespace wrenfold;
 using test::fileState;
 using test::ScriptedUser;
 using test::StoredPage;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -45,13 +52,13 @@ protected:
     static std::int32_t minutes() { return MinutesSinceSave(*diaryMainForm()); }
 };
 
-TEST_F(Autosave, WithAPeriodOfTenAChangedDiaryIsWrittenAtEveryEleventhTick) {
+TEST_F(Autosave, WithAPeriodOfTenAChangedDiaryIsWrittenEveryTenthTick) {
     startWithYesterday();
     typeIntoToday("Dear diary");
     EXPECT_EQ(minutes(), 0);
-    EXPECT_EQ(ticksThatWrite(33), (std::vector<int>{11, 22, 33}))
+    EXPECT_EQ(ticksThatWrite(31), (std::vector<int>{10, 20, 30}))
         << "every due tick writes again, with nothing typed since the first key";
-    EXPECT_EQ(minutes(), 0);
+    EXPECT_EQ(minutes(), 1);
     EXPECT_EQ(test::readDiary(test::readBytes(diaryPath())).back(),
               (StoredPage{"", test::TodayLong, "Dear diary"}));
 }
@@ -59,16 +66,16 @@ TEST_F(Autosave, WithAPeriodOfTenAChangedDiaryIsWrittenAtEveryEleventhTick) {
 TEST_F(Autosave, ADueTickWithoutAKeyTypedWritesNothingAndStillStartsTheCountAgain) {
     startWithYesterday();
     EXPECT_EQ(ticksThatWrite(15), std::vector<int>{});
-    EXPECT_EQ(minutes(), 4) << "the 11th tick was due and started the count again";
+    EXPECT_EQ(minutes(), 5) << "the 10th tick was due and started the count again";
     EXPECT_FALSE(fileState(tempPath()).exists);
 
     typeIntoToday("Dear diary");
-    EXPECT_EQ(ticksThatWrite(7), std::vector<int>{7}) << "the 22nd tick is the next due one";
+    EXPECT_EQ(ticksThatWrite(5), std::vector<int>{5}) << "the 20th tick is the next due one";
 }
 
-// The period is the minutes box read at each tick and rounded half to even; a period of 0 or
-// less makes every tick due. A box that does not read as a 32-bit whole number keeps the tick
-// to the period last accepted.
+// The period is the minutes box read at each tick and rounded half to even: the period-th tick
+// is due, and a period of 1 or less makes every tick due. A box that does not read as a 32-bit
+// whole number keeps the tick to the period last accepted.
 TEST_F(Autosave, EachTickReadsThePeriodFromTheMinutesBox) {
     startWithYesterday();
     typeIntoToday("Dear diary");
@@ -77,10 +84,10 @@ TEST_F(Autosave, EachTickReadsThePeriodFromTheMinutesBox) {
         const char* text;
         int firstDue; // the number of the first tick that writes
     };
-    for (const Case c : {Case{"10", 11}, Case{"2.5", 3}, Case{"3.5", 5}, Case{" 4 ", 5},
-                         Case{"1", 2}, Case{"0", 1}, Case{"-3", 1}, Case{"0.4", 1},
-                         Case{"-2147483648", 1}, Case{"", 3}, Case{"abc", 3}, Case{"10 minutes", 3},
-                         Case{"1e12", 3}, Case{"2147483648", 3}, Case{"-2147483649", 3}}) {
+    for (const Case c : {Case{"10", 10}, Case{"2.5", 2}, Case{"3.5", 4}, Case{" 4 ", 4},
+                         Case{"2", 2}, Case{"1", 1}, Case{"0", 1}, Case{"-3", 1}, Case{"0.4", 1},
+                         Case{"-2147483648", 1}, Case{"", 2}, Case{"abc", 2}, Case{"10 minutes", 2},
+                         Case{"1e12", 2}, Case{"2147483648", 2}, Case{"-2147483649", 2}}) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(minutes(), 0);
         setPeriodText(c.text);
@@ -150,3 +157,85 @@ TEST_F(Autosave, ATickDuringASaveStartsNoSecondSave) {
 }
 
 } // namespace
+
+namespace {
+
+// A person typing on at a steady pace into whatever window has the keyboard focus: a letter, or
+// a blank at every fifth key (a blank on a message box's OK answers it).
+class SteadyTypist {
+public:
+    explicit SteadyTypist(int keys) : left_(keys) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { typeOne(); });
+        timer_.start(40);
+    }
+    bool done() const { return left_ == 0; }
+    QString typed;
+
+private:
+    void typeOne() {
+        QWindow* window = QGuiApplication::focusWindow();
+        if (left_ == 0 || window == nullptr) {
+            return;
+        }
+        const bool blank = typed.size() % 5 == 4;
+        const QString text = blank
+                                 ? QStringLiteral(" ")
+                                 : QString(QChar(static_cast<char16_t>(u'a' + typed.size() % 26)));
+        typed += text;
+        --left_;
+        QTest::sendKeyEvent(QTest::Click, window,
+                            blank ? Qt::Key_Space
+                                  : static_cast<Qt::Key>(text[0].toUpper().unicode()),
+                            text, Qt::NoModifier);
+        if (left_ == 0) {
+            timer_.stop();
+        }
+    }
+
+    QTimer timer_;
+    int left_;
+};
+
+} // namespace
+
+// The first save in UTF-8 tells what that means once. When an autosave makes it while the user
+// types, the message waits until the typing pauses: every key lands in the page, none in a box.
+TEST_F(Autosave, TheNewsOfAnAutosaveWaitsUntilTheTypingPausesAndIsToldOnce) {
+    DiaryMainForm& main = startWithYesterday();
+    typeIntoToday(QStringLiteral("\u0416 "));
+    setPeriodText("0"); // every tick is due
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.RightPage->setFocus(Qt::MouseFocusReason);
+
+    SteadyTypist typist(40);
+    bool wrote = false;
+    QTimer::singleShot(400, [&] { wrote = tick(); }); // about the tenth key
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    ScriptedUser user(15s);
+    qint64 toldAfter = 0;
+    bool typingDone = false;
+    user.whenMessageBox("UTF-8")
+        .run(
+            [&](QWidget*) {
+                toldAfter = sinceStart.elapsed();
+                typingDone = typist.done();
+            },
+            "look")
+        .answer(forms::msg::Ok);
+    EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+    EXPECT_TRUE(wrote);
+    EXPECT_TRUE(typingDone) << "the message came while the user typed";
+    EXPECT_GE(toldAfter, 40 * 40 + 2000) << "it waits for a pause of a moment";
+    EXPECT_EQ(main.RightPage->text(), QStringLiteral("\u0416 ") + typist.typed);
+    EXPECT_EQ(user.messagesSeen().filter(QStringLiteral("UTF-8")).size(), 1);
+
+    // Told once: the next saves say nothing.
+    ScriptedUser later(3s);
+    later.whenFormShown("DiaryMainForm").run([&](QWidget*) { EXPECT_TRUE(tick()); }, "tick");
+    EXPECT_TRUE(later.runUntilFinished()) << later.report().toStdString();
+    QTest::qWait(static_cast<int>(forms::PendingNews::TypingPause.count()) + 200);
+    EXPECT_EQ(later.messagesSeen(), QStringList{});
+    EXPECT_FALSE(main.News->pending());
+}

@@ -170,7 +170,8 @@ TEST_F(GoToDateTest, TakesTodaysPageInAndListsEveryPageWithTodaysMemoAsTyped) {
                     (std::vector<std::string>{"Day 1", "Day 2", "Day 3", "Day 4", TodayLong}));
                 EXPECT_EQ(rows(*listOf(dialog, "MemoList")),
                           (std::vector<std::string>{"memo 1", "", "memo 3", "memo 4", "walk"}));
-                EXPECT_EQ(listOf(dialog, "DateList")->selectedRow(), -1);
+                EXPECT_EQ(listOf(dialog, "DateList")->selectedRow(), 0);
+                EXPECT_EQ(listOf(dialog, "MemoList")->selectedRow(), 0);
                 EXPECT_EQ(entry(5).Memo, "walk");
                 EXPECT_EQ(entry(5).PageText, "rain");
                 EXPECT_EQ(entry(5).DateText, TodayLong);
@@ -284,7 +285,9 @@ TEST_F(GoToDateTest, ADoubleClickOnTheFirstOrLastRowOfEitherListOpensThatPage) {
     }
 }
 
-TEST_F(GoToDateTest, TheNextOpeningListsTheBookAfreshWithNoRowSelected) {
+// Every opening selects the first row, whichever row was opened the time before: Enter opens
+// it at once.
+TEST_F(GoToDateTest, EveryOpeningListsTheBookAfreshWithTheFirstRowSelected) {
     for (int opening = 0; opening < 3; ++opening) {
         SCOPED_TRACE(opening);
         ScriptedUser user;
@@ -294,8 +297,8 @@ TEST_F(GoToDateTest, TheNextOpeningListsTheBookAfreshWithNoRowSelected) {
                 [](QWidget* dialog) {
                     EXPECT_EQ(listOf(dialog, "DateList")->count(), 5);
                     EXPECT_EQ(listOf(dialog, "MemoList")->count(), 5);
-                    EXPECT_EQ(listOf(dialog, "DateList")->selectedRow(), -1);
-                    EXPECT_EQ(listOf(dialog, "MemoList")->selectedRow(), -1);
+                    EXPECT_EQ(listOf(dialog, "DateList")->selectedRow(), 0);
+                    EXPECT_EQ(listOf(dialog, "MemoList")->selectedRow(), 0);
                 },
                 "count the rows")
             .run(doubleClickRow("DateList", opening), "double-click a date");
@@ -408,7 +411,7 @@ TEST_F(GoToDateTest, TheCloseBoxKeepsThePageAndShowsItAgainFromTheBook) {
         .run(
             [](QWidget* dialog) {
                 EXPECT_EQ(listOf(dialog, "DateList")->count(), 5);
-                EXPECT_EQ(listOf(dialog, "DateList")->selectedRow(), -1);
+                EXPECT_EQ(listOf(dialog, "DateList")->selectedRow(), 0);
             },
             "count the rows")
         .run(doubleClickRow("DateList", 1), "double-click a date");
@@ -428,6 +431,8 @@ TEST_F(GoToDateTest, TheCloseBoxOnTodaysPageLeavesItStampedAndShown) {
     EXPECT_TRUE(form->isEnabled());
 }
 
+// The lists open with their first row selected; with none selected (the selection taken away
+// here), a double-click below the rows does nothing.
 TEST_F(GoToDateTest, ADoubleClickBelowTheRowsWithNoRowSelectedDoesNothing) {
     showPage(2);
     appState().Entries[4] = {"stored", "kept", "stored memo"};
@@ -438,7 +443,8 @@ TEST_F(GoToDateTest, ADoubleClickBelowTheRowsWithNoRowSelectedDoesNothing) {
             .run(
                 [name](QWidget* dialog) {
                     ListBox* list = listOf(dialog, name);
-                    ASSERT_EQ(list->selectedRow(), -1);
+                    listOf(dialog, "DateList")->setSelectedRow(-1);
+                    listOf(dialog, "MemoList")->setSelectedRow(-1);
                     const QPoint point = list->mapTo(dialog, belowTheRows(list));
                     ASSERT_FALSE(list->indexAt(list->viewport()->mapFrom(list, belowTheRows(list)))
                                      .isValid());

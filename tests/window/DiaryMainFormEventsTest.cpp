@@ -237,7 +237,9 @@ TEST_F(DiaryMainFormEventsTest, TheEndsOfTheDiaryAreToldAndChangeNothing) {
 
 // ---- Typing ----
 
-TEST_F(DiaryMainFormEventsTest, AnyKeyOnTodaysPageMarksTheBookChangedBeforeItTakesEffect) {
+// A key marks the book changed when it changes today's text, and by the time the change is
+// told; a key that changes nothing (a movement, a modifier) leaves Changed as it was.
+TEST_F(DiaryMainFormEventsTest, AKeyOnTodaysPageMarksTheBookChangedOnlyWhenItChangesTheText) {
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -259,10 +261,10 @@ TEST_F(DiaryMainFormEventsTest, AnyKeyOnTodaysPageMarksTheBookChangedBeforeItTak
             const QString before = box->text();
             typeInto(box, k.key, k.modifiers);
             QObject::disconnect(connection);
-            EXPECT_TRUE(appState().Changed);
+            EXPECT_EQ(appState().Changed, k.types);
             EXPECT_EQ(box->text() != before, k.types);
             if (k.types) {
-                EXPECT_TRUE(changedWhenTheTextChanged) << "set before the key took effect";
+                EXPECT_TRUE(changedWhenTheTextChanged) << "set as the text changed";
             }
         }
     }

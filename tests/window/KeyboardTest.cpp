@@ -80,7 +80,7 @@ TEST_F(KeyboardTest, EveryItemShowsItsShortcutAndTheWindowHoldsIt) {
     }
 }
 
-TEST_F(KeyboardTest, ThePagingShortcutsTurnThePageFromInsideThePageBox) {
+TEST_F(KeyboardTest, ThePagingShortcutsTurnThePageFromInsideEitherBox) {
     const struct {
         const char* item;
         int from;
@@ -91,14 +91,16 @@ TEST_F(KeyboardTest, ThePagingShortcutsTurnThePageFromInsideThePageBox) {
         {"MnuPageForward", 2, 3},
         {"MnuLastEntry", 1, 4},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.item);
-        showPage(c.from);
-        form->RightPage->editor()->setFocus();
-        const QKeySequence key = item(c.item)->shortcut();
-        QTest::keyClick(window(), key[0].key(), key[0].keyboardModifiers());
-        EXPECT_EQ(appState().CurrentEntry, c.to);
-        EXPECT_EQ(form->TotalLabel->caption(), QString::number(c.to) + QStringLiteral(" of 4"));
+    for (forms::TextBox* box : {form->RightMemoText, form->RightPage}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(box->objectName().toStdString() + ", " + c.item);
+            showPage(c.from);
+            box->editor()->setFocus();
+            const QKeySequence key = item(c.item)->shortcut();
+            QTest::keyClick(window(), key[0].key(), key[0].keyboardModifiers());
+            EXPECT_EQ(appState().CurrentEntry, c.to);
+            EXPECT_EQ(form->TotalLabel->caption(), QString::number(c.to) + QStringLiteral(" of 4"));
+        }
     }
 }
 
@@ -127,9 +129,11 @@ TEST_F(KeyboardTest, AShortcutDoesNothingWhileItsItemIsDisabled) {
     }
 }
 
-// The commands that open a window, each opened by its key and then left with Escape (Exit with
-// the answer No), which leaves the page as it was and the main window enabled.
-TEST_F(KeyboardTest, TheOtherShortcutsOpenTheirCommandsAndEscapeLeavesThem) {
+// The commands that open a window, each opened by its key from either box, on today's page and
+// on an earlier one, and then left with Escape (Exit with the answer No), which leaves the page
+// as it was and the main window enabled. A box's own use of a key (the memo line takes Ctrl+E
+// as the end of the line) never hides a command's key.
+TEST_F(KeyboardTest, TheOtherShortcutsOpenTheirCommandsFromEveryBoxAndEscapeLeavesThem) {
     const struct {
         const char* item;
         const char* opens; // a form's name; empty for a message or the input box
@@ -139,26 +143,137 @@ TEST_F(KeyboardTest, TheOtherShortcutsOpenTheirCommandsAndEscapeLeavesThem) {
         {"MnuPreferences", "PrefForm", false}, {"MnuExport", "ExportDialog", false},
         {"MnuHelp", "HelpForm", false},        {"MnuExit", "", false},
     };
-    showPage(2);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.item);
-        activateMain();
-        const QKeySequence key = item(c.item)->shortcut();
-        ScriptedUser user(10s);
-        user.whenFormShown("DiaryMainForm").press(key[0].key(), key[0].keyboardModifiers());
-        if (c.inputBox) {
-            user.whenInputBox().press(Qt::Key_Escape);
-        } else if (*c.opens != '\0') {
-            user.whenFormShown(QString::fromLatin1(c.opens)).press(Qt::Key_Escape);
-        } else {
-            user.whenMessageBox().press(Qt::Key_Escape);
+    for (const auto& [box, page] :
+         {std::pair{form->RightMemoText, 2}, std::pair{form->RightPage, 2},
+          std::pair{form->RightMemoText, 4}, std::pair{form->RightPage, 4}}) {
+        showPage(page);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(box->objectName().toStdString() + " of page " + std::to_string(page) +
+                         ", " + c.item);
+            activateMain();
+            box->editor()->setFocus();
+            const QKeySequence key = item(c.item)->shortcut();
+            ScriptedUser user(10s);
+            user.whenFormShown("DiaryMainForm").press(key[0].key(), key[0].keyboardModifiers());
+            if (c.inputBox) {
+                user.whenInputBox().press(Qt::Key_Escape);
+            } else if (*c.opens != '\0') {
+                user.whenFormShown(QString::fromLatin1(c.opens)).press(Qt::Key_Escape);
+            } else {
+                user.whenMessageBox().press(Qt::Key_Escape);
+            }
+            user.whenFormShown("DiaryMainForm").run([](QWidget*) {}, "the window takes input");
+            EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+            EXPECT_EQ(appState().CurrentEntry, page);
+            EXPECT_TRUE(form->isEnabled());
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_FALSE(dateForm().isLoaded() && dateForm()->isVisible());
         }
-        user.whenFormShown("DiaryMainForm").run([](QWidget*) {}, "the window takes input");
-        EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
-        EXPECT_EQ(appState().CurrentEntry, 2);
-        EXPECT_TRUE(form->isEnabled());
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_FALSE(dateForm().isLoaded() && dateForm()->isVisible());
+    }
+}
+
+// ---- Keys that change no text ----
+
+// What a person does after a key that opened a window, to leave it again.
+enum class Then { Nothing, EscapeForm, EscapeInputBox, EscapeMessage, EscapeMenu, BackToToday };
+
+struct NoChangeKey {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    Then then;
+    const char* form; // for EscapeForm
+};
+
+const NoChangeKey KeysThatChangeNothing[] = {
+    {"Left", Qt::Key_Left, Qt::NoModifier, Then::Nothing, ""},
+    {"Right", Qt::Key_Right, Qt::NoModifier, Then::Nothing, ""},
+    {"Up", Qt::Key_Up, Qt::NoModifier, Then::Nothing, ""},
+    {"Down", Qt::Key_Down, Qt::NoModifier, Then::Nothing, ""},
+    {"Home", Qt::Key_Home, Qt::NoModifier, Then::Nothing, ""},
+    {"End", Qt::Key_End, Qt::NoModifier, Then::Nothing, ""},
+    {"PgUp", Qt::Key_PageUp, Qt::NoModifier, Then::Nothing, ""},
+    {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier, Then::Nothing, ""},
+    {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, Then::Nothing, ""},
+    {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, Then::Nothing, ""},
+    {"Ctrl+Z with nothing to undo", Qt::Key_Z, Qt::ControlModifier, Then::Nothing, ""},
+    {"Backspace with nothing before the caret", Qt::Key_Backspace, Qt::NoModifier, Then::Nothing,
+     ""},
+    {"Delete with nothing after the caret", Qt::Key_Delete, Qt::NoModifier, Then::Nothing, ""},
+    {"Shift alone", Qt::Key_Shift, Qt::NoModifier, Then::Nothing, ""},
+    {"Ctrl alone", Qt::Key_Control, Qt::NoModifier, Then::Nothing, ""},
+    {"Alt alone", Qt::Key_Alt, Qt::NoModifier, Then::Nothing, ""},
+    {"Escape", Qt::Key_Escape, Qt::NoModifier, Then::Nothing, ""},
+    {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier, Then::BackToToday, ""},
+    {"Alt+Home", Qt::Key_Home, Qt::AltModifier, Then::BackToToday, ""},
+    {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, Then::EscapeMessage, ""},
+    {"F1", Qt::Key_F1, Qt::NoModifier, Then::EscapeForm, "HelpForm"},
+    {"Ctrl+comma", Qt::Key_Comma, Qt::ControlModifier, Then::EscapeForm, "PrefForm"},
+    {"Ctrl+G", Qt::Key_G, Qt::ControlModifier, Then::EscapeForm, "DateForm"},
+    {"Ctrl+F", Qt::Key_F, Qt::ControlModifier, Then::EscapeInputBox, ""},
+    {"F10", Qt::Key_F10, Qt::NoModifier, Then::EscapeMenu, ""},
+};
+
+// A key that leaves today's memo and page as they were (a command's shortcut, a movement, a
+// modifier alone, a Backspace with nothing before the caret) does not mark the diary changed:
+// reading yesterday's page and leaving writes nothing. Every key that changes the text does.
+TEST_F(KeyboardTest, OnlyAKeyThatChangesTodaysTextMarksTheDiaryChanged) {
+    for (forms::TextBox* box : {form->RightMemoText, form->RightPage}) {
+        for (const NoChangeKey& k : KeysThatChangeNothing) {
+            SCOPED_TRACE(box->objectName().toStdString() + ", " + k.what);
+            activateMain();
+            showPage(4);
+            appState().Changed = false;
+            box->setFocus(Qt::MouseFocusReason);
+            ScriptedUser user(10s);
+            user.whenFormShown("DiaryMainForm").press(k.key, k.modifiers);
+            switch (k.then) {
+            case Then::Nothing:
+                break;
+            case Then::EscapeForm:
+                user.whenFormShown(QString::fromLatin1(k.form)).press(Qt::Key_Escape);
+                break;
+            case Then::EscapeInputBox:
+                user.whenInputBox().press(Qt::Key_Escape);
+                break;
+            case Then::EscapeMessage:
+                user.whenMessageBox("Quit for now?").press(Qt::Key_Escape);
+                break;
+            case Then::EscapeMenu:
+                user.whenPopupMenu().press(Qt::Key_Escape);
+                break;
+            case Then::BackToToday:
+                user.whenFormShown("DiaryMainForm").press(Qt::Key_End, Qt::AltModifier);
+                break;
+            }
+            user.whenFormShown("DiaryMainForm").run([](QWidget*) {}, "the window takes input");
+            EXPECT_TRUE(user.runUntilFinished()) << user.report().toStdString();
+            EXPECT_EQ(appState().CurrentEntry, 4);
+            EXPECT_EQ(box->text(), QString());
+            EXPECT_FALSE(appState().Changed);
+        }
+
+        SCOPED_TRACE(box->objectName().toStdString() + ", keys that change the text");
+        activateMain();
+        box->setFocus(Qt::MouseFocusReason);
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* after;
+        } changes[] = {{Qt::Key_X, Qt::NoModifier, "x"},
+                       {Qt::Key_Backspace, Qt::NoModifier, ""},
+                       {Qt::Key_Z, Qt::ControlModifier, "x"},
+                       {Qt::Key_A, Qt::ControlModifier, "x"},
+                       {Qt::Key_X, Qt::ControlModifier, ""}};
+        for (const auto& c : changes) {
+            const bool selects = c.key == Qt::Key_A;
+            appState().Changed = false;
+            QTest::keyClick(window(), c.key, c.modifiers);
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.after));
+            EXPECT_EQ(appState().Changed, !selects)
+                << QKeySequence(c.key | c.modifiers).toString().toStdString();
+        }
+        box->setText({});
     }
 }
 
@@ -260,12 +375,13 @@ TEST_F(KeyboardTest, EnterOnASelectedRowOpensItsPageInTheDateListAndTheSearchRes
         int downs;
         int page;
     } cases[] = {
-        {"the date list, first row", "DateForm", false, 1, 1},
-        {"the date list, third row", "DateForm", false, 3, 3},
-        {"the search results, second hit", "SearchForm", true, 2, 3},
+        {"the date list, first row", "DateForm", false, 0, 1},
+        {"the date list, third row", "DateForm", false, 2, 3},
+        {"the search results, first hit", "SearchForm", true, 0, 1},
+        {"the search results, second hit", "SearchForm", true, 1, 3},
     };
     // Pages 1 and 3 hold the word.
-    loadBook({{"", "Day 1", "a walk in the park"},
+    loadBook({{"", "Day 1", "a walk in the park at dawn"},
               {"", "Day 2", "rain all day"},
               {"", "Day 3", "the park again"},
               {"", "", ""}},
@@ -281,8 +397,8 @@ TEST_F(KeyboardTest, EnterOnASelectedRowOpensItsPageInTheDateListAndTheSearchRes
         } else {
             user.whenFormShown("DiaryMainForm").press(Qt::Key_G, Qt::ControlModifier);
         }
+        // The first row is selected as the list opens.
         auto& step = user.whenFormShown(QString::fromLatin1(c.dialog));
-        step.pressEnter(); // no row selected yet: nothing opens
         for (int i = 0; i < c.downs; ++i) {
             step.press(Qt::Key_Down);
         }

@@ -346,7 +346,9 @@ TEST_F(SearchCommandTest, HitsAreListedInPageOrderEachPageOnce) {
     EXPECT_EQ(results.memos, (QStringList{"a hit in the memo", "one hit too", "a hit again"}));
 }
 
-TEST_F(SearchCommandTest, WhatWasTypedIntoTodaysPageSinceItsStampIsNotSearched) {
+// Today's page is searched as the window shows it, memo and text, also what was typed since it
+// was last taken into the book; the search writes nothing and leaves Changed as it was.
+TEST_F(SearchCommandTest, TodaysPageIsSearchedAsTypedWithoutASaveOrAChangeOfChanged) {
     book({{"an older page", "older"}, {"stamped text of today", "stamped memo"}}, 2);
     form->RightPage->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(window(), Qt::Key_End, Qt::ControlModifier);
@@ -355,16 +357,25 @@ TEST_F(SearchCommandTest, WhatWasTypedIntoTodaysPageSinceItsStampIsNotSearched) 
     QTest::keyClick(window(), Qt::Key_End);
     typeKeys(QStringLiteral(" newer "));
     ASSERT_TRUE(form->RightPage->text().contains(QStringLiteral("fresh")));
+    const std::uint64_t saves = appState().SavesBegun;
 
-    EXPECT_EQ(noHitMessage(QStringLiteral("fresh")),
-              QStringLiteral("Didn't find any entries with 'fresh' in them."));
-    EXPECT_EQ(noHitMessage(QStringLiteral("newer")),
-              QStringLiteral("Didn't find any entries with 'newer' in them."));
-    EXPECT_EQ(resultsFor(QStringLiteral("text")).dates, days({2}));
-    EXPECT_EQ(entry(2).PageText, "stamped text of today") << "the page is not taken in";
-    EXPECT_EQ(entry(2).Memo, "stamped memo");
-    EXPECT_TRUE(form->RightPage->text().contains(QStringLiteral("fresh")))
+    // Today's page, taken in, is stamped with today's date as every turn of the page stamps it.
+    const QStringList today{QString::fromLatin1(TodayLong)};
+    for (const bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "Changed" : "not Changed");
+        appState().Changed = changed;
+        EXPECT_EQ(resultsFor(QStringLiteral("fresh")).dates, today);
+        const Results memo = resultsFor(QStringLiteral("newer"));
+        EXPECT_EQ(memo.dates, today);
+        EXPECT_EQ(memo.memos, QStringList{QStringLiteral("stamped memo newer ")});
+        EXPECT_EQ(noHitMessage(QStringLiteral("stale")),
+                  QStringLiteral("Didn't find any entries with 'stale' in them."));
+        EXPECT_EQ(appState().Changed, changed);
+    }
+    EXPECT_EQ(appState().SavesBegun, saves) << "nothing was saved";
+    EXPECT_EQ(form->RightPage->text(), QStringLiteral("stamped text of today fresh "))
         << "the window keeps what was typed";
+    EXPECT_EQ(appState().CurrentEntry, 2);
 }
 
 // A diary of more pages than the classic table: the hit list grows with it.
@@ -499,8 +510,9 @@ TEST_F(SearchCommandTest, ADoubleClickInEitherListOpensThatHit) {
         << "the next search empties the lists first";
 }
 
-// Below the rows of a short list, before any row was chosen, a double-click finds no row.
-TEST_F(SearchCommandTest, ADoubleClickWithNoRowSelectedOpensNothing) {
+// The results open with the first hit selected in both lists. With no row selected, a
+// double-click below the rows of a short list finds none and opens nothing.
+TEST_F(SearchCommandTest, TheFirstHitIsSelectedAtTheOpeningAndADoubleClickOnNoRowOpensNothing) {
     book({{"a hit", ""}, {"one hit here", "m2"}, {"", "a hit too"}, {"today", ""}}, 4);
     ScriptedUser user(10s);
     ask(user, QStringLiteral("hit"));
@@ -509,6 +521,10 @@ TEST_F(SearchCommandTest, ADoubleClickWithNoRowSelectedOpensNothing) {
         .run(
             [&](QWidget* window) {
                 SearchForm* shown = searchFormOf(window);
+                EXPECT_EQ(shown->DateList->selectedRow(), 0);
+                EXPECT_EQ(shown->MemoList->selectedRow(), 0);
+                shown->DateList->setSelectedRow(-1);
+                shown->MemoList->setSelectedRow(-1);
                 doubleClickAt(window, belowTheRows(shown->MemoList));
                 doubleClickAt(window, belowTheRows(shown->DateList));
                 selected = shown->DateList->selectedRow();

@@ -47,6 +47,31 @@ QStyle* passwordStyle() {
     return style.data();
 }
 
+// Lines are wrapped at word boundaries, and a word too long for a line anywhere. Qt looks for
+// the end of the word again at every line of a long one, so that a run of characters without a
+// blank costs the square of its length to lay out (a minute for a megabyte): a page that holds
+// a run longer than this is wrapped anywhere instead, which costs as much as a page in words.
+constexpr qsizetype LongestWordWrapped = 1000;
+
+bool holdsLongRun(QStringView text) {
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > LongestWordWrapped) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void wrapFor(QPlainTextEdit& edit, bool longRun) {
+    const QTextOption::WrapMode mode =
+        longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (edit.wordWrapMode() != mode) {
+        edit.setWordWrapMode(mode);
+    }
+}
+
 // The many-line editor: pasted and dropped text goes in as plain text.
 class PageEdit : public QPlainTextEdit {
 public:
@@ -65,6 +90,9 @@ protected:
         const QString text = source->text();
         if (text.isEmpty()) {
             return;
+        }
+        if (holdsLongRun(text)) {
+            wrapFor(*this, true); // before the text is laid out
         }
         QTextCursor cursor = textCursor();
         cursor.insertFragment(QTextDocumentFragment::fromPlainText(text));
@@ -156,6 +184,11 @@ void TextBox::setText(const QString& text) {
     if (page_ != nullptr) {
         const QString lines = withNewlines(text);
         if (lines != pageText_) {
+            // Wrapping anywhere from before a long run is laid out; back to word boundaries
+            // only once it is gone (pageTextChanged), never with the run still in the box.
+            if (holdsLongRun(lines)) {
+                wrapFor(*page_, true);
+            }
             page_->setPlainText(lines); // raises changed() through textChanged
             page_->moveCursor(QTextCursor::Start);
         }
@@ -253,6 +286,7 @@ bool TextBox::isReadOnly() const {
 void TextBox::pageTextChanged() {
     QString now = rawText(*page_);
     if (now != pageText_) {
+        wrapFor(*page_, holdsLongRun(now));
         pageText_ = std::move(now);
         emit changed();
     }

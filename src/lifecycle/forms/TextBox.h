@@ -14,7 +14,9 @@ class QPlainTextEdit;
 namespace wrenfold::forms {
 
 // A text box of one line, of many lines (vertical scroll bar, lines wrapped at the box's
-// width) or for a password (shows "*" for each character).
+// width: at word boundaries, or anywhere in a text that holds a run of more than 1000
+// characters without a blank, which is laid out as fast as one in words) or for a password
+// (shows "*" for each character).
 //
 // The text is Unicode in text()/setText() (lines joined by "\n") and UTF-8 in bytes()/setBytes()
 // (lines joined by CR LF). Every character gets in as it is typed, pasted, dropped or composed:
