@@ -186,7 +186,7 @@ private:
     DWORD error_;
 };
 
-Handle openForReading(const std::wstring& path) {
+Handle openToRead(const std::wstring& path) {
     return Handle(::CreateFileW(path.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -286,7 +286,7 @@ std::string WindowsFileSystem::workingDirectory() const {
 }
 
 bool WindowsFileSystem::probeReadable(const std::string& path) {
-    const Handle file = openForReading(wide(path));
+    const Handle file = openToRead(wide(path));
     if (!file.valid()) {
         return false;
     }
@@ -297,7 +297,7 @@ bool WindowsFileSystem::probeReadable(const std::string& path) {
 
 Status WindowsFileSystem::readFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const Handle file = openForReading(wide(path));
+    const Handle file = openToRead(wide(path));
     if (!file.valid()) {
         return Status::failure(describe("Could not open", path, ::GetLastError()));
     }
