@@ -142,7 +142,8 @@ TEST_F(FileSystemContractTest, ReadFileStartGivesAtMostTheFirstBytesOrSaysWhatFa
     const struct {
         std::size_t most;
         std::size_t expected;
-    } cases[] = {{0, 0}, {1, 1}, {22, 22}, {all.size(), all.size()}, {all.size() + 100, all.size()}};
+    } cases[] = {
+        {0, 0}, {1, 1}, {22, 22}, {all.size(), all.size()}, {all.size() + 100, all.size()}};
     for (const auto& c : cases) {
         std::string bytes = "left over";
         ASSERT_TRUE(files_->readFileStart(path("data"), c.most, bytes)) << c.most;
@@ -256,13 +257,15 @@ TEST_F(FileSystemContractTest, ReplaceAfterRunsReadyBeforeTheRenameAndStopsOnIts
 // folder and names that merely look alike are not.
 TEST_F(FileSystemContractTest, StraySiblingsAreTheLeftOverOnesOfThatFileOnly) {
     put(path("anna.dia"), "diary");
-    for (const char* name : {".anna.dia.saving", ".anna.dia.saving-Ab3xY9", ".anna.dia.saving-toolong",
-                             ".anna.dia.savings", ".bob.dia.saving", "anna.dia.saving"}) {
+    for (const char* name :
+         {".anna.dia.saving", ".anna.dia.saving-Ab3xY9", ".anna.dia.saving-toolong",
+          ".anna.dia.savings", ".bob.dia.saving", "anna.dia.saving"}) {
         put(path(name), "half");
     }
     fs::create_directory(path(".anna.dia.saving-folder"));
-    EXPECT_EQ(sorted(files_->straySiblingsOf(path("anna.dia"))),
-              (std::vector<std::string>{path(".anna.dia.saving"), path(".anna.dia.saving-Ab3xY9")}));
+    EXPECT_EQ(
+        sorted(files_->straySiblingsOf(path("anna.dia"))),
+        (std::vector<std::string>{path(".anna.dia.saving"), path(".anna.dia.saving-Ab3xY9")}));
     EXPECT_TRUE(files_->straySiblingsOf(path("carl.dia")).empty());
     EXPECT_EQ(files_->siblingNameLength(8), std::string(".anna.dia.saving-Ab3xY9").size());
 }
@@ -300,7 +303,8 @@ TEST_F(FileSystemContractTest, AFolderIsNoFile) {
 
     const Status checked = files_->checkIsFile(folder);
     EXPECT_FALSE(checked.ok());
-    EXPECT_TRUE(mentions(checked, "\"" + folder + "\" is a folder, not a file.")) << checked.message();
+    EXPECT_TRUE(mentions(checked, "\"" + folder + "\" is a folder, not a file."))
+        << checked.message();
     EXPECT_TRUE(files_->checkIsFile(path("source")));
     EXPECT_TRUE(files_->checkIsFile(path("missing")));
 
