@@ -433,6 +433,20 @@ TEST_F(FileSystemContractTest, ALockIsHeldUntilItIsLetGo) {
     }
 }
 
+// A file that also has another name (a kept copy linked to the diary) is replaced under the
+// name written, never written through: the other name keeps what it held.
+TEST_F(FileSystemContractTest, WritingANameLeavesTheFileOfItsOtherNameAlone) {
+    using Write = Status (FileSystem::*)(const std::string&, std::string_view);
+    for (const Write write : {&FileSystem::writeFileDurably, &FileSystem::replaceFileAtomically}) {
+        put(path("diary"), "kept pages");
+        ASSERT_TRUE(files_->linkFile(path("diary"), path("copy")));
+        ASSERT_TRUE((files_.get()->*write)(path("diary"), "new pages"));
+        EXPECT_EQ(contentOf(path("diary")), "new pages");
+        EXPECT_EQ(contentOf(path("copy")), "kept pages");
+        ASSERT_TRUE(files_->removeFile(path("copy")));
+    }
+}
+
 TEST_F(FileSystemContractTest, LinkFileGivesTheFileASecondName) {
     put(path("diary"), "pages");
     ASSERT_TRUE(files_->linkFile(path("diary"), path("copy")));
