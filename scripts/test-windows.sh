@@ -41,13 +41,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-timeout 120 "$wine" wineboot --init </dev/null >/dev/null 2>&1 || {
+timeout -k 10 120 "$wine" wineboot --init </dev/null >/dev/null 2>&1 || {
     echo "Wine could not set up its prefix in $prefix." >&2
     exit 1
 }
 booted=$(date +%s)
 status=0
-timeout 300 "$wine" "$build/tests_windows.exe" "$@" </dev/null || status=$?
+timeout -k 10 300 "$wine" "$build/tests_windows.exe" "$@" </dev/null || status=$?
 end=$(date +%s)
 echo "Windows tests: built in $((built - start)) s, Wine prefix in $((booted - built)) s," \
     "run in $((end - booted)) s."

@@ -57,7 +57,6 @@ protected:
     }
     void TearDown() override {
         std::error_code ignored;
-        fs::current_path(fs::temp_directory_path(), ignored);
         // Read-only files (Windows) would stop the clean-up.
         for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
             fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
@@ -526,7 +525,11 @@ TEST_F(FileSystemContractTest, PathsJoinWithOneSeparatorAlsoAtARoot) {
 }
 
 TEST_F(FileSystemContractTest, WorkingDirectoryEndsInASeparatorOnlyAtARoot) {
-    const fs::path before = fs::current_path();
+    // The process's folder is put back however the test ends.
+    struct Back {
+        fs::path folder = fs::current_path();
+        ~Back() { fs::current_path(folder); }
+    } back;
     fs::current_path(dir_);
     const std::string here = files_->workingDirectory();
     EXPECT_TRUE(fs::equivalent(here, dir_)) << here;
@@ -534,7 +537,6 @@ TEST_F(FileSystemContractTest, WorkingDirectoryEndsInASeparatorOnlyAtARoot) {
     const std::string root = fs::path(dir_).root_path().string();
     fs::current_path(root);
     EXPECT_EQ(files_->workingDirectory(), root);
-    fs::current_path(before);
 }
 
 } // namespace
