@@ -15,6 +15,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,9 +27,6 @@ namespace wrenfold {
 
 namespace {
 
-// How long a writer waits for another run that holds the file.
-constexpr auto LockWait = std::chrono::seconds(60);
-constexpr auto Retry = std::chrono::milliseconds(10);
 // A virus scanner or the search indexer may hold a file for a moment after it was written.
 constexpr int ReplaceAttempts = 50;
 constexpr auto ReplaceRetry = std::chrono::milliseconds(20);
@@ -186,10 +187,92 @@ private:
     DWORD error_;
 };
 
-Handle openForReading(const std::wstring& path) {
-    return Handle(::CreateFileW(path.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+// What stands at a path when it is no file, in words; nullptr for a file or nothing at all.
+// Looked at before anything is opened, so that no device is ever read or written: Windows
+// opens the console for CON, the null device for NUL and the like, in any folder. A link is
+// followed unless noFollow.
+const char* oddKindOf(const std::wstring& name, bool noFollow) {
+    const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size > 0) {
+        std::wstring full(size, L'\0');
+        const DWORD length = ::GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+        full.resize(length < size ? length : 0);
+        // A device's full name is in the device space, "\\.\CON".
+        if (full.rfind(L"\\\\.\\", 0) == 0 && name.rfind(L"\\\\.\\", 0) != 0) {
+            return "a device";
+        }
+    }
+    if (name.rfind(L"\\\\.\\pipe\\", 0) == 0) {
+        return "a named pipe";
+    }
+    if (name.rfind(L"\\\\.\\", 0) == 0) {
+        return "a device";
+    }
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return nullptr;
+    }
+    if (noFollow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return "a link";
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return "a folder";
+    }
+    return nullptr;
+}
+
+Status notAFile(const std::string& path, const char* kind) {
+    return Status::failure("\"" + path + "\" is " + kind + ", not a file.");
+}
+
+Status refuseOddEntry(const std::string& path, bool noFollow) {
+    if (const char* kind = oddKindOf(wide(path), noFollow)) {
+        return notAFile(path, kind);
+    }
+    return {};
+}
+
+// Opens what is looked at first and must then be a file on a disk; an invalid handle with a
+// message otherwise.
+Handle openFile(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                const char* what, bool noFollow, Status& status) {
+    status = refuseOddEntry(path, noFollow);
+    if (!status) {
+        return {};
+    }
+    const std::wstring name = wide(path);
+    Handle file(::CreateFileW(name.c_str(), access, share, nullptr, disposition,
+                              flags | (noFollow ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr));
+    if (!file.valid()) {
+        const DWORD error = ::GetLastError();
+        // Put there since it was looked at.
+        status = refuseOddEntry(path, noFollow);
+        if (status) {
+            status = Status::failure(describe(what, path, error));
+        }
+        return {};
+    }
+    const DWORD type = ::GetFileType(file.get());
+    if (type != FILE_TYPE_DISK) {
+        status = notAFile(path, type == FILE_TYPE_PIPE ? "a named pipe" : "a device");
+        return {};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(file.get(), &info) != FALSE &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        status = notAFile(path, "a folder");
+        return {};
+    }
+    status = {};
+    return file;
+}
+
+// Files are read sharing everything: a reader never stops a save, nor another reader.
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+Handle openToRead(const std::string& path, Status& status) {
+    return openFile(path, GENERIC_READ, ShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                    "Could not open", false, status);
 }
 
 Status writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
@@ -208,10 +291,74 @@ Status writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
     return {};
 }
 
-// The whole range of a file, also beyond its end.
-constexpr DWORD WholeLow = MAXDWORD;
-constexpr DWORD WholeHigh = MAXDWORD;
+class WindowsFileReader final : public FileReader {
+public:
+    WindowsFileReader(Handle file, std::string path)
+        : file_(std::move(file)), path_(std::move(path)) {}
+    Status read(char* buffer, std::size_t size, std::size_t& got) override {
+        got = 0;
+        DWORD read = 0;
+        const auto most = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        if (::ReadFile(file_.get(), buffer, most, &read, nullptr) == FALSE) {
+            return Status::failure(describe("Could not read", path_, ::GetLastError()));
+        }
+        got = read;
+        return {};
+    }
 
+private:
+    Handle file_;
+    std::string path_;
+};
+
+// The beginning of every sibling's name for a file name; a sibling adds a dash and
+// SiblingTagLength random characters. Older runs used the bare prefix.
+constexpr std::size_t SiblingTagLength = 6;
+
+std::string siblingPrefix(const std::string& name) {
+    return "." + name + ".saving";
+}
+
+std::string randomTag() {
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random(std::random_device{}() ^
+                                        (std::uint64_t{::GetCurrentProcessId()} << 32) ^
+                                        ::GetTickCount64());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
+    std::string tag;
+    for (std::size_t i = 0; i < SiblingTagLength; ++i) {
+        tag += Letters[pick(random)];
+    }
+    return tag;
+}
+
+bool isSiblingName(const std::string& entry, const std::string& prefix) {
+    if (entry.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    const std::size_t rest = entry.size() - prefix.size();
+    return rest == 0 || (rest == SiblingTagLength + 1 && entry[prefix.size()] == '-');
+}
+
+// A replacement holds its sibling open until it is renamed, letting others only rename or
+// delete it: a sibling that cannot be opened for reading is still being written.
+bool isStray(const std::string& path) {
+    const std::wstring name = wide(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        return true; // a link, whatever it leads to
+    }
+    const Handle file(::CreateFileW(name.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return file.valid();
+}
+
+// The lock of the lock file's first byte (also where the file is empty): LockFileEx refuses
+// it to every other handle, of this process or another, until it is let go.
 class WindowsLock final : public FileLock {
 public:
     explicit WindowsLock(Handle file) : file_(std::move(file)) {}
@@ -230,8 +377,11 @@ public:
     char separator() const override { return '\\'; }
     bool probeReadable(const std::string& path) override;
     Status readFile(const std::string& path, std::string& bytes) override;
+    std::unique_ptr<FileReader> openForReading(const std::string& path, Status& status) override;
     Status writeFileDurably(const std::string& path, std::string_view bytes) override;
     Status replaceFileAtomically(const std::string& path, std::string_view bytes) override;
+    Status replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,
+                                      const std::function<Status()>& ready) override;
     std::vector<std::string> straySiblingsOf(const std::string& path) override;
     std::size_t siblingNameLength(std::size_t nameLength) const override;
     std::size_t nameLimit(const std::string& folder) override;
@@ -249,6 +399,11 @@ public:
     bool isDirectory(const std::string& path) override;
     Status listFolders(const std::string& path, std::vector<std::string>& names) override;
     std::vector<std::string> drives() override;
+
+private:
+    // Writes a new sibling beside target and renames it over target.
+    Status replaceName(const std::string& target, std::string_view bytes,
+                       const std::function<Status()>& ready);
 };
 
 std::string WindowsFileSystem::workingDirectory() const {
@@ -286,7 +441,8 @@ std::string WindowsFileSystem::workingDirectory() const {
 }
 
 bool WindowsFileSystem::probeReadable(const std::string& path) {
-    const Handle file = openForReading(wide(path));
+    Status status;
+    const Handle file = openToRead(path, status);
     if (!file.valid()) {
         return false;
     }
@@ -297,9 +453,10 @@ bool WindowsFileSystem::probeReadable(const std::string& path) {
 
 Status WindowsFileSystem::readFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const Handle file = openForReading(wide(path));
+    Status status;
+    const Handle file = openToRead(path, status);
     if (!file.valid()) {
-        return Status::failure(describe("Could not open", path, ::GetLastError()));
+        return status;
     }
     LARGE_INTEGER size{};
     if (::GetFileSizeEx(file.get(), &size) != FALSE && size.QuadPart > 0) {
@@ -322,87 +479,44 @@ Status WindowsFileSystem::readFile(const std::string& path, std::string& bytes) 
     return {};
 }
 
+std::unique_ptr<FileReader> WindowsFileSystem::openForReading(const std::string& path,
+                                                              Status& status) {
+    Handle file = openToRead(path, status);
+    if (!file.valid()) {
+        return nullptr;
+    }
+    return std::make_unique<WindowsFileReader>(std::move(file), path);
+}
+
 Status WindowsFileSystem::writeFileDurably(const std::string& path, std::string_view bytes) {
-    const std::wstring name = wide(path);
-    const auto deadline = std::chrono::steady_clock::now() + LockWait;
-    const std::string busy = "Another run of Wrenfold is still writing \"" + path + "\".";
-    // OPEN_ALWAYS, not CREATE_ALWAYS: that one refuses a hidden file.
-    Handle file;
-    for (;;) {
-        file = Handle(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.valid()) {
-            break;
-        }
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_SHARING_VIOLATION) {
-            return Status::failure(describe("Could not open for writing", path, error));
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return Status::failure(busy);
-        }
-        std::this_thread::sleep_for(Retry);
-    }
-    // Another run (of this or another user) may be writing the same file: wait for it.
-    OVERLAPPED at{};
-    while (::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                        WholeLow, WholeHigh, &at) == FALSE) {
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-            return Status::failure(describe("Could not lock", path, error));
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return Status::failure(busy);
-        }
-        std::this_thread::sleep_for(Retry);
-        at = OVERLAPPED{};
-    }
-    const LARGE_INTEGER start{};
-    if (::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) == FALSE ||
-        ::SetEndOfFile(file.get()) == FALSE) {
-        return Status::failure(describe("Could not empty", path, ::GetLastError()));
-    }
-    if (Status status = writeAll(file.get(), bytes, path); !status) {
+    // The name is replaced, never followed: the file is shared by every user of the folder.
+    if (Status status = refuseOddEntry(path, true); !status) {
         return status;
     }
-    if (::FlushFileBuffers(file.get()) == FALSE) {
-        return Status::failure(describe("Could not flush", path, ::GetLastError()));
-    }
-    at = OVERLAPPED{};
-    ::UnlockFileEx(file.get(), 0, WholeLow, WholeHigh, &at);
-    if (!file.close()) {
-        return Status::failure(describe("Could not close", path, ::GetLastError()));
-    }
-    return {};
+    return replaceName(path, bytes, [] { return Status(); });
 }
-
-namespace {
-
-std::string siblingFor(const std::string& path) {
-    std::string name = ".";
-    name += nameOf(path);
-    name += ".saving";
-    std::string folder = folderOf(path);
-    if (folder.back() != '\\') {
-        folder += '\\';
-    }
-    return folder + name;
-}
-
-} // namespace
 
 std::vector<std::string> WindowsFileSystem::straySiblingsOf(const std::string& path) {
-    // A running replacement holds its sibling open without sharing: it cannot be deleted.
-    const std::string sibling = siblingFor(path);
-    if (::GetFileAttributesW(wide(sibling).c_str()) == INVALID_FILE_ATTRIBUTES) {
-        return {};
+    const std::string folder = folderOf(path);
+    const std::string prefix = siblingPrefix(nameOf(path));
+    std::vector<std::string> stray;
+    Search search(wide(join(folder, prefix + "*")));
+    if (!search.started()) {
+        return stray;
     }
-    return {sibling};
+    do {
+        const WIN32_FIND_DATAW& found = search.found();
+        bool lossless = true;
+        const std::string name = narrow(found.cFileName, lossless);
+        if (lossless && isSiblingName(name, prefix) && isStray(join(folder, name))) {
+            stray.push_back(join(folder, name));
+        }
+    } while (search.next());
+    return stray;
 }
 
 std::size_t WindowsFileSystem::siblingNameLength(std::size_t nameLength) const {
-    return nameLength + 8;
+    return siblingPrefix(std::string(nameLength, 'x')).size() + 1 + SiblingTagLength;
 }
 
 std::size_t WindowsFileSystem::nameLimit(const std::string& /*folder*/) {
@@ -410,55 +524,83 @@ std::size_t WindowsFileSystem::nameLimit(const std::string& /*folder*/) {
 }
 
 Status WindowsFileSystem::checkIsFile(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return Status::failure("\"" + path + "\" is a folder, not a file.");
-    }
-    return {};
+    return refuseOddEntry(path, false);
 }
 
 Status WindowsFileSystem::replaceFileAtomically(const std::string& path, std::string_view bytes) {
-    const std::string sibling = siblingFor(path);
-    const std::wstring target = wide(path);
-    const std::wstring temporary = wide(sibling);
+    return replaceFileAtomicallyAfter(path, bytes, [] { return Status(); });
+}
+
+Status WindowsFileSystem::replaceFileAtomicallyAfter(const std::string& path,
+                                                     std::string_view bytes,
+                                                     const std::function<Status()>& ready) {
+    if (Status status = refuseOddEntry(path, false); !status) {
+        return status;
+    }
+    return replaceName(path, bytes, ready);
+}
+
+Status WindowsFileSystem::replaceName(const std::string& target, std::string_view bytes,
+                                      const std::function<Status()>& ready) {
+    const std::wstring targetName = wide(target);
     // The new file looks like the old one: hidden when that one was.
-    const DWORD oldAttributes = ::GetFileAttributesW(target.c_str());
+    const DWORD oldAttributes = ::GetFileAttributesW(targetName.c_str());
     const bool hadOld = oldAttributes != INVALID_FILE_ATTRIBUTES;
-    const DWORD attributes = hadOld && (oldAttributes & FILE_ATTRIBUTE_HIDDEN)
-                                 ? FILE_ATTRIBUTE_HIDDEN
-                                 : FILE_ATTRIBUTE_NORMAL;
     // A read-only file is refused, as its user meant it to be (not every version of
     // MoveFileExW refuses it by itself).
     if (hadOld && (oldAttributes & FILE_ATTRIBUTE_READONLY)) {
-        return Status::failure(describe("Could not replace", path, ERROR_ACCESS_DENIED));
+        return Status::failure(describe("Could not replace", target, ERROR_ACCESS_DENIED));
     }
-    // A sibling left behind by a crash may be hidden, which CREATE_ALWAYS refuses.
-    ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-    {
-        Handle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  attributes, nullptr));
+    const DWORD attributes = hadOld && (oldAttributes & FILE_ATTRIBUTE_HIDDEN)
+                                 ? FILE_ATTRIBUTE_HIDDEN
+                                 : FILE_ATTRIBUTE_NORMAL;
+    // A name of its own, made with CREATE_NEW: nothing that stands beside the file (a planted
+    // folder, another run's sibling) is ever opened or written.
+    const std::string prefix = join(folderOf(target), siblingPrefix(nameOf(target))) + "-";
+    std::string sibling;
+    std::wstring siblingName;
+    Handle file;
+    for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
+        sibling = prefix + randomTag();
+        siblingName = wide(sibling);
+        // Held open, letting others only rename or delete it, until it is renamed: the
+        // clean-up at start-up leaves it alone while it is written.
+        file = Handle(::CreateFileW(siblingName.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, attributes, nullptr));
         if (!file.valid()) {
-            return Status::failure(describe("Could not create", sibling, ::GetLastError()));
+            const DWORD error = ::GetLastError();
+            const bool taken =
+                error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                (error == ERROR_ACCESS_DENIED &&
+                 ::GetFileAttributesW(siblingName.c_str()) != INVALID_FILE_ATTRIBUTES);
+            if (!taken) {
+                return Status::failure(describe("Could not create", sibling, error));
+            }
         }
-        Status status = writeAll(file.get(), bytes, sibling);
-        if (status && ::FlushFileBuffers(file.get()) == FALSE) {
-            status = Status::failure(describe("Could not flush", sibling, ::GetLastError()));
-        }
-        if (status && !file.close()) {
-            status = Status::failure(describe("Could not close", sibling, ::GetLastError()));
-        }
-        if (!status) {
-            file.reset();
-            ::DeleteFileW(temporary.c_str());
-            return status;
-        }
+    }
+    if (!file.valid()) {
+        return Status::failure(describe("Could not create", sibling, ERROR_FILE_EXISTS));
+    }
+    auto fail = [&](Status status) {
+        file.reset();
+        ::DeleteFileW(siblingName.c_str());
+        return status;
+    };
+    if (Status status = writeAll(file.get(), bytes, sibling); !status) {
+        return fail(status);
+    }
+    if (::FlushFileBuffers(file.get()) == FALSE) {
+        return fail(Status::failure(describe("Could not flush", sibling, ::GetLastError())));
+    }
+    if (Status status = ready(); !status) {
+        return fail(status);
     }
     // MoveFileExW replaces the old file in one step or not at all; with write-through it
     // returns only once the rename is on the disk.
     for (int attempt = 1;; ++attempt) {
-        if (::MoveFileExW(temporary.c_str(), target.c_str(),
+        if (::MoveFileExW(siblingName.c_str(), targetName.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE) {
-            return {};
+            break;
         }
         const DWORD error = ::GetLastError();
         const bool maybeBusy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
@@ -466,9 +608,11 @@ Status WindowsFileSystem::replaceFileAtomically(const std::string& path, std::st
             std::this_thread::sleep_for(ReplaceRetry);
             continue;
         }
-        ::DeleteFileW(temporary.c_str());
-        return Status::failure(describe("Could not replace", path, error));
+        return fail(Status::failure(describe("Could not replace", target, error)));
     }
+    // The new file is in place and on the disk; its handle is let go.
+    file.reset();
+    return {};
 }
 
 Status WindowsFileSystem::copyFile(const std::string& source, const std::string& destination) {
@@ -525,8 +669,7 @@ bool WindowsFileSystem::nameExists(const std::string& path, bool includeHidden) 
 }
 
 FileIdentity WindowsFileSystem::identify(const std::string& path) {
-    const Handle file(::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    const Handle file(::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.valid()) {
         return {};
@@ -549,15 +692,10 @@ std::unique_ptr<FileLock> WindowsFileSystem::tryLock(const std::string& path, St
                                                      bool& heldElsewhere) {
     heldElsewhere = false;
     const std::string held = "\"" + path + "\" is held by another run.";
-    Handle file(::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Never through a link: a lock that follows one creates a file wherever it leads.
+    Handle file = openFile(path, GENERIC_READ | GENERIC_WRITE, ShareAll, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, "Could not open the lock file", true, status);
     if (!file.valid()) {
-        const DWORD error = ::GetLastError();
-        heldElsewhere = error == ERROR_SHARING_VIOLATION;
-        status = heldElsewhere
-                     ? Status::failure(held)
-                     : Status::failure(describe("Could not open the lock file", path, error));
         return nullptr;
     }
     OVERLAPPED at{};
@@ -578,8 +716,8 @@ Status WindowsFileSystem::linkFile(const std::string& existing, const std::strin
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return Status::failure(describe("Could not find", existing, ::GetLastError()));
     }
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-        return Status::failure("\"" + existing + "\" is not a file.");
+    if (Status status = refuseOddEntry(existing, true); !status) {
+        return status;
     }
     if (::CreateHardLinkW(wide(newPath).c_str(), wide(existing).c_str(), nullptr) == FALSE) {
         return Status::failure(describe("Could not link", newPath, ::GetLastError()));
@@ -591,22 +729,32 @@ Status WindowsFileSystem::linkFile(const std::string& existing, const std::strin
 // asks nothing more of Windows.
 Status WindowsFileSystem::ensureFolder(const std::string& path, bool /*privateToUser*/) {
     const std::wstring name = wide(path);
-    if (::CreateDirectoryW(name.c_str(), nullptr) == FALSE &&
-        ::GetLastError() != ERROR_ALREADY_EXISTS) {
-        return Status::failure(describe("Could not create the folder", path, ::GetLastError()));
+    if (::CreateDirectoryW(name.c_str(), nullptr) == FALSE) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS) {
+            return Status::failure(describe("Could not create the folder", path, error));
+        }
     }
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return Status::failure(describe("Could not find", path, ::GetLastError()));
     }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        return Status::failure("\"" + path + "\" is not a folder.");
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        return Status::failure("\"" + path + "\" is a link, not a folder.");
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return Status::failure("\"" + path + "\" is a file, not a folder.");
     }
     return {};
 }
 
 Status WindowsFileSystem::listFiles(const std::string& path, std::vector<std::string>& names) {
     names.clear();
+    // A link in the folder's place is not followed.
+    const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return Status::failure("\"" + path + "\" is a link, not a folder.");
+    }
     Search search(wide(join(path, "*")));
     if (!search.started()) {
         if (search.error() == ERROR_FILE_NOT_FOUND) {
