@@ -43,8 +43,9 @@ protected:
 
 // Fills a list of dates and a list of memos, one row for each page named in pages (indices
 // into the book, from 0), in that order; each list is emptied first and takes its rows in one
-// insertion, and then has its first row selected. The date list and the search results both fill their lists this way; when the
-// lists are a PageListsForm's, its date column is then made wide enough for every date.
+// insertion, and then has its first row selected. The date list and the search results both fill
+// their lists this way; when the lists are a PageListsForm's, its date column is then made wide
+// enough for every date.
 void fillPageLists(forms::ListBox& dateList, forms::ListBox& memoList,
                    const std::vector<DiaryEntry>& entries, std::span<const std::int32_t> pages);
 
