@@ -321,7 +321,11 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
         preftext::shortestNumber(forms.pageFontSize),
         forms.sealChoice ? std::string(SealedChoiceWord) : preftext::truthWord(choice),
         // The count is read back as a 16-bit number; it only scales the progress of a load.
-        preftext::signedNumber(std::clamp<std::int32_t>(state.EntryCount, 0, 32767)),
+        // A diary that could not be read keeps the count it was known by.
+        preftext::signedNumber(std::clamp<std::int32_t>(
+            state.DiaryUnreadable ? std::max(state.StoredEntryCount, state.EntryCount)
+                                  : state.EntryCount,
+            0, 32767)),
     };
     // In the code page when it holds every text, as earlier installations wrote it; else in
     // UTF-8, after the mark.
