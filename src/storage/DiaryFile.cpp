@@ -3,6 +3,7 @@
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/FileSystem.h"
+#include "lifecycle/system/MachineMemory.h"
 #include "storage/AppState.h"
 #include "storage/Backups.h"
 #include "storage/DiaryFormat.h"
@@ -539,7 +540,17 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
 
     std::size_t read = 0;
     const bool mayExist = FileAlreadyExists || state.DiaryIdentity.exists;
-    if (!mayExist || !streamBook(context, read)) {
+    if (state.DiaryIdentity.exists && DiaryTooLargeToRead(state.DiaryIdentity.size)) {
+        // Told before anything of it is read: reading it would take more than the machine has.
+        state.DiaryUnreadable = true;
+        messages.push_back(
+            "Your diary file " + quoted(state.DiaryPath) + " is " +
+            std::to_string(state.DiaryIdentity.size / (1024 * 1024)) +
+            " MB, more than this machine's memory can read (" +
+            std::to_string(MemoryForReading() / (1024 * 1024)) +
+            " MB). Wrenfold starts with an empty page for today and will not save over that "
+            "file.");
+    } else if (!mayExist || !streamBook(context, read)) {
         std::string bytes;
         state.DiaryUnreadable = !readDiaryBytes(context, FileAlreadyExists, bytes, messages);
         if (!bytes.empty()) {

@@ -8,7 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace wrenfold {
 namespace {
@@ -154,6 +159,41 @@ TEST(DiaryFileLost, AOnePageDiaryWithAKeptVersionIsLostToo) {
     EXPECT_NE(rig.host.warnings[0].find("is missing"), std::string::npos);
     EXPECT_FALSE(SaveWork(rig.context, false, rig.host.shownPage()));
     EXPECT_FALSE(test::fileExists(rig.state.DiaryPath));
+}
+
+} // namespace
+} // namespace wrenfold
+
+namespace wrenfold {
+namespace {
+
+// A diary file larger than the machine can read (here: a limit on the address space, and a
+// sparse file of 1 GiB) is told before anything of it is read, and never saved over; reading
+// it would end the program.
+TEST(DiaryFileLost, ADiaryBeyondTheMachinesMemoryIsToldBeforeItIsRead) {
+    DiaryRig rig;
+    constexpr std::uint64_t Size = 1ull << 30;
+    std::filesystem::resize_file((rig.setDiary(""), rig.state.DiaryPath), Size);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::uint64_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const auto used = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        const rlimit limit{used + (256u << 20), used + (256u << 20)};
+        ::setrlimit(RLIMIT_AS, &limit);
+        rig.load();
+        const bool told =
+            rig.host.warnings.size() == 1 &&
+            rig.host.warnings[0].find("more than this machine's memory") != std::string::npos;
+        rig.host.page = "typed";
+        const bool saved = SaveWork(rig.context, false, rig.host.shownPage());
+        ::_exit(told && rig.state.DiaryUnreadable && rig.state.EntryCount == 1 && !saved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(std::filesystem::file_size(rig.state.DiaryPath), Size) << "not saved over";
 }
 
 } // namespace
