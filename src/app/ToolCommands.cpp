@@ -5,6 +5,7 @@
 
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/FileSystem.h"
+#include "lifecycle/system/MachineMemory.h"
 #include "storage/AppState.h"
 #include "storage/Backups.h"
 #include "storage/DiaryFormat.h"
@@ -375,6 +376,12 @@ ReadOutcome readDiary(FileSystem& files, const UserFiles& user, bool passwordStd
         outcome.problem = "there is no diary " + user.diary;
         return outcome;
     }
+    if (const FileIdentity diary = files.identify(user.diary); DiaryTooLargeToRead(diary.size)) {
+        outcome.code = Unreadable;
+        outcome.problem = "the diary " + user.diary + " (" + std::to_string(diary.size) +
+                          " bytes) is more than this machine's memory can read";
+        return outcome;
+    }
     std::string bytes;
     if (const Status status = files.readFile(user.diary, bytes); !status) {
         outcome.code = Unreadable;
@@ -435,7 +442,7 @@ bool preferencesWhole(FileSystem& files, const UserFiles& user, std::ostream& ou
     } clock;
     SilentStorageHost host;
     StorageContext context{*state, files, clock, host};
-    GetPreferences(context);
+    GetPreferences(context, false); // check writes nothing, not even a copy
     out << "preferences: " << (state->PrefsDamaged ? "damaged" : "whole") << ", "
         << (state->EncipherOn ? "enciphered" : "plain") << "\n";
     return !state->PrefsDamaged;

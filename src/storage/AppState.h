@@ -54,8 +54,10 @@ struct AppState {
 
     // Kept by LoadDiaryFile and SaveWork, read by nothing else; while a save's writing runs,
     // by its thread alone (SaveWriting.h).
-    FileIdentity DiaryIdentity;    // the diary file as this run last read or wrote it
-    bool DiaryUnreadable = false;  // it exists but could not be read: never saved over
+    FileIdentity DiaryIdentity;   // the diary file as this run last read or wrote it
+    bool DiaryUnreadable = false; // it exists but could not be read: never saved over
+    // It was empty or missing where the preferences tell of pages (DiaryUnreadable is set too).
+    bool DiaryLost = false;
     bool DiaryCopyPending = false; // it was damaged and no copy of it could be kept yet
     std::uint64_t SavesBegun = 0;  // a save that sees this change was overtaken by a newer one
     bool LastSaveSucceeded = false;

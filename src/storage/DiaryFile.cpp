@@ -3,6 +3,7 @@
 #include "lifecycle/system/Clock.h"
 #include "lifecycle/system/EventPump.h"
 #include "lifecycle/system/FileSystem.h"
+#include "lifecycle/system/MachineMemory.h"
 #include "storage/AppState.h"
 #include "storage/Backups.h"
 #include "storage/DiaryFormat.h"
@@ -121,6 +122,63 @@ bool readDiaryBytes(StorageContext& context, bool fileAlreadyExists, std::string
 
 // The progress window's words while a sealed diary opens.
 constexpr const char* OpeningSealedDiary = "Opening your sealed diary.";
+
+// Whether the preferences tell of pages that a diary file should hold: they count more than
+// today's page, or one page of which a version is kept. A first sign-in writes a count of one
+// before anything is saved.
+bool pagesExpected(StorageContext& context) {
+    const AppState& state = context.state;
+    if (state.StoredEntryCount >= 2) {
+        return true;
+    }
+    std::vector<KeptVersion> versions;
+    ListBackups(context.files, FolderOfFile(context.files, state.DiaryPath), state.UserName,
+                versions);
+    return !versions.empty();
+}
+
+// A diary file that holds nothing is damage (no save writes one): told, and a copy kept as of
+// any damaged file. Where the preferences tell of pages, an empty diary file or none at all
+// means they are lost: they may be in the temporary file or among the kept versions, so the
+// run writes over none of them, nor over the diary file; its pages go beside it. True then.
+bool diaryLost(StorageContext& context, bool exists, std::vector<std::string>& messages) {
+    AppState& state = context.state;
+    const bool lost = pagesExpected(context);
+    if (!exists && !lost) {
+        return false; // a new diary
+    }
+    std::string message =
+        "Your diary file " + quoted(state.DiaryPath) + (exists ? " is empty" : " is missing");
+    if (lost && state.StoredEntryCount > 0) {
+        message += ", although your preferences tell of " +
+                   pagesText(static_cast<std::size_t>(state.StoredEntryCount));
+    }
+    message += ".";
+    if (exists) {
+        std::string copyPath;
+        const Status kept =
+            KeepCopyBeside(context.files, state.DiaryPath, DamagedCopySuffix, "", copyPath);
+        message += kept ? " A copy of the file as it was is kept as " + quoted(copyPath) + "."
+                        : " A copy of it could not be kept (" + kept.message() + ").";
+    }
+    if (!lost) {
+        messages.push_back(message + " Wrenfold starts a new diary in it.");
+        return false;
+    }
+    const std::string folder =
+        BackupFolder(context.files, FolderOfFile(context.files, state.DiaryPath), state.UserName);
+    message += " Your pages may be in " + quoted(state.TempPath) +
+               " or among the versions kept in " + quoted(folder) +
+               " (wrenfold-tool backups lists them, wrenfold-tool restore puts one back). "
+               "Wrenfold writes over none of these, nor over the diary file: it starts with an "
+               "empty page for today and saves this run's pages beside the diary file (in " +
+               quoted(state.DiaryPath + std::string(UnsavedCopySuffix)) +
+               " or a name like it; each save tells which). To go on with those pages instead, "
+               "put that file in the diary file's place.";
+    messages.push_back(message);
+    state.DiaryLost = true;
+    return true;
+}
 
 // Reads the bytes into the entry book; gives the number of pages read.
 std::size_t readBook(StorageContext& context, const std::string& bytes,
@@ -447,8 +505,12 @@ bool writeBook(StorageContext& context, const std::string& bytes,
             unsavedPath = state.DiaryPath + std::string(UnsavedCopySuffix);
         }
         state.LastSaveKeptAside = status.ok();
-        std::string message = "Wrenfold could not read your diary file " + quoted(state.DiaryPath) +
-                              " when it started, so it does not save over it. ";
+        std::string message =
+            (state.DiaryLost ? "Your diary file " + quoted(state.DiaryPath) +
+                                   " held none of your pages when Wrenfold started"
+                             : "Wrenfold could not read your diary file " +
+                                   quoted(state.DiaryPath) + " when it started") +
+            ", so it does not save over it. ";
         message += status ? "This run's pages are saved in " + quoted(unsavedPath) + " instead."
                           : "Saving this run's pages in " + quoted(unsavedPath) +
                                 " instead failed as well. " + status.message();
@@ -570,6 +632,7 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
         RemoveStraySiblings(context.files, *path, messages);
     }
     state.DiaryUnreadable = false;
+    state.DiaryLost = false;
     state.DiaryCopyPending = false;
     state.DiaryInUtf8 = false;
     state.DiaryEnciphered = false;
@@ -580,11 +643,24 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
 
     std::size_t read = 0;
     const bool mayExist = FileAlreadyExists || state.DiaryIdentity.exists;
-    if (!mayExist || !streamBook(context, read)) {
+    if (state.DiaryIdentity.exists && DiaryTooLargeToRead(state.DiaryIdentity.size)) {
+        // Told before anything of it is read: reading it would take more than the machine has.
+        state.DiaryUnreadable = true;
+        messages.push_back(
+            "Your diary file " + quoted(state.DiaryPath) + " is " +
+            std::to_string(state.DiaryIdentity.size / (1024 * 1024)) +
+            " MB, more than this machine's memory can read (" +
+            std::to_string(MemoryForReading() / (1024 * 1024)) +
+            " MB). Wrenfold starts with an empty page for today and will not save over that "
+            "file.");
+    } else if (!mayExist || !streamBook(context, read)) {
         std::string bytes;
         state.DiaryUnreadable = !readDiaryBytes(context, FileAlreadyExists, bytes, messages);
         if (!bytes.empty()) {
             read = readBook(context, bytes, messages);
+        } else if (!state.DiaryUnreadable &&
+                   diaryLost(context, context.files.identify(state.DiaryPath).exists, messages)) {
+            state.DiaryUnreadable = true;
         }
     }
 

@@ -200,7 +200,9 @@ private:
             if (line == terminator_) {
                 return true;
             }
-            if (endsAsDamagedTerminator(line)) {
+            // A plain page may hold any line but the terminator itself: a line like it is
+            // text the user wrote. Only an enciphered line can be told as a damaged one.
+            if (enciphered_ && endsAsDamagedTerminator(line)) {
                 found.damagedTerminator = true;
                 return true;
             }
@@ -295,7 +297,7 @@ void appendPlainPage(std::string& out, std::string_view page) {
         const std::size_t end = lineEnd(page, pos);
         const std::string_view line = page.substr(pos, end - pos);
         out.append(line);
-        if (line == EntryTerminator || OneBitAway(line, EntryTerminator)) {
+        if (line == EntryTerminator) {
             out.push_back(' ');
         }
         out.append(LineEnd);

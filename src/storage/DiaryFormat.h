@@ -83,9 +83,10 @@ bool LooksEncipheredForm(std::string_view bytes);
 // An enciphered entry is exactly four lines. A fourth line one bit away from the terminator
 // ends its entry all the same (a damaged terminator), so one flipped bit never runs two
 // entries together; other lines where the terminator should be are read as more page lines,
-// up to the next terminator. In the plain form, too, a line one bit away from the terminator
-// ends its entry (the writer never writes such a line as a page line). Each of these is damage,
-// and so are line ends of more than one kind (CR LF, a lone CR, a lone LF).
+// up to the next terminator. Each of these is damage, and so are line ends of more than one
+// kind (CR LF, a lone CR, a lone LF). In the plain form only a line equal to the terminator
+// ends an entry: a line like it (a letter's case, a tab after it) is a page line, as the user
+// wrote it.
 DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
                               const std::function<void(std::size_t)>& entryRead = {});
 
@@ -164,9 +165,9 @@ struct DiaryWriteOutcome {
 // in UTF-8 as well, so that it reads back as it was.
 //
 // In the plain form a line break in a memo or a date is written as a blank, and a page line
-// that equals the terminator, or is one bit away from it, is written with a blank after it,
-// so the file reads back as these entries. In the enciphered form a page text that equals the
-// terminator reads back as itself.
+// that equals the terminator is written with a blank after it, so the file reads back as these
+// entries; every other page line is written as it is. In the enciphered form a page text that
+// equals the terminator reads back as itself.
 DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool enciphered,
                              const DiaryWriteHooks& hooks, std::string& out);
 DiaryWriteOutcome WriteDiary(const std::vector<DiaryEntry>& entries, bool enciphered,

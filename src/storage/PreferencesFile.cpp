@@ -4,6 +4,7 @@
 #include "lifecycle/system/FileSystem.h"
 #include "storage/AppState.h"
 #include "storage/DiaryFormat.h"
+#include "storage/KeptCopy.h"
 #include "storage/LineCipher.h"
 #include "storage/PreferenceText.h"
 #include "storage/SealedDiary.h"
@@ -41,14 +42,16 @@ std::string encryptionQuestion() {
 class PreferenceLines {
 public:
     PreferenceLines(std::string_view bytes, const CodePage& codePage, bool& damaged)
-        : reader_(WithoutUtf8Mark(bytes)), utf8_(HasUtf8Mark(bytes)), codePage_(codePage),
+        : reader_(afterMarks(bytes, damaged)), utf8_(HasUtf8Mark(bytes)), codePage_(codePage),
           damaged_(damaged) {}
 
     // The first line as the file holds it (the marker is ASCII), and its text.
     bool readFirst(std::string& line, std::string& text) {
-        if (!reader_.readLine(line)) {
+        std::string_view raw;
+        if (!readRaw(raw)) {
             return false;
         }
+        line.assign(raw);
         text = taken(line);
         return true;
     }
@@ -58,14 +61,44 @@ public:
     std::optional<std::string> next() {
         std::string_view raw;
         std::string line;
-        if (!reader_.readLine(raw) || !Decipher(enciphered_, raw, line)) {
+        if (!readRaw(raw) || !Decipher(enciphered_, raw, line)) {
             damaged_ = true;
+            return std::nullopt;
+        }
+        if (line.find('\0') != std::string::npos) {
+            damaged_ = true; // no text the program writes holds a NUL
             return std::nullopt;
         }
         return taken(std::move(line));
     }
 
 private:
+    // The text after the UTF-8 mark; a second mark is damage, and is passed over too.
+    static std::string_view afterMarks(std::string_view bytes, bool& damaged) {
+        std::string_view text = WithoutUtf8Mark(bytes);
+        if (text.size() != bytes.size() && HasUtf8Mark(text)) {
+            damaged = true;
+            while (HasUtf8Mark(text)) {
+                text = WithoutUtf8Mark(text);
+            }
+        }
+        return text;
+    }
+
+    // The next line as the file holds it. A line longer than any the writer writes is damage,
+    // and nothing after it is read.
+    bool readRaw(std::string_view& raw) {
+        if (stopped_ || !reader_.readLine(raw)) {
+            return false;
+        }
+        if (raw.size() > MaxPreferenceLineBytes) {
+            damaged_ = true;
+            stopped_ = true;
+            return false;
+        }
+        return true;
+    }
+
     std::string taken(std::string line) {
         if (IsAscii(line)) {
             return line;
@@ -85,7 +118,30 @@ private:
     const CodePage& codePage_;
     bool& damaged_;
     bool enciphered_ = false;
+    bool stopped_ = false;
 };
+
+// Keeps the damaged file as <file>.damaged before it is written anew: the bytes read, or, when
+// only its start was read, the file itself by a link. Gives the sentence that tells the user.
+std::string keepDamagedPreferences(StorageContext& context, const std::string& bytes, bool whole) {
+    const std::string& path = context.state.PrefsPath;
+    std::string copyPath = path + std::string(DamagedCopySuffix);
+    Status kept;
+    if (!whole && context.files.linkFile(path, copyPath)) {
+        kept = Status();
+    } else {
+        kept = KeepCopyBeside(context.files, path, DamagedCopySuffix, bytes, copyPath);
+        if (kept && !whole) {
+            return " Its first " + std::to_string(bytes.size()) +
+                   " bytes, which hold everything that could be read, are kept as \"" + copyPath +
+                   "\".";
+        }
+    }
+    if (!kept) {
+        return " A copy of it could not be kept (" + kept.message() + ").";
+    }
+    return " A copy of the file as it was is kept as \"" + copyPath + "\".";
+}
 
 // A flag line: true when it holds "true"; false when missing or damaged.
 bool readFlag(const std::optional<std::string>& line) {
@@ -148,12 +204,12 @@ bool assumedCipherChoice(StorageContext& context, std::string& assumed, bool& se
 }
 
 std::string damageMessage(const AppState& state, const Status& readStatus,
-                          const std::string& assumed) {
+                          const std::string& assumed, const std::string& copy) {
     std::string message;
     if (!readStatus) {
         message = "Your preferences could not be read. " + readStatus.message();
     } else {
-        message = "The preferences file \"" + state.PrefsPath + "\" is damaged.";
+        message = "The preferences file \"" + state.PrefsPath + "\" is damaged." + copy;
     }
     message += " What could not be read has been given its first value; check your "
                "preferences and confirm them with OK to store them again.";
@@ -170,7 +226,7 @@ bool PageBoxTakesFontSize(float points) {
     return std::isfinite(points) && points > 0.0f && points <= MaxPageFontPoints;
 }
 
-FormPreferences GetPreferences(StorageContext& context) {
+FormPreferences GetPreferences(StorageContext& context, bool keepCopy) {
     AppState& state = context.state;
     StorageHost& host = context.host;
     const FormPreferences start;
@@ -178,9 +234,19 @@ FormPreferences GetPreferences(StorageContext& context) {
     state.PrefsDamaged = false;
     state.PasswordUnreadable = false;
 
+    // A file of more than a few short lines is damaged: only its start is read.
     std::string bytes;
-    const Status readStatus = context.files.readFile(state.PrefsPath, bytes);
+    const Status readStatus =
+        context.files.readFileStart(state.PrefsPath, MaxPreferencesFileBytes + 1, bytes);
     bool damaged = !readStatus;
+    const bool whole = bytes.size() <= MaxPreferencesFileBytes;
+    if (!whole) {
+        damaged = true;
+        bytes.resize(MaxPreferencesFileBytes);
+        // The line the reading cut is not read as a value.
+        const std::size_t lastEnd = bytes.find_last_of("\r\n");
+        bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    }
     // An unread file has no lines: every value starts.
     PreferenceLines lines(bytes, context.codePage, damaged);
 
@@ -249,7 +315,9 @@ FormPreferences GetPreferences(StorageContext& context) {
         const auto countLine = lines.next();
         const auto count =
             countLine ? roundTo16(preftext::leadingNumber(*countLine)) : std::nullopt;
-        state.StoredEntryCount = orStart<std::int16_t>(count, 0, countLine.has_value(), damaged);
+        // A save writes a count from 0 up.
+        const auto counted = count && *count >= 0 ? count : std::nullopt;
+        state.StoredEntryCount = orStart<std::int16_t>(counted, 0, countLine.has_value(), damaged);
     }
 
     // A sealed user's password line is the verifier.
@@ -272,7 +340,9 @@ FormPreferences GetPreferences(StorageContext& context) {
     state.PrefsDamaged = damaged;
 
     if (damaged) {
-        host.warn(damageMessage(state, readStatus, assumed));
+        const std::string copy =
+            readStatus && keepCopy ? keepDamagedPreferences(context, bytes, whole) : "";
+        host.warn(damageMessage(state, readStatus, assumed, copy));
     }
     if (readStatus) {
         if (const Status hidden = context.files.setHidden(state.PrefsPath, true); !hidden) {
@@ -321,7 +391,11 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
         preftext::shortestNumber(forms.pageFontSize),
         forms.sealChoice ? std::string(SealedChoiceWord) : preftext::truthWord(choice),
         // The count is read back as a 16-bit number; it only scales the progress of a load.
-        preftext::signedNumber(std::clamp<std::int32_t>(state.EntryCount, 0, 32767)),
+        // A diary that could not be read keeps the count it was known by.
+        preftext::signedNumber(std::clamp<std::int32_t>(
+            state.DiaryUnreadable ? std::max(state.StoredEntryCount, state.EntryCount)
+                                  : state.EntryCount,
+            0, 32767)),
     };
     // In the code page when it holds every text, as earlier installations wrote it; else in
     // UTF-8, after the mark.

@@ -2,6 +2,7 @@
 
 #include "storage/StorageHost.h"
 
+#include <cstddef>
 #include <string>
 
 namespace wrenfold {
@@ -24,11 +25,23 @@ inline constexpr float MaxPageFontPoints = 2160.0f;
 // MaxPageFontPoints.
 bool PageBoxTakesFontSize(float points);
 
+// A preferences file is a few short lines: the longest a line may be (as the file holds it:
+// enciphered, in the code page or UTF-8), and the most of the file that is read.
+inline constexpr std::size_t MaxPreferenceLineBytes = 256 * 1024;
+inline constexpr std::size_t MaxPreferencesFileBytes = 1024 * 1024;
+
 // Reads PrefsPath (either form) into AppState and gives what belongs on the forms; the caller
 // puts it on the page box and the preferences dialog and then refills the dialog
 // (UpdatePrefForm). A damaged file never stops the program: what cannot be read takes its
 // start value and the user is told. The font size given is always one the page box takes.
-FormPreferences GetPreferences(StorageContext& context);
+//
+// Damage is what no writer writes: a line missing, undecipherable or longer than
+// MaxPreferenceLineBytes (nothing after it is read, nor anything of the file past
+// MaxPreferencesFileBytes), a NUL in a line, a second UTF-8 mark, a value that does not read
+// (a negative page count among them). keepCopy: a damaged file is kept as <file>.damaged first,
+// since the start-up writes the preferences anew (a file too large to read whole is linked
+// there rather than copied).
+FormPreferences GetPreferences(StorageContext& context, bool keepCopy = true);
 
 // Writes PrefsPath in the enciphered form, atomically and private to the user, with the
 // forms' values as the caller reads them. False when the write failed; the user has then been

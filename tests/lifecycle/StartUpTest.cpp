@@ -405,7 +405,7 @@ TEST_F(StartUp, AnEncipheredPreferencesFileSignsTheUserInAndFillsTheDialog) {
                                    p.fontName = "Arial";
                                    p.fontSize = "9.75";
                                    p.cipher = "True";
-                                   p.entryCount = " 3";
+                                   p.entryCount = " 1"; // no diary yet: a first sign-in wrote it
                                }));
     ScriptedUser user;
     attempt(user, "anna", "secret");

@@ -214,9 +214,8 @@ TEST(DiaryFileDamage, OneFlippedBitInAnyLineRoleIsToldOrLosesNothingElse) {
         {"plain: date, M flipped to a CR", false, 6, 10, 0x40, true, 1},
         {"plain: page line", false, 7, 2, 0x02, false, 1},
         {"plain: page line, J flipped to an LF", false, 7, 0, 0x40, true, 1},
-        {"plain: terminator", false, 8, 0, 0x01, true, -1},
-        {"plain: terminator, a letter's case", false, 8, 1, 0x20, true, -1},
-        {"plain: the terminator's CR", false, 8, Cr, 0x20, true, -1},
+        // A plain terminator with a flipped character is a page line (see below); one whose
+        // LF is flipped still ends its page at the CR.
         {"plain: the terminator's LF", false, 8, Cr + 1, 0x01, true, 2},
     };
     const std::vector<DiaryEntry> pages = threeEntries();
@@ -278,9 +277,9 @@ TEST(DiaryFileDamage, OneFlippedBitInAnyLineRoleIsToldOrLosesNothingElse) {
     }
 }
 
-// Every bit of the lines that give the files their shape: the marker and the second page's
-// terminator of the enciphered form, the terminator of the plain form, each with its line end.
-// Every flip is seen, and only the line after a flipped LF (the next page's memo) may change.
+// Every bit of the lines that give the enciphered file its shape: the marker and the second
+// page's terminator, each with its line end. Every flip is seen, and only the line after a
+// flipped LF (the next page's memo) may change.
 TEST(DiaryFileDamage, EveryFlippedBitInAMarkerTerminatorOrLineEndIsSeen) {
     struct Line {
         bool enciphered;
@@ -288,7 +287,7 @@ TEST(DiaryFileDamage, EveryFlippedBitInAMarkerTerminatorOrLineEndIsSeen) {
         std::size_t nextPage; // the page whose memo follows the line
     };
     const std::vector<DiaryEntry> pages = threeEntries();
-    for (const Line& l : {Line{true, 0, 0}, Line{true, 8, 2}, Line{false, 8, 2}}) {
+    for (const Line& l : {Line{true, 0, 0}, Line{true, 8, 2}}) {
         const std::string whole = fixture(l.enciphered);
         const std::size_t start = lineStart(whole, l.line);
         const std::size_t end = start + lineLength(whole, l.line) + 2;
@@ -309,6 +308,42 @@ TEST(DiaryFileDamage, EveryFlippedBitInAMarkerTerminatorOrLineEndIsSeen) {
                     }
                 }
             }
+        }
+    }
+}
+
+// In the plain form a page may hold any line but the terminator itself, so a terminator with
+// a character flipped is a page line: the second page runs on to the third page's terminator,
+// with every byte of both pages in it, and a save writes the same lines again. A flip to a
+// line break or in the line end is damage, told, and the first page stays as it was.
+TEST(DiaryFileDamage, AFlippedBitInAPlainTerminatorLosesNoByte) {
+    const std::vector<DiaryEntry> pages = threeEntries();
+    const std::string whole = fixture(false);
+    const std::size_t start = lineStart(whole, 8);
+    const std::size_t length = lineLength(whole, 8);
+    for (std::size_t offset = start; offset < start + length + 2; ++offset) {
+        for (int bit = 0; bit < 8; ++bit) {
+            SCOPED_TRACE("byte " + std::to_string(offset - start) + ", bit " + std::to_string(bit));
+            std::string bytes = whole;
+            bytes[offset] = static_cast<char>(bytes[offset] ^ (1 << bit));
+            const DiaryReadResult read = ReadDiary(bytes);
+            EXPECT_FALSE(read.enciphered);
+            ASSERT_GE(read.entries.size(), 2u);
+            EXPECT_EQ(read.entries[0], pages[0]);
+            const char flipped = bytes[offset];
+            if (flipped == '\r' || flipped == '\n' || offset >= start + length) {
+                EXPECT_TRUE(read.damage.any());
+                continue;
+            }
+            EXPECT_FALSE(read.damage.any());
+            const std::string line = DecodedText(windows1252(), bytes.substr(start, length));
+            ASSERT_EQ(read.entries.size(), 2u);
+            EXPECT_EQ(read.entries[1],
+                      (DiaryEntry{"Jam and tea\r\n" + line + "\r\nm3\r\n" + Monday + "\r\np3\r\n",
+                                  Sunday, "Memo two"}));
+            std::string written;
+            ASSERT_TRUE(WriteDiary(read.entries, false, {}, written).ok());
+            EXPECT_EQ(written, bytes) << "written back byte for byte";
         }
     }
 }

@@ -120,7 +120,7 @@ TEST(DiaryFileForm, APlainDiaryWhoseFirstMemoIsTheMarkerReadsAsPlain) {
 }
 
 TEST(DiaryFileForm, APageThatReadsLikeTheTerminatorKeepsTheEntriesApart) {
-    // One bit away from the terminator: the reader takes such a line for a damaged one.
+    // One bit away from the terminator: an enciphered one would be a damaged terminator.
     std::string nearly = Terminator;
     nearly[1] = 'T';
     const std::vector<DiaryEntry> book = {
@@ -135,7 +135,7 @@ TEST(DiaryFileForm, APageThatReadsLikeTheTerminatorKeepsTheEntriesApart) {
     };
     for (const Case& c :
          {Case{true, "before\r\n" + Terminator + "\r\n" + nearly + "\r\nafter\r\n"},
-          Case{false, "before\r\n" + Terminator + " \r\n" + nearly + " \r\nafter\r\n"}}) {
+          Case{false, "before\r\n" + Terminator + " \r\n" + nearly + "\r\nafter\r\n"}}) {
         SCOPED_TRACE(c.enciphered ? "enciphered" : "plain");
         DiaryRig rig;
         rig.setBook(book);
@@ -150,6 +150,46 @@ TEST(DiaryFileForm, APageThatReadsLikeTheTerminatorKeepsTheEntriesApart) {
                   c.enciphered ? Terminator + "\r\n" : Terminator + " \r\n");
         EXPECT_EQ(rig.state.Entries[1].PageText, c.secondPage);
         EXPECT_EQ(rig.state.Entries[2], (DiaryEntry{"last\r\n", Today, Terminator}));
+    }
+}
+
+// A plain page line near the terminator (a letter's case, a tab or a blank after it, one
+// character off) is page text: read as it is, without a word, and written back byte for byte.
+TEST(DiaryFileForm, APlainPageLineLikeTheTerminatorIsPageText) {
+    std::string capital = Terminator;
+    capital[0] = 'x';
+    capital[1] = 'T';
+    std::string oneOff = Terminator;
+    oneOff[10] = static_cast<char>(oneOff[10] ^ 0x04);
+    const std::string nearLines[] = {"'Twas" + Terminator.substr(5),
+                                     Terminator + "\t",
+                                     Terminator + " ",
+                                     oneOff,
+                                     capital,
+                                     Terminator.substr(1)};
+    for (const std::string& nearLine : nearLines) {
+        SCOPED_TRACE(nearLine);
+        const std::string file = plainFile({{"first", Monday, {"above", nearLine, "below"}},
+                                            {"second", Monday, {"p2"}},
+                                            {"today's memo", Today, {"x"}}});
+        DiaryRig rig;
+        rig.setDiary(file);
+        rig.load();
+        EXPECT_TRUE(rig.host.warnings.empty()) << rig.host.warnings.front();
+        ASSERT_EQ(rig.state.EntryCount, 3);
+        EXPECT_EQ(rig.state.Entries[0],
+                  (DiaryEntry{"above\r\n" + nearLine + "\r\nbelow\r\n", Monday, "first"}));
+        EXPECT_EQ(rig.state.Entries[1], (DiaryEntry{"p2\r\n", Monday, "second"}));
+        EXPECT_FALSE(test::fileExists(rig.state.DiaryPath + ".damaged"));
+
+        // Typed into today's page, the line is written as it is too.
+        rig.state.EncipherOn = false;
+        rig.host.page = nearLine + "\r\nx";
+        rig.host.memo = "today's memo";
+        ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
+        EXPECT_EQ(rig.diary(), plainFile({{"first", Monday, {"above", nearLine, "below"}},
+                                          {"second", Monday, {"p2"}},
+                                          {"today's memo", Today, {nearLine, "x"}}}));
     }
 }
 

@@ -206,12 +206,16 @@ TEST(DiaryFileLoad, AFileTheProbeMissedIsReadAllTheSame) {
     EXPECT_EQ(rig.state.EntryCount, 5);
     EXPECT_EQ(rig.state.Entries[0].Memo, "m1");
 
-    // An empty file holds nothing to keep: the diary starts afresh, with no message.
+    // An empty file of a diary of which nothing tells is damage all the same: told, and kept
+    // as a copy; the diary starts afresh in it.
     DiaryRig empty;
     empty.setDiary("");
     empty.load(false);
     EXPECT_EQ(empty.state.EntryCount, 1);
-    EXPECT_TRUE(empty.host.warnings.empty());
+    ASSERT_EQ(empty.host.warnings.size(), 1u);
+    EXPECT_NE(empty.host.warnings[0].find("is empty"), std::string::npos);
+    EXPECT_TRUE(test::fileExists(empty.state.DiaryPath + ".damaged"));
+    empty.host.warnings.clear();
     empty.host.page = "first words";
     EXPECT_TRUE(SaveWork(empty.context, false, empty.host.shownPage()));
     EXPECT_EQ(empty.diary(), plainFile({{"", Today, {"first words"}}}));

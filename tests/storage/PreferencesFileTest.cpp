@@ -525,17 +525,24 @@ TEST_F(PreferencesFileTest, FontSizeLineIsANumberThePageBoxAccepts) {
 }
 
 TEST_F(PreferencesFileTest, EntryCountIsTheNumberTheLineBeginsWith) {
-    const std::vector<std::pair<std::string, std::int32_t>> cases = {
-        {" 42", 42}, {"42", 42}, {"42abc", 42}, {"  -7", -7},   {"12.5", 12},     {"13.5", 14},
-        {"abc", 0},  {"", 0},    {"- 5", 0},    {"7 pages", 7}, {"32767", 32767},
+    struct Case {
+        std::string line;
+        std::int32_t count;
+        bool told = false; // no save writes a count below 0
     };
-    for (const auto& [line, count] : cases) {
+    const std::vector<Case> cases = {
+        {" 42", 42},      {"42", 42},   {"42abc", 42},  {"  -7", 0, true},
+        {" -5", 0, true}, {"12.5", 12}, {"13.5", 14},   {"abc", 0},
+        {"", 0},          {"- 5", 0},   {"7 pages", 7}, {"32767", 32767},
+    };
+    for (const auto& [line, count, told] : cases) {
         Lines values = goodValues();
         values[9] = line;
         state.StoredEntryCount = 77;
+        host.warnings.clear();
         read(encipheredFile(values));
         EXPECT_EQ(state.StoredEntryCount, count) << '"' << line << '"';
-        EXPECT_TRUE(host.warnings.empty()) << '"' << line << '"';
+        EXPECT_EQ(host.warnings.size(), told ? 1u : 0u) << '"' << line << '"';
     }
 }
 

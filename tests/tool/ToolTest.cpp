@@ -200,6 +200,28 @@ TEST_F(ToolFixture, ALockThatIsNotAFileIsRefusedAtOnce) {
     }
 }
 
+// A diary larger than the memory the command may take (a sparse file of 1 GiB, the address
+// space limited) is told before it is read, with the exit code of an unreadable diary.
+TEST_F(ToolFixture, ADiaryBeyondTheMachinesMemoryIsToldBeforeItIsRead) {
+    writeFile(diary(), "");
+    fs::resize_file(diary(), 1ull << 30);
+    const std::string output = quoted((outFolder / "out.txt").string());
+    for (const std::string& command :
+         {std::string("check --dir DIR anna"), "export --format txt --dir DIR anna " + output}) {
+        SCOPED_TRACE(command);
+        const fs::path said = root / "said.txt";
+        std::string arguments = command;
+        arguments.replace(arguments.find("DIR"), 3, quoted(diaryFolder.string()));
+        const std::string line = "ulimit -v 262144; " + quoted(WRENFOLD_TOOL) + " " + arguments +
+                                 " >" + quoted(said.string()) + " 2>&1";
+        const int status = std::system(("sh -c " + quoted(line)).c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2) << readFile(said);
+        EXPECT_NE(readFile(said).find("more than this machine's memory"), std::string::npos)
+            << readFile(said);
+    }
+}
+
 TEST_F(ToolFixture, CheckReportsFormPagesAndDates) {
     writeFile(diary(), TwoPages);
     ASSERT_EQ(inFolder("check", "ANNA"), 0) << told; // the name is folded as the program does

@@ -1,0 +1,107 @@
+#include "storage/PreferencesFile.h"
+
+#include "storage/DiaryFormat.h"
+#include "storage/LineCipher.h"
+#include "support/DiaryRig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace wrenfold {
+namespace {
+
+using test::DiaryRig;
+using Lines = std::vector<std::string>;
+
+Lines goodValues() {
+    return {"Secret", "Anna Smith", "True", "False", "True", " 15", "Arial", "9.75", "True", " 42"};
+}
+
+std::string encipheredFile(const Lines& values) {
+    std::string bytes = std::string(EncipheredMarker) + "\r\n";
+    for (const auto& value : values) {
+        bytes += Encipher(true, value) + "\r\n";
+    }
+    return bytes;
+}
+
+Lines with(std::size_t index, const std::string& value) {
+    Lines values = goodValues();
+    values[index] = value;
+    return values;
+}
+
+const std::string Mark = "\xEF\xBB\xBF";
+
+// Preferences that no writer writes are damage: told once, kept as a copy before the start-up
+// writes them anew, and read as far as they can be: a line longer than any the program writes,
+// or a file larger than a few such lines, is read no further.
+TEST(PreferencesDamage, WhatNoWriterWritesIsToldAndKeptBeforeTheRewrite) {
+    const std::string longOwner(MaxPreferenceLineBytes + 1, 'o');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::function<void(const AppState&, const FormPreferences&)> check;
+    };
+    const Case cases[] = {
+        {"a doubled UTF-8 mark", Mark + Mark + encipheredFile(goodValues()),
+         [](const AppState& s, const FormPreferences& f) {
+             EXPECT_EQ(s.Owner, "Anna Smith") << "read on after the marks";
+             EXPECT_TRUE(f.cipherChoice);
+             EXPECT_EQ(s.StoredEntryCount, 42);
+         }},
+        {"a NUL in the owner line", encipheredFile(with(1, std::string("Anna\0Smith", 10))),
+         [](const AppState& s, const FormPreferences& f) {
+             EXPECT_EQ(s.Owner, "");
+             EXPECT_EQ(f.pageFontName, "Arial");
+         }},
+        {"a page count of -5", encipheredFile(with(9, " -5")),
+         [](const AppState& s, const FormPreferences&) { EXPECT_EQ(s.StoredEntryCount, 0); }},
+        {"an owner line beyond the bound", encipheredFile(with(1, longOwner)),
+         [](const AppState& s, const FormPreferences& f) {
+             EXPECT_FALSE(s.PasswordUnreadable) << "the lines before it are read";
+             EXPECT_EQ(s.Owner, "");
+             EXPECT_EQ(f.pageFontName, "Times New Roman") << "nothing after it is read";
+             EXPECT_EQ(s.StoredEntryCount, 0);
+         }},
+        {"a file beyond the bound",
+         encipheredFile(goodValues()) + std::string(MaxPreferencesFileBytes, '\0'),
+         [](const AppState& s, const FormPreferences& f) {
+             EXPECT_EQ(s.Owner, "Anna Smith");
+             EXPECT_EQ(f.pageFontName, "Arial");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiaryRig rig;
+        test::writeBytes(rig.state.PrefsPath, c.bytes);
+        const FormPreferences forms = GetPreferences(rig.context);
+        ASSERT_EQ(rig.host.warnings.size(), 1u);
+        const std::string copy = rig.state.PrefsPath + ".damaged";
+        EXPECT_NE(rig.host.warnings[0].find("is damaged"), std::string::npos)
+            << rig.host.warnings[0];
+        EXPECT_NE(rig.host.warnings[0].find(copy), std::string::npos) << rig.host.warnings[0];
+        EXPECT_TRUE(rig.state.PrefsDamaged);
+        c.check(rig.state, forms);
+
+        // The start-up writes them anew; the copy keeps the file as it was.
+        rig.state.Password = "secret";
+        ASSERT_TRUE(SavePreferences(rig.context, forms));
+        EXPECT_EQ(test::readBytes(copy), c.bytes);
+        EXPECT_NE(test::readBytes(rig.state.PrefsPath), c.bytes);
+    }
+}
+
+// The command reads the preferences as the program does, and writes nothing, not even a copy.
+TEST(PreferencesDamage, AReadingThatKeepsNoCopyLeavesTheFolderAsItWas) {
+    DiaryRig rig;
+    test::writeBytes(rig.state.PrefsPath, encipheredFile(with(9, " -5")));
+    GetPreferences(rig.context, false);
+    EXPECT_TRUE(rig.state.PrefsDamaged);
+    EXPECT_FALSE(test::fileExists(rig.state.PrefsPath + ".damaged"));
+}
+
+} // namespace
+} // namespace wrenfold
