@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-scripts/install-deps.sh
+scripts/install-deps.sh all
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 # The floors of the code: no include from a lower floor to a higher one, no two folders that
