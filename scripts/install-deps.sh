@@ -16,15 +16,15 @@ build=(cmake g++ make pkg-config libsodium-dev qt6-base-dev qt6-base-dev-tools l
 # asks `file` which installed files are programs.
 package=(dpkg-dev file)
 # The tests, the sanitizer and fuzz builds, the benchmarks, the checks of the installation and
-# the package (the desktop entry's and metainfo's validators, lintian), the end-to-end test on a
-# virtual screen, and the Markdown renderers the export is read with.
+# the package (the desktop entry's and metainfo's validators, lintian, man for the manual pages),
+# the end-to-end test on a virtual screen, and the Markdown renderers the export is read with.
 tests=(
     clang libclang-rt-14-dev
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth xdotool x11-utils openbox imagemagick python3 python3-nacl
     dbus-daemon at-spi2-core python3-pyatspi
     qt6-gtk-platformtheme
-    desktop-file-utils appstream appstream-util lintian
+    desktop-file-utils appstream appstream-util lintian man-db
     python3-markdown pandoc
 )
 

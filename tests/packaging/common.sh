@@ -117,7 +117,7 @@ check_documents() {
         local warnings text
         warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
         [ -z "$warnings" ] || fail "man warns on $name.1: $warnings"
-        text="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)"
+        text="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)"
         grep -q "^NAME" <<<"$text" && grep -q "^ *$name - " <<<"$text" ||
             fail "$name.1 has no NAME section for $name"
         for option in --help --version; do
