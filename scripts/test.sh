@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the floors of the code, builds and runs the whole test suite:
 # once as the program is built, once with AddressSanitizer, LeakSanitizer and UBSan; the storage
-# core's tests (the save's writing thread among them) once more with ThreadSanitizer; builds the
-# benchmarks; then runs the fuzz targets for a bounded time.
+# core's tests (the save's writing thread among them) once more with ThreadSanitizer; the
+# Windows file system cross-compiled and tested under Wine; builds the benchmarks; then runs the
+# fuzz targets for a bounded time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-scripts/install-deps.sh
+scripts/install-deps.sh all
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 # The floors of the code: no include from a lower floor to a higher one, no two folders that
@@ -26,6 +27,9 @@ ctest --preset sanitize -j "$jobs"
 
 scripts/build.sh tsan
 TSAN_OPTIONS="halt_on_error=1" ctest --preset tsan -j "$jobs"
+
+# The file system's Windows side, built with MinGW-w64 and run under Wine.
+scripts/test-windows.sh
 
 # The benchmarks are built too, so that a change that breaks them is seen at once.
 scripts/build.sh bench

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -158,12 +159,19 @@ public:
 
 // ---- Markdown
 
-// Inline, every character that could open markup is escaped with a backslash; an & only where
-// it could begin a character reference. At the start of a line, what would open a block (a
-// heading, a quote, a list, a heading's underline) is escaped too, and leading blanks, which
-// Markdown would drop or read as code, are written as no-break spaces. Lines are kept by hard
-// line breaks (a backslash at the end of the line) within a paragraph; empty lines part
-// paragraphs, as in the text.
+// Written so that every common flavour reads it the same way: CommonMark, Markdown.pl and the
+// renderers that follow it (python-markdown, pandoc's strict flavour), and PHP Markdown Extra.
+// Those differ in which characters a backslash escapes: Markdown.pl escapes only
+// \ ` * _ { } [ ] ( ) # + - . ! and leaves the backslash before any other character, so that
+// \< stays a backslash and a live tag. So the characters of that set are escaped with a
+// backslash, and every other one that could open markup with a character reference: < and >,
+// & where it could begin a reference, | (tables), ~ (fenced code, strike-through) and control
+// characters. At the start of a line, what would open a block (a heading's underline, a list, a
+// definition) is escaped too, and leading blanks, which Markdown would drop or read as code,
+// are written as no-break spaces. Lines are kept by hard line breaks within a paragraph: two
+// blanks at the end of the line, the one form that every flavour reads (a backslash there is
+// CommonMark's alone, and stays a backslash elsewhere). Empty lines part paragraphs, as in
+// the text.
 class MarkdownWriter final : public FormatWriter {
 public:
     void begin(std::string& out, const Options& options) override {
@@ -226,25 +234,52 @@ private:
                c == '#';
     }
 
+    // A character as its numeric reference: &#124; for |.
+    static void appendReference(std::string& out, unsigned char c) {
+        out += "&#";
+        out += std::to_string(c);
+        out += ';';
+    }
+
     static void appendInline(std::string& out, std::string_view text, bool oneLine) {
-        static const Specials specials = specialsOf("\\`*_[]<#|~&\r\n");
+        static const Specials specials = [] {
+            Specials table = specialsOf("\\`*_{}[]#<>&|~", true);
+            table['\t'] = false;
+            return table;
+        }();
         appendText(out, text, specials,
                    [oneLine](std::string& o, std::string_view t, std::size_t i) -> std::size_t {
                        const char c = t[i];
-                       if (c == '\r' || c == '\n') {
+                       switch (c) {
+                       case '\r':
+                       case '\n':
                            o += oneLine ? ' ' : '\n';
                            return breakLength(t, i);
-                       }
-                       if (c == '&') {
-                           const bool reference = i + 1 < t.size() && opensReference(t[i + 1]);
-                           if (reference) {
+                       case '<':
+                           o += "&lt;";
+                           return 1;
+                       case '>':
+                           o += "&gt;";
+                           return 1;
+                       case '&':
+                           o += i + 1 < t.size() && opensReference(t[i + 1]) ? "&amp;" : "&";
+                           return 1;
+                       case '|':
+                       case '~':
+                           appendReference(o, static_cast<unsigned char>(c));
+                           return 1;
+                       case '\0':
+                           o += Replacement;
+                           return 1;
+                       default:
+                           if (static_cast<unsigned char>(c) < 0x20) {
+                               appendReference(o, static_cast<unsigned char>(c));
+                           } else {
                                o += '\\';
+                               o += c;
                            }
-                       } else {
-                           o += '\\';
+                           return 1;
                        }
-                       o += c;
-                       return 1;
                    });
     }
 
@@ -258,18 +293,21 @@ private:
         if (line.empty()) {
             return line;
         }
-        if (line[0] == '>' || line[0] == '-' || line[0] == '+' || line[0] == '=') {
+        if (line[0] == '-' || line[0] == '+') { // a list, a heading's underline, a rule
             out += '\\';
             out += line[0];
             return line.substr(1);
         }
-        // An ordered list item: up to nine digits and a . or a ).
+        if (line[0] == '=' || line[0] == ':') { // a heading's underline, a definition
+            appendReference(out, static_cast<unsigned char>(line[0]));
+            return line.substr(1);
+        }
+        // An ordered list item: digits and a . or a ) (Markdown.pl takes any number of digits).
         std::size_t digits = 0;
-        while (digits < line.size() && digits < 10 && line[digits] >= '0' && line[digits] <= '9') {
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
             ++digits;
         }
-        if (digits >= 1 && digits <= 9 && digits < line.size() &&
-            (line[digits] == '.' || line[digits] == ')')) {
+        if (digits >= 1 && digits < line.size() && (line[digits] == '.' || line[digits] == ')')) {
             out.append(line, 0, digits);
             out += '\\';
             out += line[digits];
@@ -282,9 +320,9 @@ private:
         for (std::size_t k = 0; k < lines.size(); ++k) {
             appendInline(out, appendLineStart(out, lines[k]), false);
             // A hard line break only within a paragraph: before an empty line or at the end
-            // it would be read as a backslash.
+            // of the text it means nothing.
             if (!lines[k].empty() && k + 1 < lines.size() && !lines[k + 1].empty()) {
-                out += '\\';
+                out += "  ";
             }
             out += '\n';
         }

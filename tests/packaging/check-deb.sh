@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack into a temporary folder and checks it: its fields
-# (name, version, architecture, the runtime packages it depends on), its file list with owners
-# and modes, a stripped program, and the desktop entry and metainfo it installs (validated).
+# Builds the Debian package with CPack into a temporary folder and checks it: lintian finds no
+# error or warning, nor a lack of hardening; its fields (name, version, architecture, a
+# Maintainer with an address, the runtime packages it depends on), its file list with owners
+# and modes, a stripped program, the manual pages and changelog, and the desktop entry and
+# metainfo it installs (validated).
 #   check-deb.sh <build folder> <version>
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -31,7 +33,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = wrenfold ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[[ "$(field Maintainer)" =~ ^[^\<\>]+\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\>$ ]] ||
+    fail "Maintainer '$(field Maintainer)' is no 'Name <address>'"
 [ -n "$(field Description)" ] || fail "no Description"
 
 # Depends: the Qt libraries and C++ runtime the program links, and the stand-in fonts.
@@ -81,6 +84,31 @@ if dpkg-deb -I "$deb" md5sums >/dev/null 2>&1; then
     pass "md5sums"
 else
     fail "the package has no md5sums"
+fi
+
+# lintian, with its informational tags: no error, no warning, and the hardening Debian builds
+# with. _FORTIFY_SOURCE needs optimisation, so a Debug build (the sanitizer build) is not held
+# to it.
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+if ! command -v lintian >/dev/null; then
+    fail "lintian is not installed (scripts/install-deps.sh installs it)"
+else
+    lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
+    grep -v '^running with root privileges' "$work/lintian.log" || true
+    if grep -q '^[EW]: ' "$work/lintian.log"; then
+        fail "lintian reports errors or warnings"
+    else
+        pass "lintian: no error, no warning"
+    fi
+    hardening="$(grep '^I: .*hardening-' "$work/lintian.log")"
+    if [ "$build_type" = Debug ]; then
+        hardening="$(grep -v 'hardening-no-fortify-functions' <<<"$hardening")"
+    fi
+    if [ -n "$hardening" ]; then
+        fail "lintian finds hardening missing: $hardening"
+    else
+        pass "lintian: hardened ($build_type build)"
+    fi
 fi
 
 finish

@@ -84,7 +84,7 @@ for a in "$@"; do printf '[%s]' "$a"; done
 echo
 EOF
 chmod 755 "$stub/libexec/wrenfold/wrenfold"
-mkdir -p "$work/links" "$work/h1" "$work/h2" "$work/x" "$work/kept" "$work/h3"
+mkdir -p "$work/links" "$work/h1" "$work/h2" "$work/x" "$work/kept" "$work/h3" "$work/h4"
 ln -s "$stub/bin/wrenfold" "$work/links/wrenfold"
 chmod 750 "$work/kept"
 touch "$work/h3/not-a-folder"
@@ -92,14 +92,17 @@ touch "$work/h3/not-a-folder"
 # Each case: name | environment (space-separated) | launcher | expected working directory
 # ("FAILS" when the launcher must refuse) | expected mode of that folder.
 cases=(
-    "HOME alone|HOME=$work/h1|$stub/bin/wrenfold|$work/h1/.local/share/wrenfold|700"
-    "XDG_DATA_HOME|HOME=$work/h2 XDG_DATA_HOME=$work/x|$stub/bin/wrenfold|$work/x/wrenfold|700"
-    "relative XDG_DATA_HOME ignored|HOME=$work/h2 XDG_DATA_HOME=rel|$stub/bin/wrenfold|$work/h2/.local/share/wrenfold|700"
-    "WRENFOLD_DATA_DIR|HOME=$work/h2 WRENFOLD_DATA_DIR=$work/own/diary|$stub/bin/wrenfold|$work/own/diary|700"
-    "existing folder keeps its mode|HOME=$work/h2 WRENFOLD_DATA_DIR=$work/kept|$stub/bin/wrenfold|$work/kept|750"
-    "started through a symbolic link|HOME=$work/h1|$work/links/wrenfold|$work/h1/.local/share/wrenfold|700"
-    "data path is a file|HOME=$work/h2 WRENFOLD_DATA_DIR=$work/h3/not-a-folder|$stub/bin/wrenfold|FAILS|"
-    "no HOME, no XDG_DATA_HOME|USER=nobody|$stub/bin/wrenfold|FAILS|"
+    "HOME alone|DISPLAY=:9 HOME=$work/h1|$stub/bin/wrenfold|$work/h1/.local/share/wrenfold|700"
+    "XDG_DATA_HOME|DISPLAY=:9 HOME=$work/h2 XDG_DATA_HOME=$work/x|$stub/bin/wrenfold|$work/x/wrenfold|700"
+    "relative XDG_DATA_HOME ignored|DISPLAY=:9 HOME=$work/h2 XDG_DATA_HOME=rel|$stub/bin/wrenfold|$work/h2/.local/share/wrenfold|700"
+    "WRENFOLD_DATA_DIR|DISPLAY=:9 HOME=$work/h2 WRENFOLD_DATA_DIR=$work/own/diary|$stub/bin/wrenfold|$work/own/diary|700"
+    "existing folder keeps its mode|DISPLAY=:9 HOME=$work/h2 WRENFOLD_DATA_DIR=$work/kept|$stub/bin/wrenfold|$work/kept|750"
+    "started through a symbolic link|DISPLAY=:9 HOME=$work/h1|$work/links/wrenfold|$work/h1/.local/share/wrenfold|700"
+    "data path is a file|DISPLAY=:9 HOME=$work/h2 WRENFOLD_DATA_DIR=$work/h3/not-a-folder|$stub/bin/wrenfold|FAILS|"
+    "no HOME, no XDG_DATA_HOME|DISPLAY=:9 USER=nobody|$stub/bin/wrenfold|FAILS|"
+    "Wayland alone|WAYLAND_DISPLAY=wayland-0 HOME=$work/h1|$stub/bin/wrenfold|$work/h1/.local/share/wrenfold|700"
+    "a platform chosen, no display|QT_QPA_PLATFORM=offscreen HOME=$work/h1|$stub/bin/wrenfold|$work/h1/.local/share/wrenfold|700"
+    "no graphical session|HOME=$work/h4|$stub/bin/wrenfold|FAILS|"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r name environment launcher expected mode <<<"$c"
@@ -120,6 +123,23 @@ for c in "${cases[@]}"; do
         fail "$name: $expected has mode $(stat -c %a "$expected"), not $mode"
     else
         pass "$name"
+    fi
+done
+[ ! -e "$work/h4/.local" ] || fail "without a graphical session the launcher still made the data folder"
+grep -q "Wrenfold needs a graphical session" <<<"$(cd / && env -i PATH="$PATH" HOME="$work/h4" \
+    "$stub/bin/wrenfold" 2>&1)" || fail "without a graphical session the launcher does not say it"
+# A -platform argument chooses the platform as QT_QPA_PLATFORM does.
+out="$(cd / && env -i PATH="$PATH" HOME="$work/h4" "$stub/bin/wrenfold" -platform offscreen 2>&1)"
+[ "$out" = "$work/h4/.local/share/wrenfold"$'\n'"[-platform][offscreen]" ] ||
+    fail "-platform without a display: got '$out'"
+rm -rf "$work/h4/.local"
+# --help and --version go to the program at once: no display needed, no data folder made.
+for option in --help --version; do
+    out="$(cd / && env -i PATH="$PATH" HOME="$work/h4" "$stub/bin/wrenfold" "$option" 2>&1)"
+    if [ "$out" != "/"$'\n'"[$option]" ] || [ -e "$work/h4/.local" ]; then
+        fail "$option without a display: got '$out'"
+    else
+        pass "$option goes to the program without a display or a data folder"
     fi
 done
 

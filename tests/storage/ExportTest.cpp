@@ -123,22 +123,33 @@ TEST(Export, EachFormatIsItsGoldenFile) {
     }
 }
 
-// What would open a block at the start of a line, and a character reference anywhere.
+// What would open markup, as every flavour reads it: a backslash only before the characters
+// that Markdown.pl escapes too, a character reference before any other; what would open a
+// block at the start of a line.
 TEST(Export, MarkdownEscapesWhatWouldBeReadAsMarkup) {
     const struct {
         std::string line;
         std::string written;
     } cases[] = {
         {"+ plus", "\\+ plus"},
-        {"===", "\\==="},
+        {"- minus", "\\- minus"},
+        {"===", "&#61;=="},
+        {": not a definition", "&#58; not a definition"},
+        {"a: b = c", "a: b = c"},
         {"2) two", "2\\) two"},
-        {"1234567890. too long for a list", "1234567890. too long for a list"},
-        {"&#38; and &copy;", "\\&\\#38; and \\&copy;"},
+        {"1234567890. long, still a list for Markdown.pl",
+         "1234567890\\. long, still a list for Markdown.pl"},
+        {"&#38; and &copy;", "&amp;\\#38; and &amp;copy;"},
         {"a & b &", "a & b &"},
         {"  - item", "&nbsp;&nbsp;\\- item"},
         {"\tcode", "&nbsp;&nbsp;&nbsp;&nbsp;code"},
-        {"<!-- note -->", "\\<!-- note -->"},
-        {"![image](x.png)", "!\\[image\\](x.png)"},
+        {"<!-- note -->", "&lt;!-- note --&gt;"},
+        {"\\<script>", "\\\\&lt;script&gt;"},
+        {"> quote >", "&gt; quote &gt;"},
+        {"![image](x.png) {#id}", "!\\[image\\](x.png) \\{\\#id\\}"},
+        {"a | b ~~c~~", "a &#124; b &#126;&#126;c&#126;&#126;"},
+        {"`code` *em* _em_", "\\`code\\` \\*em\\* \\_em\\_"},
+        {std::string("stx\x02 nul") + '\0' + " tab\tdel\x7F", "stx&#2; nul\uFFFD tab\tdel\x7F"},
     };
     Options options;
     options.title.clear();
@@ -185,7 +196,7 @@ TEST(Export, LineBreaksBecomeLfAndIllFormedUtf8BecomesReplacement) {
         {Format::PlainText, "a\nb\nc\nd é 😀 bad:\uFFFD\uFFFD(\uFFFD end"},
         {Format::Json, "a\\nb\\nc\\nd é 😀 bad:\uFFFD\uFFFD(\uFFFD end"},
         {Format::Html, "a\nb\nc\nd é 😀 bad:\uFFFD\uFFFD(\uFFFD end"},
-        {Format::Markdown, "a\\\nb\\\nc\\\nd é 😀 bad:\uFFFD\uFFFD(\uFFFD end"},
+        {Format::Markdown, "a  \nb  \nc  \nd é 😀 bad:\uFFFD\uFFFD(\uFFFD end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(extensionOf(c.format));

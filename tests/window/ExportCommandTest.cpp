@@ -113,7 +113,7 @@ TEST_F(ExportCommandTest, MarkdownOfTheBookWithTodaysTypingAndEveryCharacter) {
     const QString text = QString::fromUtf8(readAll(target));
     EXPECT_TRUE(text.startsWith(QStringLiteral("# Anna's diary\n"))) << text.toStdString();
     for (const char* part :
-         {"## Monday, 4 March 2024", "*Погода*", "Привет, мир!\\\nвторая строка",
+         {"## Monday, 4 March 2024", "*Погода*", "Привет, мир!  \nвторая строка",
           "## Sunday, 3 March 2024", "rain all day", "## Tuesday, 5 March 2024", "Сегодня тихо"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
     }
