@@ -203,6 +203,9 @@ TEST_F(ToolFixture, ALockThatIsNotAFileIsRefusedAtOnce) {
 // A diary larger than the memory the command may take (a sparse file of 1 GiB, the address
 // space limited) is told before it is read, with the exit code of an unreadable diary.
 TEST_F(ToolFixture, ADiaryBeyondTheMachinesMemoryIsToldBeforeItIsRead) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot start in a limited address space (ulimit -v)";
+#endif
     writeFile(diary(), "");
     fs::resize_file(diary(), 1ull << 30);
     const std::string output = quoted((outFolder / "out.txt").string());

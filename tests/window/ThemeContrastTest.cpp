@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -216,7 +217,7 @@ TEST_P(ThemeContrastTest, AnEarlierPageStandsApartFromTodaysAndSaysWhy) {
         QHelpEvent hover(QEvent::ToolTip, editor->rect().center(),
                          editor->mapToGlobal(editor->rect().center()));
         QApplication::sendEvent(editor, &hover);
-        QWidget* tip = nullptr;
+        QPointer<QWidget> tip; // Qt deletes the tooltip's window once it is hidden
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 for (QWidget* each : QApplication::topLevelWidgets()) {
@@ -232,7 +233,7 @@ TEST_P(ThemeContrastTest, AnEarlierPageStandsApartFromTodaysAndSaysWhy) {
         EXPECT_GT(m.textPixels, 20) << "the tooltip's text is drawn";
         EXPECT_GE(m.contrast, forms::MinimumTextContrast) << "the tooltip reads";
         QToolTip::hideText();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isNull() || !tip->isVisible(); }, 2000));
     }
 }
 
