@@ -264,9 +264,11 @@ FormPreferences GetPreferences(StorageContext& context, bool keepCopy) {
         lines.setEnciphered(!plain);
         if (!plain) {
             password = lines.next();
-        } else if (hasFirst) {
+        } else if (hasFirst && firstText.find('\0') == std::string::npos) {
             password = firstText;
         } else {
+            // No password the program writes holds a NUL: the line is damage, the password
+            // unreadable.
             damaged = true;
         }
     }

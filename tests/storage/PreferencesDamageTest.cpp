@@ -57,6 +57,13 @@ TEST(PreferencesDamage, WhatNoWriterWritesIsToldAndKeptBeforeTheRewrite) {
              EXPECT_EQ(s.Owner, "");
              EXPECT_EQ(f.pageFontName, "Arial");
          }},
+        {"a NUL in the password of an earlier installation's plain file",
+         std::string("Se\0cret\r\nAnna Smith\r\nTrue\r\nFalse\r\nTrue\r\n 15\r\n 42\r\n", 50),
+         [](const AppState& s, const FormPreferences&) {
+             EXPECT_TRUE(s.PasswordUnreadable);
+             EXPECT_EQ(s.Password, "");
+             EXPECT_EQ(s.Owner, "Anna Smith");
+         }},
         {"a page count of -5", encipheredFile(with(9, " -5")),
          [](const AppState& s, const FormPreferences&) { EXPECT_EQ(s.StoredEntryCount, 0); }},
         {"an owner line beyond the bound", encipheredFile(with(1, longOwner)),
