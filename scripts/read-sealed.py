@@ -41,7 +41,7 @@ def open_sealed(data: bytes, password: bytes) -> bytes:
     if not params.startswith(b"argon2id ") or not keyline.startswith(b"key "):
         raise NotOpened("damaged header")
     ops, mem = int(field(params, b"opslimit")), int(field(params, b"memlimit"))
-    if ops > 32 or mem > 4 << 30:
+    if ops > 6 or mem > 256 << 20:  # twice what Wrenfold writes
         raise NotOpened("key derivation parameters out of range")
     salt = base64.b64decode(field(params, b"salt"), validate=True)
     kek = pwhash.argon2id.kdf(32, password, salt, opslimit=ops, memlimit=mem)

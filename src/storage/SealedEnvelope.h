@@ -61,11 +61,13 @@ struct KdfParams {
 // sign-in derives once, from the diary's parameters).
 inline constexpr KdfParams DefaultParams{3, 128ull << 20};
 
-// The most a reader accepts from a file before it derives anything: a crafted file must not
-// make it allocate without bound or run for hours. Beyond them the file is Damaged.
+// The most a reader accepts from a file before it derives anything: twice what this program
+// writes (6 passes, 256 MiB), so that a crafted file can neither exhaust the machine's memory
+// nor keep a sign-in waiting for long, while later versions may still raise the defaults a
+// little. Beyond them the file is Damaged.
 struct ReadLimits {
-    std::uint64_t maxOpsLimit = 32;
-    std::uint64_t maxMemLimit = 4ull << 30; // 4 GiB
+    std::uint64_t maxOpsLimit = 2 * DefaultParams.opsLimit;
+    std::uint64_t maxMemLimit = 2 * DefaultParams.memLimit;
 };
 
 // Whether params lie within libsodium's range for Argon2id and within limits.
