@@ -6,7 +6,9 @@
 #include "storage/Backups.h"
 #include "storage/DiaryFormat.h"
 #include "storage/Export.h"
+#include "storage/PasswordFolding.h"
 #include "storage/PreferencesFile.h"
+#include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
 #include "storage/Secret.h"
 #include "storage/SilentStorageHost.h"
@@ -235,7 +237,14 @@ private:
     std::unique_ptr<FileLock> lock_;
 };
 
-std::optional<SecretBytes> readPassword(bool fromStdin, std::ostream& err) {
+// A password as typed, folded as the program folds it now and as earlier versions folded it
+// (empty when the two agree).
+struct TypedPassword {
+    SecretBytes folded;
+    SecretBytes earlier;
+};
+
+std::optional<TypedPassword> readPassword(bool fromStdin, std::ostream& err) {
     std::string typed;
     if (fromStdin) {
         if (!std::getline(std::cin, typed) && typed.empty()) {
@@ -270,11 +279,49 @@ std::optional<SecretBytes> readPassword(bool fromStdin, std::ostream& err) {
     if (!typed.empty() && typed.back() == '\r') {
         typed.pop_back();
     }
-    std::string folded = foldCase(typed);
-    SecretBytes password = SecretBytes::copyOf(folded);
-    std::fill(typed.begin(), typed.end(), '\0');
-    std::fill(folded.begin(), folded.end(), '\0');
+    std::string folded = foldPassword(typed);
+    std::string earlier = foldCase(typed);
+    TypedPassword password{SecretBytes::copyOf(folded),
+                           earlier == folded ? SecretBytes() : SecretBytes::copyOf(earlier)};
+    for (std::string* text : {&typed, &folded, &earlier}) {
+        std::fill(text->begin(), text->end(), '\0');
+    }
     return password;
+}
+
+// The preferences as the program reads them (nothing is written), for their password test.
+std::unique_ptr<AppState> preferencesOf(FileSystem& files, const UserFiles& user) {
+    auto state = std::make_unique<AppState>();
+    state->PrefsPath = user.prefs;
+    std::error_code error;
+    if (!std::filesystem::exists(user.prefs, error)) {
+        return state;
+    }
+    struct NoClock final : Clock {
+        std::string longDateToday() override { return {}; }
+        std::string longDateForm(const std::string& text) override { return text; }
+    } clock;
+    SilentStorageHost host;
+    StorageContext context{*state, files, clock, host};
+    GetPreferences(context);
+    return state;
+}
+
+// Whether the preferences accept the password (the diary program's rule, CheckPreferencesPassword).
+bool preferencesAccept(const AppState& prefs, const TypedPassword& password) {
+    std::string stored;
+    windows1252().decode(prefs.Password, stored);
+    const bool classic =
+        !prefs.Password.empty() &&
+        (foldPassword(prefs.Password) == password.folded.view() ||
+         foldPassword(stored) == password.folded.view() ||
+         (!password.earlier.empty() && foldCase(stored) == password.earlier.view()));
+    std::fill(stored.begin(), stored.end(), '\0');
+    if (CheckPreferencesPassword(prefs, password.folded, classic) == PrefsCheck::Matches) {
+        return true;
+    }
+    return !password.earlier.empty() && !prefs.PasswordVerifier.empty() &&
+           CheckPreferencesPassword(prefs, password.earlier, false) == PrefsCheck::Matches;
 }
 
 // The diary as read: its form, its pages and what damage was found.
@@ -321,29 +368,50 @@ ReadOutcome readDiary(FileSystem& files, const UserFiles& user, bool passwordStd
         outcome.problem = status.message();
         return outcome;
     }
-    if (sealed::looksSealed(bytes)) {
+    // The window's rule: a damaged first line before a key derivation line is a sealed file.
+    if (sealed::looksSealedOrDamaged(bytes)) {
         outcome.sealed = true;
-        std::optional<SecretBytes> password = readPassword(passwordStdin, err);
+        std::optional<TypedPassword> password = readPassword(passwordStdin, err);
         if (!password) {
             outcome.code = Usage;
             return outcome;
         }
-        sealed::OpenResult opened = sealed::open(bytes, *password);
-        switch (opened.status) {
+        sealed::DataKey key;
+        std::string detail;
+        sealed::OpenStatus status = sealed::unlock(bytes, password->folded, key, detail);
+        if (status == sealed::OpenStatus::WrongPassword && !password->earlier.empty()) {
+            status = sealed::unlock(bytes, password->earlier, key, detail);
+        }
+        sealed::OpenResult opened;
+        if (status == sealed::OpenStatus::Opened) {
+            opened = sealed::openWith(bytes, key);
+            status = opened.status;
+            detail = opened.detail;
+        }
+        switch (status) {
         case sealed::OpenStatus::Opened:
             bytes = std::move(opened.plain);
             break;
         case sealed::OpenStatus::WrongPassword:
+            if (preferencesAccept(*preferencesOf(files, user), *password)) {
+                outcome.code = Damaged;
+                outcome.problem =
+                    "the sealed diary does not open with this password, which the preferences "
+                    "accept: the lines that hold its key are damaged, or it was sealed with "
+                    "another password (a password change cut short)";
+                return outcome;
+            }
             outcome.code = WrongPassword;
             outcome.problem = "the sealed diary does not open with this password";
             return outcome;
         case sealed::OpenStatus::Damaged:
+        case sealed::OpenStatus::NotSealed:
             outcome.code = Damaged;
-            outcome.problem = "the sealed diary is damaged: " + opened.detail;
+            outcome.problem = "the sealed diary is damaged: " + detail;
             return outcome;
         default:
             outcome.code = Unreadable;
-            outcome.problem = std::string(sealed::describe(opened.status)) + ": " + opened.detail;
+            outcome.problem = std::string(sealed::describe(status)) + ": " + detail;
             return outcome;
         }
     }

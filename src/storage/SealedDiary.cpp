@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -61,9 +62,6 @@ std::string keyTag(std::string_view header) {
     return std::string(header.substr(from, header.find(' ', from) - from));
 }
 
-// What the preferences say of a typed password.
-enum class PrefsCheck { Matches, DoesNotMatch, Unreadable };
-
 std::string unopenedProblem(const AppState& state, sealed::OpenStatus status,
                             const std::string& detail) {
     const std::string file = "Your diary file " + quoted(state.DiaryPath) + " is sealed";
@@ -87,6 +85,7 @@ std::string unopenedProblem(const AppState& state, sealed::OpenStatus status,
 void SealedKeyring::clear() {
     password = SecretBytes();
     dataKey = sealed::DataKey();
+    rewrapped = sealed::DataKey();
     params = sealed::DefaultParams;
     std::string().swap(spareRoom);
 }
@@ -98,24 +97,30 @@ SealedKeyring& KeyringOf(StorageContext& context) {
     return *context.keyring;
 }
 
-SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMatches) {
-    AppState& state = context.state;
-    SealedKeyring& ring = KeyringOf(context);
-    auto prefsCheck = [&] {
-        if (!state.PasswordVerifier.empty()) {
-            switch (sealed::checkVerifier(state.PasswordVerifier, typed)) {
-            case sealed::VerifierCheck::Matches:
-                return PrefsCheck::Matches;
-            case sealed::VerifierCheck::DoesNotMatch:
-                return PrefsCheck::DoesNotMatch;
-            case sealed::VerifierCheck::Malformed:
-                return PrefsCheck::Unreadable;
-            }
-        }
-        if (state.PasswordUnreadable) {
+PrefsCheck CheckPreferencesPassword(const AppState& state, const SecretBytes& password,
+                                    bool classicMatches) {
+    if (!state.PasswordVerifier.empty()) {
+        switch (sealed::checkVerifier(state.PasswordVerifier, password)) {
+        case sealed::VerifierCheck::Matches:
+            return PrefsCheck::Matches;
+        case sealed::VerifierCheck::DoesNotMatch:
+            return PrefsCheck::DoesNotMatch;
+        case sealed::VerifierCheck::Malformed:
             return PrefsCheck::Unreadable;
         }
-        return classicMatches ? PrefsCheck::Matches : PrefsCheck::DoesNotMatch;
+    }
+    if (state.PasswordUnreadable) {
+        return PrefsCheck::Unreadable;
+    }
+    return classicMatches ? PrefsCheck::Matches : PrefsCheck::DoesNotMatch;
+}
+
+SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMatches,
+                     SecretBytes earlier) {
+    AppState& state = context.state;
+    SealedKeyring& ring = KeyringOf(context);
+    auto prefsCheck = [&](const SecretBytes& password) {
+        return CheckPreferencesPassword(state, password, classicMatches);
     };
 
     // The header lines are all the sign-in needs of the diary; the load reads the rest.
@@ -126,23 +131,54 @@ SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMat
         sealed::looksSealed(bytes);
     sealed::DataKey key;
     std::string detail;
-    const sealed::OpenStatus unlocked =
+    sealed::OpenStatus unlocked =
         sealedDiary ? sealed::unlock(bytes, typed, key, detail) : sealed::OpenStatus::NotSealed;
+    bool byEarlierFolding = false;
+    if (unlocked == sealed::OpenStatus::WrongPassword && !earlier.empty() &&
+        sealed::unlock(bytes, earlier, key, detail) == sealed::OpenStatus::Opened) {
+        unlocked = sealed::OpenStatus::Opened;
+        byEarlierFolding = true;
+    }
     wipe(bytes);
 
+    ring.rewrapped = sealed::DataKey();
     if (unlocked == sealed::OpenStatus::Opened) {
-        state.VerifierStale = !state.PasswordVerifier.empty() &&
-                              keyTag(key.header) != state.VerifiedKeyTag &&
-                              prefsCheck() != PrefsCheck::Matches;
+        if (byEarlierFolding) {
+            state.VerifierStale = !state.PasswordVerifier.empty();
+        } else {
+            state.VerifierStale = !state.PasswordVerifier.empty() &&
+                                  keyTag(key.header) != state.VerifiedKeyTag &&
+                                  prefsCheck(typed) != PrefsCheck::Matches;
+        }
         ring.dataKey = std::move(key);
         ring.password = std::move(typed);
+        const std::optional<sealed::KdfParams> wrapping =
+            sealed::wrappingParams(ring.dataKey.header);
+        if (byEarlierFolding || (wrapping && sealed::weaker(*wrapping, ring.params))) {
+            // Never weaker than the diary's own wrapping in either parameter.
+            const sealed::KdfParams stronger{
+                std::max(ring.params.opsLimit, wrapping ? wrapping->opsLimit : 0),
+                std::max(ring.params.memLimit, wrapping ? wrapping->memLimit : 0)};
+            if (sealed::rewrapKey(ring.dataKey, ring.password, stronger, ring.rewrapped, detail) !=
+                sealed::OpenStatus::Opened) {
+                // Kept as it is; the next sign-in tries again.
+                ring.rewrapped = sealed::DataKey();
+            }
+        }
         return SignInOutcome::Accepted;
     }
-    switch (prefsCheck()) {
+    PrefsCheck check = prefsCheck(typed);
+    bool verifierOfEarlierFolding = false;
+    if (check == PrefsCheck::DoesNotMatch && !earlier.empty() && !state.PasswordVerifier.empty() &&
+        prefsCheck(earlier) == PrefsCheck::Matches) {
+        check = PrefsCheck::Matches;
+        verifierOfEarlierFolding = true;
+    }
+    switch (check) {
     case PrefsCheck::Matches:
         ring.dataKey = sealed::DataKey();
         ring.password = std::move(typed);
-        state.VerifierStale = false;
+        state.VerifierStale = verifierOfEarlierFolding;
         return SignInOutcome::Accepted;
     case PrefsCheck::DoesNotMatch:
         return SignInOutcome::WrongPassword;
@@ -200,6 +236,11 @@ bool SealBook(StorageContext& context, std::string& bytes, std::string& error) {
             error = "The key to seal the diary with could not be made: " + detail + ".";
             return false;
         }
+    }
+    if (!ring.rewrapped.empty()) {
+        // The stronger wrapping of the sign-in goes into the file with this save.
+        ring.dataKey = std::move(ring.rewrapped);
+        ring.rewrapped = sealed::DataKey();
     }
     std::string sealedBytes = std::move(ring.spareRoom);
     sealed::sealWith(bytes, ring.dataKey, sealedBytes);

@@ -139,6 +139,13 @@ struct DataKey {
     bool empty() const { return key.empty() || header.empty(); }
 };
 
+// The key derivation parameters of a sealed file's (or a kept key's) header; nothing when the
+// header is not well formed.
+std::optional<KdfParams> wrappingParams(std::string_view fileBytes);
+
+// Whether params derive with less than own: fewer passes or less memory.
+bool weaker(const KdfParams& params, const KdfParams& own);
+
 // A new random data key wrapped under password (a new salt and nonce). Fails (status not
 // Opened, detail says why) when params are refused or the derivation cannot run.
 OpenStatus makeDataKey(const SecretBytes& password, const KdfParams& params, DataKey& out,

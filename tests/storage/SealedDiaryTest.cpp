@@ -483,3 +483,92 @@ TEST(SealedDiary, LoadsTheKnownAnswerDiaryOfTheIndependentWriter) {
 
 } // namespace
 } // namespace wrenfold
+
+namespace wrenfold {
+namespace {
+
+// The parameters of the diary file's key line.
+sealed::KdfParams wrappingOf(const std::string& file) {
+    const std::optional<sealed::KdfParams> params = sealed::wrappingParams(file);
+    EXPECT_TRUE(params.has_value());
+    return params.value_or(sealed::KdfParams{});
+}
+
+// A key wrapped with less than the run's own parameters is wrapped again with them: derived at
+// the sign-in, written by the next save, and the diary opens with the same password after it.
+// A wrapping stronger than the run's in one parameter keeps that parameter.
+TEST(SealedDiary, ASignInWrapsAKeyOfWeakerParametersAgainWithTheRunsOwn) {
+    struct Case {
+        sealed::KdfParams sealedWith;
+        sealed::KdfParams run;
+        sealed::KdfParams after;
+    };
+    const Case cases[] = {
+        {{1, 8192}, {2, 16384}, {2, 16384}},
+        {{3, 8192}, {2, 16384}, {3, 16384}},
+        {{2, 16384}, {2, 16384}, {2, 16384}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sealedWith.opsLimit) + " passes over " +
+                     std::to_string(c.sealedWith.memLimit));
+        SealedRig rig;
+        rig.keyring.params = c.sealedWith;
+        rig.newUser();
+        rig.saveBook(bigBook(3));
+        const std::string before = rig.diary();
+
+        rig.keyring.params = c.run;
+        ASSERT_EQ(rig.startWith(Folded), SignInOutcome::Accepted);
+        EXPECT_EQ(rig.book(), bigBook(3));
+        EXPECT_EQ(rig.diary(), before) << "the sign-in and load write nothing";
+        ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
+        const sealed::KdfParams written = wrappingOf(rig.diary());
+        EXPECT_EQ(written.opsLimit, c.after.opsLimit);
+        EXPECT_EQ(written.memLimit, c.after.memLimit);
+        EXPECT_EQ(test::readBytes(rig.state.TempPath), rig.diary());
+
+        ASSERT_EQ(rig.startWith(Folded), SignInOutcome::Accepted);
+        EXPECT_EQ(rig.book(), bigBook(3));
+        EXPECT_TRUE(rig.keyring.rewrapped.empty()) << "nothing more to wrap";
+        EXPECT_TRUE(rig.host.warnings.empty());
+    }
+}
+
+// A diary and a verifier made from the password as earlier versions folded it still let the
+// user in; the key is then wrapped under the password as folded now, and the verifier made
+// anew, so that after the next save only the present folding is needed.
+TEST(SealedDiary, ADiarySealedUnderTheEarlierFoldingOpensAndIsWrappedAnew) {
+    const std::string earlier = "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"; // with a final sigma
+    const std::string now = "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83";     // with a sigma
+    SealedRig rig;
+    rig.newUser(earlier);
+    rig.saveBook(bigBook(2));
+    rig.restart();
+    rig.host.showPreferences(GetPreferences(rig.context));
+    ASSERT_EQ(SignIn(rig.context, secret(now), false, secret(earlier)), SignInOutcome::Accepted);
+    EXPECT_TRUE(rig.keyring.password.sameAs(secret(now)));
+    EXPECT_FALSE(rig.keyring.rewrapped.empty());
+    rig.load();
+    rig.memoAndPageShown();
+    EXPECT_EQ(rig.book(), bigBook(2));
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
+
+    sealed::DataKey key;
+    std::string detail;
+    EXPECT_EQ(sealed::unlock(rig.diary(), secret(now), key, detail), sealed::OpenStatus::Opened);
+    ASSERT_EQ(rig.startWith(now), SignInOutcome::Accepted);
+    EXPECT_EQ(rig.book(), bigBook(2));
+    // The preferences alone now know the present folding.
+    std::filesystem::remove(rig.state.DiaryPath);
+    rig.restart();
+    GetPreferences(rig.context);
+    EXPECT_EQ(SignIn(rig.context, secret(now), false), SignInOutcome::Accepted);
+    // And a password that neither folding matches is still wrong.
+    rig.restart();
+    GetPreferences(rig.context);
+    EXPECT_EQ(SignIn(rig.context, secret("other"), false, secret("other2")),
+              SignInOutcome::WrongPassword);
+}
+
+} // namespace
+} // namespace wrenfold

@@ -1,12 +1,19 @@
 // The companion command, run as a program on diary folders of its own.
+#include "lifecycle/system/Clock.h"
 #include "lifecycle/system/FileSystem.h"
+#include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
 #include "storage/Backups.h"
+#include "storage/PreferencesFile.h"
+#include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
 #include "storage/Secret.h"
+#include "storage/SilentStorageHost.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -237,3 +244,82 @@ TEST_F(VersionsFixture, AHeldLockRefusesEveryCommand) {
 }
 
 } // namespace
+
+namespace sealed_user {
+
+using namespace wrenfold;
+
+struct NoClock final : Clock {
+    std::string longDateToday() override { return {}; }
+    std::string longDateForm(const std::string& text) override { return text; }
+};
+
+// A sealed user anna in folder as the program leaves one: the preferences with the verifier
+// of folded, the diary sealed under it.
+void write(const fs::path& folder, const std::string& folded) {
+    AppState state;
+    state.UserName = "anna";
+    state.DiaryPath = (folder / "anna.dry").string();
+    state.PrefsPath = (folder / "anna.prf").string();
+    PosixFileSystem files;
+    NoClock clock;
+    SilentStorageHost host;
+    SealedKeyring keyring;
+    keyring.params = {1, 8192};
+    keyring.password = SecretBytes::copyOf(folded);
+    StorageContext context{state, files, clock, host, windows1252(), &keyring};
+    FormPreferences forms;
+    forms.cipherChoice = true;
+    forms.sealChoice = true;
+    ASSERT_TRUE(SavePreferences(context, forms));
+    writeFile(folder / "anna.dry", sealedDiary(TwoPages, folded));
+}
+
+} // namespace sealed_user
+
+// The tool tells a wrong password from damage by the program's rule (the preferences' verifier
+// decides), reads a sealed file with a damaged first line as a damaged sealed file, and folds
+// the password as the program does (and as earlier versions did, for diaries they sealed).
+TEST_F(ToolFixture, ASealedDiaryIsJudgedAndItsPasswordFoldedAsTheProgramDoes) {
+    const auto damagedSalt = [](std::string bytes) {
+        const std::size_t at = bytes.find("salt=") + 5;
+        bytes[at] = bytes[at] == 'A' ? 'B' : 'A';
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string sealedUnder; // folded
+        std::function<std::string(std::string)> change;
+        const char* typed;
+        int expected;
+        const char* said;
+    };
+    const std::vector<Case> cases{
+        {"a damaged salt, the password the preferences accept", "secret", damagedSalt, "Secret", 1,
+         "the lines that hold its key are damaged"},
+        {"a damaged salt, another password", "secret", damagedSalt, "other", 3,
+         "does not open with this password"},
+        {"the first line one byte off", "secret",
+         [](std::string bytes) {
+             bytes[bytes.find("diary 1")] = 'D';
+             return bytes;
+         },
+         "secret", 1, "form: sealed"},
+        {"final sigma and dotted capital I", "οδοσ İz", nullptr, "ΟΔΟς İZ", 0, "pages: 2"},
+        {"sealed under the earlier lower-casing", "οδος", nullptr, "ΟΔΟς", 0, "pages: 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(diaryFolder);
+        fs::create_directories(diaryFolder);
+        sealed_user::write(diaryFolder, c.sealedUnder);
+        if (c.change) {
+            writeFile(diary(), c.change(readFile(diary())));
+        }
+        EXPECT_EQ(inFolder("check", "--password-stdin anna", std::string(c.typed) + "\n"),
+                  c.expected)
+            << told;
+        EXPECT_NE(told.find(c.said), std::string::npos) << told;
+        EXPECT_EQ(told.find("first date: Wrenfold"), std::string::npos) << told;
+    }
+}
