@@ -309,7 +309,9 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
                           "given the new password.");
     }
 
-    // The rewrapped key and the new verifier, derived at the same time.
+    // A new data key under the new password and the new verifier, derived at the same time:
+    // what the old password opens (the versions kept before the change, older copies of the
+    // folder) gives no key to what is written from now on.
     sealed::DataKey newKey;
     std::string keyDetail;
     auto keyStatus = sealed::OpenStatus::Opened;
@@ -318,8 +320,7 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
         std::optional<Beside> rewrapping;
         if (!ring.dataKey.empty()) {
             rewrapping.emplace([&] {
-                keyStatus =
-                    sealed::rewrapKey(ring.dataKey, newFolded, ring.params, newKey, keyDetail);
+                keyStatus = sealed::makeDataKey(newFolded, ring.params, newKey, keyDetail);
             });
         }
         if (forms.sealChoice) {
@@ -345,9 +346,17 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
                               " was changed by another program since Wrenfold last read or "
                               "saved it; save your diary first.");
         }
-        // The stream stays byte for byte; only the lines that wrap its key change.
-        std::string rewrapped = newKey.header;
-        rewrapped.append(bytes, ring.dataKey.header.size());
+        // The book sealed anew under the new key; a book that fails its check is not given
+        // the new password (the damage is told at the next start, with a copy kept).
+        sealed::OpenResult opened = sealed::openWith(bytes, ring.dataKey);
+        wipe(bytes);
+        if (!opened.ok()) {
+            wipe(opened.plain);
+            return notChanged("The diary file " + quoted(state.DiaryPath) + " fails its check (" +
+                              opened.detail + "), so it keeps its old password.");
+        }
+        std::string rewrapped = sealed::sealWith(opened.plain, newKey);
+        wipe(opened.plain);
         if (const Status written = files.replaceFileAtomically(state.DiaryPath, rewrapped);
             !written) {
             return notChanged(written.message() + " The diary file is as it was.");
@@ -377,6 +386,7 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
     ring.password = std::move(newFolded);
     if (!newKey.empty()) {
         ring.dataKey = std::move(newKey);
+        ring.rewrapped = sealed::DataKey();
     }
     if (forms.sealChoice) {
         state.PasswordVerifier = *verifier;

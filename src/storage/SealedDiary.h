@@ -117,8 +117,10 @@ bool ReadSealedPasswordLine(std::string_view line, std::string& verifier, std::s
 
 // Changes the password of a user whose diary or preferences are sealed. newTyped is the new
 // password as typed (what a classic preferences file keeps); newFolded the same folded. Writes
-// the diary file with its key wrapped anew first, then the preferences; see SignIn for how a
-// crash between the two is met. False when nothing was changed (the user has been told).
+// the diary file first, its book sealed anew under a new data key wrapped under the new
+// password (a book that fails its check is refused), then the preferences; see SignIn for how
+// a crash between the two is met. The versions kept before the change stay under the old
+// password and the old key. False when nothing was changed (the user has been told).
 bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
                           SecretBytes newFolded, const std::string& newTyped);
 

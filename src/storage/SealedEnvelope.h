@@ -41,8 +41,10 @@
 //   bytes and a last one of the rest (0 to 65536 bytes; an empty book is one empty FINAL
 //   chunk); a reader accepts any chunk of 0 to 65536 plain bytes.
 //
-// A password change rewraps the data key under a new salt and parameters: lines 2 and 3
-// change, the stream is kept byte for byte (its associated data, line 1, does not change).
+// rewrap and rewrapKey wrap the same data key under a new salt and parameters: lines 2 and 3
+// change, the stream stays valid byte for byte (its associated data, line 1, does not
+// change). The program's password change does not use them: it seals the book anew under a
+// new data key, so that the old password gives no key to what is written after the change.
 namespace wrenfold::sealed {
 
 inline constexpr std::string_view FirstLine = "Wrenfold sealed diary 1";

@@ -570,5 +570,59 @@ TEST(SealedDiary, ADiarySealedUnderTheEarlierFoldingOpensAndIsWrappedAnew) {
               SignInOutcome::WrongPassword);
 }
 
+// A password change makes a new data key: the key of the old password (which still opens
+// the version kept at the change and every older copy) reads nothing written after it. The
+// book comes through whole, and a copy made before the change opens with the old password only.
+TEST(SealedDiary, APasswordChangeSealsTheBookUnderANewKey) {
+    SealedRig rig;
+    rig.newUser();
+    rig.saveBook(bigBook(300)); // more than one chunk
+    ASSERT_EQ(rig.startWith(Folded), SignInOutcome::Accepted);
+    const std::string before = rig.diary();
+    sealed::DataKey oldKey;
+    std::string detail;
+    ASSERT_EQ(sealed::unlock(before, secret(Folded), oldKey, detail), sealed::OpenStatus::Opened);
+
+    ASSERT_TRUE(ChangeSealedPassword(rig.context, rig.host.formPreferences(), secret("new one"),
+                                     "New One"));
+    const std::string after = rig.diary();
+    EXPECT_EQ(test::readBytes(rig.state.TempPath), after);
+    sealed::DataKey newKey;
+    ASSERT_EQ(sealed::unlock(after, secret("new one"), newKey, detail), sealed::OpenStatus::Opened);
+    EXPECT_FALSE(newKey.key.sameAs(oldKey.key)) << "a new data key";
+    // The old key under the new file's stream: nothing opens.
+    const std::string oldHeaderNewStream = oldKey.header + after.substr(newKey.header.size());
+    EXPECT_FALSE(sealed::openWith(oldHeaderNewStream, oldKey).ok());
+    EXPECT_EQ(sealed::open(after, secret(Folded)).status, sealed::OpenStatus::WrongPassword);
+    EXPECT_TRUE(sealed::open(before, secret(Folded)).ok()) << "the copy before the change";
+
+    ASSERT_EQ(rig.startWith("new one"), SignInOutcome::Accepted);
+    EXPECT_EQ(rig.book(), bigBook(300));
+    EXPECT_TRUE(rig.host.warnings.empty());
+    // The next save seals with the new key.
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
+    EXPECT_FALSE(
+        sealed::openWith(oldKey.header + rig.diary().substr(newKey.header.size()), oldKey).ok());
+}
+
+// A book that fails its check is not given the new password: the file stays as it was.
+TEST(SealedDiary, APasswordChangeLeavesADamagedSealedBookAsItWas) {
+    SealedRig rig;
+    rig.newUser();
+    rig.saveBook(bigBook(2));
+    ASSERT_EQ(rig.startWith(Folded), SignInOutcome::Accepted);
+    std::string damaged = rig.diary();
+    damaged[damaged.size() - 3] = static_cast<char>(damaged[damaged.size() - 3] ^ 1);
+    rig.setDiary(damaged);
+    rig.state.DiaryIdentity = rig.files.identify(rig.state.DiaryPath);
+
+    EXPECT_FALSE(ChangeSealedPassword(rig.context, rig.host.formPreferences(), secret("new one"),
+                                      "New One"));
+    ASSERT_EQ(rig.host.warnings.size(), 1u);
+    EXPECT_NE(rig.host.warnings[0].find("fails its check"), std::string::npos);
+    EXPECT_EQ(rig.diary(), damaged);
+    EXPECT_TRUE(rig.keyring.password.sameAs(secret(Folded)));
+}
+
 } // namespace
 } // namespace wrenfold
