@@ -254,15 +254,35 @@ std::optional<std::string> SealedPasswordLine(StorageContext& context) {
     AppState& state = context.state;
     SealedKeyring* ring = context.keyring;
     std::optional<std::string> line;
+    if (ring != nullptr && ring->password.empty() && !state.Password.empty()) {
+        // A new user's password, kept lower-cased since the first run made it.
+        ring->password = SecretBytes::copyOf(state.Password);
+    }
+    // A diary going over to the sealed form gets its key now, beside the verifier, so that
+    // these preferences name its wrapping and the next sign-in derives once; its first sealed
+    // save then derives nothing.
+    const bool keyToMake =
+        ring != nullptr && ring->dataKey.empty() && !ring->password.empty() && !state.DiarySealed;
+    sealed::DataKey made;
+    std::optional<Beside> making;
+    if (keyToMake) {
+        making.emplace([&] {
+            std::string detail;
+            if (sealed::makeDataKey(ring->password, ring->params, made, detail) !=
+                sealed::OpenStatus::Opened) {
+                made = sealed::DataKey(); // the first sealed save tries again, and tells
+            }
+        });
+    }
     if (!state.PasswordVerifier.empty() && !state.VerifierStale) {
         line = state.PasswordVerifier;
-    } else if (ring != nullptr) {
-        if (ring->password.empty() && !state.Password.empty()) {
-            // A new user's password, kept lower-cased since the first run made it.
-            ring->password = SecretBytes::copyOf(state.Password);
-        }
-        if (!ring->password.empty()) {
-            line = sealed::makeVerifier(ring->password, ring->params);
+    } else if (ring != nullptr && !ring->password.empty()) {
+        line = sealed::makeVerifier(ring->password, ring->params);
+    }
+    if (making) {
+        making->wait();
+        if (line && !made.empty()) {
+            ring->dataKey = std::move(made);
         }
     }
     if (line && ring != nullptr && !ring->dataKey.empty()) {

@@ -179,8 +179,28 @@ TEST(SealedDiary, ThePreferencesOfASealedUserHoldAVerifierAndNameTheForm) {
     EXPECT_TRUE(read.sealChoice);
     EXPECT_TRUE(rig.state.SealOn);
     EXPECT_TRUE(rig.state.Password.empty());
-    EXPECT_EQ(rig.state.PasswordVerifier, lines[1]);
+    EXPECT_EQ(rig.state.PasswordVerifier + " " + rig.state.VerifiedKeyTag, lines[1]);
     EXPECT_TRUE(rig.host.warnings.empty());
+}
+
+// The run that seals a diary writes preferences that name the wrapping of its key, so that the
+// next sign-in has the diary's word alone to take (one derivation, no check of the verifier);
+// the first sealed save uses the key made with the preferences.
+TEST(SealedDiary, TheRunThatSealsNamesTheKeysWrappingSoTheNextSignInDerivesOnce) {
+    SealedRig rig;
+    rig.newUser();
+    rig.saveBook(bigBook(2));
+    const std::string file = rig.diary();
+    const std::size_t nonce = file.find("key nonce=") + 10;
+    const std::string diaryTag = file.substr(nonce, file.find(' ', nonce) - nonce);
+
+    rig.restart();
+    rig.host.showPreferences(GetPreferences(rig.context));
+    EXPECT_EQ(rig.state.VerifiedKeyTag, diaryTag);
+    ASSERT_EQ(SignIn(rig.context, secret(Folded), false), SignInOutcome::Accepted);
+    EXPECT_FALSE(rig.state.VerifierStale);
+    rig.load();
+    EXPECT_EQ(rig.book(), bigBook(2));
 }
 
 TEST(SealedDiary, AWrongPasswordIsRefusedAndChangesNothing) {
