@@ -323,3 +323,50 @@ TEST_F(ToolFixture, ASealedDiaryIsJudgedAndItsPasswordFoldedAsTheProgramDoes) {
         EXPECT_EQ(told.find("first date: Wrenfold"), std::string::npos) << told;
     }
 }
+
+// Restoring a version sealed under another password than the one in force says so, asks for
+// the version's password and which of the two is in force from now on, instead of quietly
+// bringing the old password back; a version under the password in force is restored as it is.
+TEST_F(VersionsFixture, ASealedVersionOfAnotherPasswordAsksWhichPasswordFromNowOn) {
+    const std::string book = page("old", "1 December 2026", "kept");
+    const auto opensWith = [](const std::string& file, const std::string& folded) {
+        const auto opened = wrenfold::sealed::open(file, wrenfold::SecretBytes::copyOf(folded));
+        return opened.ok() ? opened.plain : std::string("(does not open)");
+    };
+    struct Case {
+        const char* what;
+        std::string versionPassword;
+        const char* answers;
+        int expected;
+        const char* inForce; // the password that opens the diary and passes check afterwards
+    };
+    const std::vector<Case> cases{
+        {"sealed anew under the password in force", "old one", "Secret\nOld One\nnow\n", 0,
+         "secret"},
+        {"the version's password taken", "old one", "Secret\nOLD ONE\nversion\n", 0, "old one"},
+        {"the version's password mistyped", "old one", "Secret\nold two\n", 3, nullptr},
+        {"not the password in force", "old one", "other\n", 3, nullptr},
+        {"an unknown answer", "old one", "Secret\nold one\nboth\n", 64, nullptr},
+        {"a version under the password in force", "secret", "SECRET\n", 0, "secret"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(diaryFolder);
+        SetUp();
+        sealed_user::write(diaryFolder, "secret");
+        writeFile(kept() / "anna-2026-12-01.dry", sealedDiary(book, c.versionPassword));
+        const std::string before = readFile(diary());
+
+        EXPECT_EQ(inFolder("restore", "--password-stdin anna 2026-12-01", c.answers), c.expected)
+            << told;
+        if (c.inForce == nullptr) {
+            EXPECT_EQ(readFile(diary()), before) << "nothing restored";
+            continue;
+        }
+        EXPECT_EQ(opensWith(readFile(diary()), c.inForce), book);
+        EXPECT_EQ(inFolder("check", "--password-stdin anna", std::string(c.inForce) + "\n"), 0)
+            << told;
+        const std::string other = std::string(c.inForce) == "secret" ? "old one" : "secret";
+        EXPECT_EQ(inFolder("check", "--password-stdin anna", other + "\n"), 3) << told;
+    }
+}
