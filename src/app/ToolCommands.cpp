@@ -611,7 +611,16 @@ int planSealedRestore(FileSystem& files, const UserFiles& user, const KeptVersio
     if (!current) {
         return Usage;
     }
-    if (!preferencesAccept(*prefs, *current)) {
+    // The password in force: the one the preferences accept, or else the one that opens the
+    // diary as it stands.
+    const auto opensTheDiary = [&] {
+        std::string start;
+        sealed::DataKey diaryKey;
+        std::string why;
+        return files.readFileStart(user.diary, sealed::HeaderReadSize, start).ok() &&
+               sealed::unlock(start, current->folded, diaryKey, why) == sealed::OpenStatus::Opened;
+    };
+    if (!preferencesAccept(*prefs, *current) && !opensTheDiary()) {
         err << "wrenfold-tool: that is not the password in force (the preferences do not accept "
                "it); nothing was restored\n";
         return WrongPassword;
