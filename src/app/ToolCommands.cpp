@@ -10,7 +10,9 @@
 #include "storage/Backups.h"
 #include "storage/DiaryFormat.h"
 #include "storage/Export.h"
+#include "storage/PasswordFolding.h"
 #include "storage/PreferencesFile.h"
+#include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
 #include "storage/Secret.h"
 #include "storage/SilentStorageHost.h"
@@ -113,8 +115,13 @@ program, 64 usage.
 Puts a kept version of USER's diary back as the diary file. VERSION is a name that
 `wrenfold-tool backups` lists, or a day (YYYY-MM-DD: that day's newest version). The diary
 file as it stands is kept as a version first; when that cannot be done nothing changes.
-Exit codes: 0 restored, 2 no such version or a failed write, 4 the diary is open in the
-diary program, 64 usage.
+A sealed version asks for the password in force; one sealed under another password (kept
+before a password change) says so, asks for its own password and which of the two is in
+force from now on: "now" seals it anew under the password in force, "version" keeps its own
+(the preferences take it). With --password-stdin the three answers are the first lines of
+standard input.
+Exit codes: 0 restored, 2 no such version or a failed write, 3 a password that does not
+open, 4 the diary is open in the diary program, 64 usage.
 )"},
 }};
 
@@ -296,7 +303,15 @@ private:
     std::unique_ptr<FileLock> lock_;
 };
 
-std::optional<SecretBytes> readPassword(bool fromStdin, std::ostream& err) {
+// A password as typed, folded as the program folds it now and as earlier versions folded it
+// (empty when the two agree).
+struct TypedPassword {
+    SecretBytes folded;
+    SecretBytes earlier;
+};
+
+std::optional<TypedPassword> readPassword(bool fromStdin, std::ostream& err,
+                                          std::string_view prompt = "Password: ") {
     std::string typed;
     if (fromStdin) {
         if (!std::getline(std::cin, typed) && typed.empty()) {
@@ -317,7 +332,7 @@ std::optional<SecretBytes> readPassword(bool fromStdin, std::ostream& err) {
             silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
             ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
         }
-        err << "Password: " << std::flush;
+        err << prompt << std::flush;
         std::getline(std::cin, typed);
         if (quiet) {
             ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
@@ -331,11 +346,49 @@ std::optional<SecretBytes> readPassword(bool fromStdin, std::ostream& err) {
     if (!typed.empty() && typed.back() == '\r') {
         typed.pop_back();
     }
-    std::string folded = foldCase(typed);
-    SecretBytes password = SecretBytes::copyOf(folded);
-    std::fill(typed.begin(), typed.end(), '\0');
-    std::fill(folded.begin(), folded.end(), '\0');
+    std::string folded = foldPassword(typed);
+    std::string earlier = foldCase(typed);
+    TypedPassword password{SecretBytes::copyOf(folded),
+                           earlier == folded ? SecretBytes() : SecretBytes::copyOf(earlier)};
+    for (std::string* text : {&typed, &folded, &earlier}) {
+        std::fill(text->begin(), text->end(), '\0');
+    }
     return password;
+}
+
+// The preferences as the program reads them (nothing is written), for their password test.
+std::unique_ptr<AppState> preferencesOf(FileSystem& files, const UserFiles& user) {
+    auto state = std::make_unique<AppState>();
+    state->PrefsPath = user.prefs;
+    std::error_code error;
+    if (!std::filesystem::exists(user.prefs, error)) {
+        return state;
+    }
+    struct NoClock final : Clock {
+        std::string longDateToday() override { return {}; }
+        std::string longDateForm(const std::string& text) override { return text; }
+    } clock;
+    SilentStorageHost host;
+    StorageContext context{*state, files, clock, host};
+    GetPreferences(context);
+    return state;
+}
+
+// Whether the preferences accept the password (the diary program's rule, CheckPreferencesPassword).
+bool preferencesAccept(const AppState& prefs, const TypedPassword& password) {
+    std::string stored;
+    windows1252().decode(prefs.Password, stored);
+    const bool classic =
+        !prefs.Password.empty() &&
+        (foldPassword(prefs.Password) == password.folded.view() ||
+         foldPassword(stored) == password.folded.view() ||
+         (!password.earlier.empty() && foldCase(stored) == password.earlier.view()));
+    std::fill(stored.begin(), stored.end(), '\0');
+    if (CheckPreferencesPassword(prefs, password.folded, classic) == PrefsCheck::Matches) {
+        return true;
+    }
+    return !password.earlier.empty() && !prefs.PasswordVerifier.empty() &&
+           CheckPreferencesPassword(prefs, password.earlier, false) == PrefsCheck::Matches;
 }
 
 // The diary as read: its form, its pages and what damage was found.
@@ -388,29 +441,50 @@ ReadOutcome readDiary(FileSystem& files, const UserFiles& user, bool passwordStd
         outcome.problem = status.message();
         return outcome;
     }
-    if (sealed::looksSealed(bytes)) {
+    // The window's rule: a damaged first line before a key derivation line is a sealed file.
+    if (sealed::looksSealedOrDamaged(bytes)) {
         outcome.sealed = true;
-        std::optional<SecretBytes> password = readPassword(passwordStdin, err);
+        std::optional<TypedPassword> password = readPassword(passwordStdin, err);
         if (!password) {
             outcome.code = Usage;
             return outcome;
         }
-        sealed::OpenResult opened = sealed::open(bytes, *password);
-        switch (opened.status) {
+        sealed::DataKey key;
+        std::string detail;
+        sealed::OpenStatus status = sealed::unlock(bytes, password->folded, key, detail);
+        if (status == sealed::OpenStatus::WrongPassword && !password->earlier.empty()) {
+            status = sealed::unlock(bytes, password->earlier, key, detail);
+        }
+        sealed::OpenResult opened;
+        if (status == sealed::OpenStatus::Opened) {
+            opened = sealed::openWith(bytes, key);
+            status = opened.status;
+            detail = opened.detail;
+        }
+        switch (status) {
         case sealed::OpenStatus::Opened:
             bytes = std::move(opened.plain);
             break;
         case sealed::OpenStatus::WrongPassword:
+            if (preferencesAccept(*preferencesOf(files, user), *password)) {
+                outcome.code = Damaged;
+                outcome.problem =
+                    "the sealed diary does not open with this password, which the preferences "
+                    "accept: the lines that hold its key are damaged, or it was sealed with "
+                    "another password (a password change cut short)";
+                return outcome;
+            }
             outcome.code = WrongPassword;
             outcome.problem = "the sealed diary does not open with this password";
             return outcome;
         case sealed::OpenStatus::Damaged:
+        case sealed::OpenStatus::NotSealed:
             outcome.code = Damaged;
-            outcome.problem = "the sealed diary is damaged: " + opened.detail;
+            outcome.problem = "the sealed diary is damaged: " + detail;
             return outcome;
         default:
             outcome.code = Unreadable;
-            outcome.problem = std::string(sealed::describe(opened.status)) + ": " + opened.detail;
+            outcome.problem = std::string(sealed::describe(status)) + ": " + detail;
             return outcome;
         }
     }
@@ -564,6 +638,165 @@ const KeptVersion* findVersion(const std::vector<KeptVersion>& versions,
     return found;
 }
 
+// What restoring a sealed version takes besides putting the file back: a version sealed under
+// another password than the one in force is either sealed anew under the one in force
+// (resealed holds the file) or restored with its own, which the preferences then take.
+struct SealedRestore {
+    std::string resealed;
+    bool takeVersionPassword = false;
+    SecretBytes versionPassword;
+    sealed::DataKey versionKey;
+};
+
+// A line typed in answer (echoed); empty when there is none.
+std::string answerLine(std::string_view question, std::ostream& err) {
+    err << question << std::flush;
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
+// For a sealed version: asks the password in force, and when the version does not open with
+// it, says so, asks the version's own password and which of the two is to be in force from now
+// on. Whole when the restore may go on (plan says what more it does).
+int planSealedRestore(FileSystem& files, const UserFiles& user, const KeptVersion& version,
+                      bool passwordStdin, std::ostream& out, std::ostream& err,
+                      SealedRestore& plan) {
+    std::string bytes;
+    if (const Status read = files.readFile(version.path, bytes); !read) {
+        err << "wrenfold-tool: " << read.message() << "\n";
+        return Unreadable;
+    }
+    if (!sealed::looksSealed(bytes)) {
+        return Whole;
+    }
+    const std::unique_ptr<AppState> prefs = preferencesOf(files, user);
+    std::optional<TypedPassword> current =
+        readPassword(passwordStdin, err, "The password in force now: ");
+    if (!current) {
+        return Usage;
+    }
+    // The password in force: the one the preferences accept, or else the one that opens the
+    // diary as it stands.
+    const auto opensTheDiary = [&] {
+        std::string start;
+        sealed::DataKey diaryKey;
+        std::string why;
+        return files.readFileStart(user.diary, sealed::HeaderReadSize, start).ok() &&
+               sealed::unlock(start, current->folded, diaryKey, why) == sealed::OpenStatus::Opened;
+    };
+    if (!preferencesAccept(*prefs, *current) && !opensTheDiary()) {
+        err << "wrenfold-tool: that is not the password in force (the preferences do not accept "
+               "it); nothing was restored\n";
+        return WrongPassword;
+    }
+    sealed::DataKey key;
+    std::string detail;
+    sealed::OpenStatus status = sealed::unlock(bytes, current->folded, key, detail);
+    if (status == sealed::OpenStatus::WrongPassword && !current->earlier.empty()) {
+        status = sealed::unlock(bytes, current->earlier, key, detail);
+    }
+    if (status == sealed::OpenStatus::Opened) {
+        return Whole; // sealed under the password in force
+    }
+    if (status != sealed::OpenStatus::WrongPassword) {
+        err << "wrenfold-tool: the version cannot be opened (" << sealed::describe(status) << ": "
+            << detail << "); nothing was restored\n";
+        return Unreadable;
+    }
+    out << "The version " << baseName(version.path)
+        << " is sealed under another password than the one in force now (it was kept before a "
+           "password change).\n";
+    std::optional<TypedPassword> own = readPassword(passwordStdin, err, "The version's password: ");
+    if (!own) {
+        return Usage;
+    }
+    status = sealed::unlock(bytes, own->folded, plan.versionKey, detail);
+    const bool earlierFolding =
+        status == sealed::OpenStatus::WrongPassword && !own->earlier.empty();
+    if (earlierFolding) {
+        status = sealed::unlock(bytes, own->earlier, plan.versionKey, detail);
+    }
+    if (status != sealed::OpenStatus::Opened) {
+        err << "wrenfold-tool: the version does not open with that password; nothing was "
+               "restored\n";
+        return WrongPassword;
+    }
+    sealed::OpenResult opened = sealed::openWith(bytes, plan.versionKey);
+    if (!opened.ok()) {
+        std::fill(opened.plain.begin(), opened.plain.end(), '\0');
+        err << "wrenfold-tool: the version is damaged (" << opened.detail
+            << "); nothing was restored\n";
+        return Unreadable;
+    }
+    const std::string choice =
+        answerLine("Which password from now on: the one in force now (now) or the version's "
+                   "(version)? ",
+                   err);
+    if (choice == "now") {
+        sealed::DataKey fresh;
+        if (sealed::makeDataKey(current->folded, sealed::DefaultParams, fresh, detail) !=
+            sealed::OpenStatus::Opened) {
+            err << "wrenfold-tool: " << detail << "; nothing was restored\n";
+            std::fill(opened.plain.begin(), opened.plain.end(), '\0');
+            return Unreadable;
+        }
+        plan.resealed = sealed::sealWith(opened.plain, fresh);
+    } else if (choice == "version") {
+        plan.takeVersionPassword = true;
+        plan.versionPassword = std::move(own->folded);
+        if (earlierFolding) {
+            // Wrapped again under the password folded as now, so that it is the one in force.
+            sealed::DataKey now;
+            if (sealed::rewrapKey(plan.versionKey, plan.versionPassword, sealed::DefaultParams, now,
+                                  detail) == sealed::OpenStatus::Opened) {
+                plan.resealed = now.header + bytes.substr(plan.versionKey.header.size());
+                plan.versionKey = std::move(now);
+            }
+        }
+    } else {
+        std::fill(opened.plain.begin(), opened.plain.end(), '\0');
+        err << "wrenfold-tool: answer now or version; nothing was restored\n";
+        return Usage;
+    }
+    std::fill(opened.plain.begin(), opened.plain.end(), '\0');
+    return Whole;
+}
+
+// The preferences given the version's password (its verifier, and the tag of its key).
+bool takeVersionPassword(FileSystem& files, const UserFiles& user, SealedRestore& plan,
+                         std::ostream& err) {
+    auto state = std::make_unique<AppState>();
+    state->UserName = user.user;
+    state->PrefsPath = user.prefs;
+    state->DiaryPath = user.diary;
+    struct NoClock final : Clock {
+        std::string longDateToday() override { return {}; }
+        std::string longDateForm(const std::string& text) override { return text; }
+    } clock;
+    struct ToldHost final : SilentStorageHost {
+        explicit ToldHost(std::ostream& to) : err(to) {}
+        void warn(const std::string& message) override {
+            err << "wrenfold-tool: " << message << "\n";
+        }
+        std::ostream& err;
+    } host(err);
+    SealedKeyring keyring;
+    StorageContext context{*state, files, clock, host, windows1252(), &keyring};
+    const FormPreferences forms = GetPreferences(context);
+    keyring.password = std::move(plan.versionPassword);
+    keyring.dataKey = std::move(plan.versionKey);
+    state->DiarySealed = true;
+    state->VerifierStale = true;
+    if (!forms.sealChoice) {
+        state->Password = std::string(keyring.password.view());
+    }
+    return SavePreferences(context, forms);
+}
+
 int restore(FileSystem& files, const UserFiles& user, const Invocation& call, std::ostream& out,
             std::ostream& err) {
     std::vector<KeptVersion> versions;
@@ -576,6 +809,12 @@ int restore(FileSystem& files, const UserFiles& user, const Invocation& call, st
         err << "wrenfold-tool: no kept version " << call.operands[1]
             << " (wrenfold-tool backups lists them)\n";
         return Unreadable;
+    }
+    SealedRestore plan;
+    if (const int code =
+            planSealedRestore(files, user, *version, call.passwordStdin, out, err, plan);
+        code != Whole) {
+        return code;
     }
     struct TodayClock final : Clock {
         std::string longDateToday() override { return {}; }
@@ -592,6 +831,25 @@ int restore(FileSystem& files, const UserFiles& user, const Invocation& call, st
         out << "kept the diary as it stood as " << baseName(keptPath) << "\n";
     }
     out << "restored " << baseName(version->path) << "\n";
+    if (!plan.resealed.empty()) {
+        if (const Status written = files.replaceFileAtomically(user.diary, plan.resealed);
+            !written) {
+            err << "wrenfold-tool: the version was restored under its own password, but could "
+                   "not be sealed anew: "
+                << written.message() << "\n";
+            return Unreadable;
+        }
+        out << (plan.takeVersionPassword ? "its key is wrapped under its password folded as now\n"
+                                         : "sealed anew under the password in force\n");
+    }
+    if (plan.takeVersionPassword) {
+        if (!takeVersionPassword(files, user, plan, err)) {
+            err << "wrenfold-tool: the preferences still hold the password in force before; sign "
+                   "in with the version's password, and Wrenfold puts them right\n";
+            return Unreadable;
+        }
+        out << "the version's password is in force from now on\n";
+    }
     return Whole;
 }
 

@@ -28,7 +28,8 @@ std::string defaultDataFolder();
 // Why name cannot be a user's name (the start of the user's file names), or empty when it can.
 std::string userNameProblem(const std::string& name);
 
-// The text in lower case, as the program folds user names and passwords (UTF-8 in and out).
+// The text in lower case, as the program folds user names and as earlier versions folded
+// passwords (UTF-8 in and out); passwords are folded by foldPassword now.
 std::string foldCase(const std::string& text);
 
 // The ISO form (yyyy-mm-dd) of a date that is ISO already or an English long date such as

@@ -12,6 +12,7 @@
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
 #include "lifecycle/system/FileSystem.h"
+#include "settings/Password.h"
 #include "settings/PreferencesOnForms.h"
 #include "storage/AppState.h"
 #include "storage/PreferencesFile.h"
@@ -33,7 +34,14 @@ bool passwordTest() {
     forms::TextBox& box = *passWordForm()->PasswordText;
     const QString typed = box.text();
     const bool classicMatches = !state.PasswordUnreadable && passwordMatches(typed, state.Password);
-    switch (SignIn(storage(), foldedPassword(typed), classicMatches)) {
+    // The key derivation takes a moment: on a thread of its own, the windows answering.
+    SecretBytes folded = foldedPassword(typed);
+    SecretBytes earlier = earlierFoldedPassword(typed);
+    SignInOutcome outcome = SignInOutcome::WrongPassword;
+    forms::runWhileAnswering([&] {
+        outcome = SignIn(storage(), std::move(folded), classicMatches, std::move(earlier));
+    });
+    switch (outcome) {
     case SignInOutcome::Accepted:
         box.setText(QString());
         return true;

@@ -10,6 +10,7 @@
 #include "lifecycle/forms/Program.h"
 #include "lifecycle/forms/TextBox.h"
 #include "lifecycle/forms/TextCodec.h"
+#include "settings/Password.h"
 #include "settings/PrefForm.h"
 #include "settings/PreferencesOnForms.h"
 #include "storage/AppState.h"
@@ -98,6 +99,8 @@ void MissingForm::Button_Click(int index) {
 void MissingForm::newUser() {
     startFreshPreferences();
     appState().Password = codec::fromUnicode(passWordForm()->PasswordText->text().toLower());
+    // What a sealed choice derives its keys from: the password folded as at every sign-in.
+    run().keyring.password = foldedPassword(passWordForm()->PasswordText->text());
 
     prefForm()->ChPasswordButton->setEnabled(false);
     runPreferences();

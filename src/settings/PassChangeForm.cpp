@@ -143,7 +143,7 @@ void PassChangeForm::OKButton_Click() {
         KeepBackupNow(storage(), BackupReason::PasswordChange);
         const FormPreferences shown = shownPreferences();
         if (state.DiarySealed || shown.sealChoice || !state.PasswordVerifier.empty()) {
-            // The sealed diary's key is wrapped anew; storage writes the diary and then the
+            // The sealed diary gets a new key; storage writes the diary and then the
             // preferences so that a crash leaves one of the two passwords opening the diary.
             ChangeSealedPassword(storage(), shown, foldedPassword(typed),
                                  PassChangeText[NewBox]->bytes());

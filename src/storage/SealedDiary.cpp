@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -61,9 +62,6 @@ std::string keyTag(std::string_view header) {
     return std::string(header.substr(from, header.find(' ', from) - from));
 }
 
-// What the preferences say of a typed password.
-enum class PrefsCheck { Matches, DoesNotMatch, Unreadable };
-
 std::string unopenedProblem(const AppState& state, sealed::OpenStatus status,
                             const std::string& detail) {
     const std::string file = "Your diary file " + quoted(state.DiaryPath) + " is sealed";
@@ -87,6 +85,7 @@ std::string unopenedProblem(const AppState& state, sealed::OpenStatus status,
 void SealedKeyring::clear() {
     password = SecretBytes();
     dataKey = sealed::DataKey();
+    rewrapped = sealed::DataKey();
     params = sealed::DefaultParams;
     std::string().swap(spareRoom);
 }
@@ -98,24 +97,30 @@ SealedKeyring& KeyringOf(StorageContext& context) {
     return *context.keyring;
 }
 
-SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMatches) {
-    AppState& state = context.state;
-    SealedKeyring& ring = KeyringOf(context);
-    auto prefsCheck = [&] {
-        if (!state.PasswordVerifier.empty()) {
-            switch (sealed::checkVerifier(state.PasswordVerifier, typed)) {
-            case sealed::VerifierCheck::Matches:
-                return PrefsCheck::Matches;
-            case sealed::VerifierCheck::DoesNotMatch:
-                return PrefsCheck::DoesNotMatch;
-            case sealed::VerifierCheck::Malformed:
-                return PrefsCheck::Unreadable;
-            }
-        }
-        if (state.PasswordUnreadable) {
+PrefsCheck CheckPreferencesPassword(const AppState& state, const SecretBytes& password,
+                                    bool classicMatches) {
+    if (!state.PasswordVerifier.empty()) {
+        switch (sealed::checkVerifier(state.PasswordVerifier, password)) {
+        case sealed::VerifierCheck::Matches:
+            return PrefsCheck::Matches;
+        case sealed::VerifierCheck::DoesNotMatch:
+            return PrefsCheck::DoesNotMatch;
+        case sealed::VerifierCheck::Malformed:
             return PrefsCheck::Unreadable;
         }
-        return classicMatches ? PrefsCheck::Matches : PrefsCheck::DoesNotMatch;
+    }
+    if (state.PasswordUnreadable) {
+        return PrefsCheck::Unreadable;
+    }
+    return classicMatches ? PrefsCheck::Matches : PrefsCheck::DoesNotMatch;
+}
+
+SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMatches,
+                     SecretBytes earlier) {
+    AppState& state = context.state;
+    SealedKeyring& ring = KeyringOf(context);
+    auto prefsCheck = [&](const SecretBytes& password) {
+        return CheckPreferencesPassword(state, password, classicMatches);
     };
 
     // The header lines are all the sign-in needs of the diary; the load reads the rest.
@@ -126,23 +131,54 @@ SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMat
         sealed::looksSealed(bytes);
     sealed::DataKey key;
     std::string detail;
-    const sealed::OpenStatus unlocked =
+    sealed::OpenStatus unlocked =
         sealedDiary ? sealed::unlock(bytes, typed, key, detail) : sealed::OpenStatus::NotSealed;
+    bool byEarlierFolding = false;
+    if (unlocked == sealed::OpenStatus::WrongPassword && !earlier.empty() &&
+        sealed::unlock(bytes, earlier, key, detail) == sealed::OpenStatus::Opened) {
+        unlocked = sealed::OpenStatus::Opened;
+        byEarlierFolding = true;
+    }
     wipe(bytes);
 
+    ring.rewrapped = sealed::DataKey();
     if (unlocked == sealed::OpenStatus::Opened) {
-        state.VerifierStale = !state.PasswordVerifier.empty() &&
-                              keyTag(key.header) != state.VerifiedKeyTag &&
-                              prefsCheck() != PrefsCheck::Matches;
+        if (byEarlierFolding) {
+            state.VerifierStale = !state.PasswordVerifier.empty();
+        } else {
+            state.VerifierStale = !state.PasswordVerifier.empty() &&
+                                  keyTag(key.header) != state.VerifiedKeyTag &&
+                                  prefsCheck(typed) != PrefsCheck::Matches;
+        }
         ring.dataKey = std::move(key);
         ring.password = std::move(typed);
+        const std::optional<sealed::KdfParams> wrapping =
+            sealed::wrappingParams(ring.dataKey.header);
+        if (byEarlierFolding || (wrapping && sealed::weaker(*wrapping, ring.params))) {
+            // Never weaker than the diary's own wrapping in either parameter.
+            const sealed::KdfParams stronger{
+                std::max(ring.params.opsLimit, wrapping ? wrapping->opsLimit : 0),
+                std::max(ring.params.memLimit, wrapping ? wrapping->memLimit : 0)};
+            if (sealed::rewrapKey(ring.dataKey, ring.password, stronger, ring.rewrapped, detail) !=
+                sealed::OpenStatus::Opened) {
+                // Kept as it is; the next sign-in tries again.
+                ring.rewrapped = sealed::DataKey();
+            }
+        }
         return SignInOutcome::Accepted;
     }
-    switch (prefsCheck()) {
+    PrefsCheck check = prefsCheck(typed);
+    bool verifierOfEarlierFolding = false;
+    if (check == PrefsCheck::DoesNotMatch && !earlier.empty() && !state.PasswordVerifier.empty() &&
+        prefsCheck(earlier) == PrefsCheck::Matches) {
+        check = PrefsCheck::Matches;
+        verifierOfEarlierFolding = true;
+    }
+    switch (check) {
     case PrefsCheck::Matches:
         ring.dataKey = sealed::DataKey();
         ring.password = std::move(typed);
-        state.VerifierStale = false;
+        state.VerifierStale = verifierOfEarlierFolding;
         return SignInOutcome::Accepted;
     case PrefsCheck::DoesNotMatch:
         return SignInOutcome::WrongPassword;
@@ -206,6 +242,11 @@ bool SealBook(StorageContext& context, std::string& bytes, std::string& error,
             return false;
         }
     }
+    if (!ring.rewrapped.empty()) {
+        // The stronger wrapping of the sign-in goes into the file with this save.
+        ring.dataKey = std::move(ring.rewrapped);
+        ring.rewrapped = sealed::DataKey();
+    }
     std::string sealedBytes = std::move(ring.spareRoom);
     // Sealed with a copy of the key: the events run between the chunks may change the
     // password, and with it the kept key. The book is then sealed again with the new one, so
@@ -238,15 +279,35 @@ std::optional<std::string> SealedPasswordLine(StorageContext& context) {
     AppState& state = context.state;
     SealedKeyring* ring = context.keyring;
     std::optional<std::string> line;
+    if (ring != nullptr && ring->password.empty() && !state.Password.empty()) {
+        // A new user's password, kept lower-cased since the first run made it.
+        ring->password = SecretBytes::copyOf(state.Password);
+    }
+    // A diary going over to the sealed form gets its key now, beside the verifier, so that
+    // these preferences name its wrapping and the next sign-in derives once; its first sealed
+    // save then derives nothing.
+    const bool keyToMake =
+        ring != nullptr && ring->dataKey.empty() && !ring->password.empty() && !state.DiarySealed;
+    sealed::DataKey made;
+    std::optional<Beside> making;
+    if (keyToMake) {
+        making.emplace([&] {
+            std::string detail;
+            if (sealed::makeDataKey(ring->password, ring->params, made, detail) !=
+                sealed::OpenStatus::Opened) {
+                made = sealed::DataKey(); // the first sealed save tries again, and tells
+            }
+        });
+    }
     if (!state.PasswordVerifier.empty() && !state.VerifierStale) {
         line = state.PasswordVerifier;
-    } else if (ring != nullptr) {
-        if (ring->password.empty() && !state.Password.empty()) {
-            // A new user's password, kept lower-cased since the first run made it.
-            ring->password = SecretBytes::copyOf(state.Password);
-        }
-        if (!ring->password.empty()) {
-            line = sealed::makeVerifier(ring->password, ring->params);
+    } else if (ring != nullptr && !ring->password.empty()) {
+        line = sealed::makeVerifier(ring->password, ring->params);
+    }
+    if (making) {
+        making->wait();
+        if (line && !made.empty()) {
+            ring->dataKey = std::move(made);
         }
     }
     if (line && ring != nullptr && !ring->dataKey.empty()) {
@@ -293,7 +354,9 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
                           "given the new password.");
     }
 
-    // The rewrapped key and the new verifier, derived at the same time.
+    // A new data key under the new password and the new verifier, derived at the same time:
+    // what the old password opens (the versions kept before the change, older copies of the
+    // folder) gives no key to what is written from now on.
     sealed::DataKey newKey;
     std::string keyDetail;
     auto keyStatus = sealed::OpenStatus::Opened;
@@ -302,8 +365,7 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
         std::optional<Beside> rewrapping;
         if (!ring.dataKey.empty()) {
             rewrapping.emplace([&] {
-                keyStatus =
-                    sealed::rewrapKey(ring.dataKey, newFolded, ring.params, newKey, keyDetail);
+                keyStatus = sealed::makeDataKey(newFolded, ring.params, newKey, keyDetail);
             });
         }
         if (forms.sealChoice) {
@@ -329,9 +391,17 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
                               " was changed by another program since Wrenfold last read or "
                               "saved it; save your diary first.");
         }
-        // The stream stays byte for byte; only the lines that wrap its key change.
-        std::string rewrapped = newKey.header;
-        rewrapped.append(bytes, ring.dataKey.header.size());
+        // The book sealed anew under the new key; a book that fails its check is not given
+        // the new password (the damage is told at the next start, with a copy kept).
+        sealed::OpenResult opened = sealed::openWith(bytes, ring.dataKey);
+        wipe(bytes);
+        if (!opened.ok()) {
+            wipe(opened.plain);
+            return notChanged("The diary file " + quoted(state.DiaryPath) + " fails its check (" +
+                              opened.detail + "), so it keeps its old password.");
+        }
+        std::string rewrapped = sealed::sealWith(opened.plain, newKey);
+        wipe(opened.plain);
         if (const Status written = files.replaceFileAtomically(state.DiaryPath, rewrapped);
             !written) {
             return notChanged(written.message() + " The diary file is as it was.");
@@ -361,6 +431,7 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
     ring.password = std::move(newFolded);
     if (!newKey.empty()) {
         ring.dataKey = std::move(newKey);
+        ring.rewrapped = sealed::DataKey();
     }
     if (forms.sealChoice) {
         state.PasswordVerifier = *verifier;

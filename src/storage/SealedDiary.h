@@ -29,6 +29,11 @@ struct SealedKeyring {
     // The data key of the diary and the header that wraps it under password; empty until a
     // sealed diary was opened or a first sealed save made a key.
     sealed::DataKey dataKey;
+    // The same data key wrapped anew under password at the sign-in, when the diary's wrapping
+    // was made with weaker parameters than params or from the password as earlier versions
+    // folded it; the next save writes the diary with it (and it becomes dataKey). Empty when
+    // the diary's wrapping is as this run would make it.
+    sealed::DataKey rewrapped;
     // The parameters of the keys and verifiers this run makes.
     sealed::KdfParams params = sealed::DefaultParams;
     // Room for the next sealed save's bytes: the last save's plain bytes, wiped. A large
@@ -47,6 +52,17 @@ enum class SignInOutcome {
     PasswordUnreadable, // the preferences hold no password or verifier that can be checked
 };
 
+// What the preferences say of a password (folded): their verifier decides when they hold one
+// (Unreadable when it cannot be checked); else classicMatches, the test of a classic file's
+// password, unless that password could not be read. The rule that tells a wrong password
+// from a damaged key line, the same in the window and in the companion command: a sealed
+// diary whose key does not unwrap under a password that the preferences accept is not opened
+// with a wrong password, its key lines are damaged (or it was sealed with another password,
+// when a password change was cut short).
+enum class PrefsCheck { Matches, DoesNotMatch, Unreadable };
+PrefsCheck CheckPreferencesPassword(const AppState& state, const SecretBytes& password,
+                                    bool classicMatches);
+
 // The password test of a user whose preferences hold a verifier or whose diary is sealed:
 // typed is the typed password, folded. classicMatches is the test of a classic preferences
 // file's password (ignored when the file holds a verifier).
@@ -60,8 +76,16 @@ enum class SignInOutcome {
 // load then tells that the diary opens with another password and leaves it alone. So a
 // password change interrupted between its two writes (the diary first, then the preferences)
 // lets in the old password and the new one, and the diary opens with one of them.
+// earlier is the typed password as earlier versions folded it, when that differs (else
+// empty): a diary or verifier that the password as folded now does not open is tried with it,
+// so that nobody who sealed under the earlier folding is locked out; then the key is wrapped
+// anew under the password as folded now (kept in rewrapped until the next save) and the
+// verifier is made anew. A key wrapped with weaker parameters than the run's is wrapped anew
+// with them the same way. Both derivations of a rewrapping happen here, at the sign-in.
+//
 // On Accepted the keyring keeps the password and, when it unwrapped, the data key.
-SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMatches);
+SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMatches,
+                     SecretBytes earlier = {});
 
 // The book of a sealed diary file, opened with the kept key (or, when the file has another
 // header, with the kept password).
@@ -98,8 +122,10 @@ bool ReadSealedPasswordLine(std::string_view line, std::string& verifier, std::s
 
 // Changes the password of a user whose diary or preferences are sealed. newTyped is the new
 // password as typed (what a classic preferences file keeps); newFolded the same folded. Writes
-// the diary file with its key wrapped anew first, then the preferences; see SignIn for how a
-// crash between the two is met. False when nothing was changed (the user has been told).
+// the diary file first, its book sealed anew under a new data key wrapped under the new
+// password (a book that fails its check is refused), then the preferences; see SignIn for how
+// a crash between the two is met. The versions kept before the change stay under the old
+// password and the old key. False when nothing was changed (the user has been told).
 bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
                           SecretBytes newFolded, const std::string& newTyped);
 

@@ -531,6 +531,22 @@ OpenStatus wrapDataKey(SecretBytes key, const SecretBytes& password, const KdfPa
 
 } // namespace
 
+std::optional<KdfParams> wrappingParams(std::string_view fileBytes) {
+    Header header;
+    if (!readHeader(
+             fileBytes,
+             ReadLimits{crypto_pwhash_argon2id_OPSLIMIT_MAX, crypto_pwhash_argon2id_MEMLIMIT_MAX},
+             header)
+             .ok()) {
+        return std::nullopt;
+    }
+    return header.params;
+}
+
+bool weaker(const KdfParams& params, const KdfParams& own) {
+    return params.opsLimit < own.opsLimit || params.memLimit < own.memLimit;
+}
+
 OpenStatus makeDataKey(const SecretBytes& password, const KdfParams& params, DataKey& out,
                        std::string& detail) {
     ensureSodium();

@@ -43,8 +43,10 @@
 //   bytes and a last one of the rest (0 to 65536 bytes; an empty book is one empty FINAL
 //   chunk); a reader accepts any chunk of 0 to 65536 plain bytes.
 //
-// A password change rewraps the data key under a new salt and parameters: lines 2 and 3
-// change, the stream is kept byte for byte (its associated data, line 1, does not change).
+// rewrap and rewrapKey wrap the same data key under a new salt and parameters: lines 2 and 3
+// change, the stream stays valid byte for byte (its associated data, line 1, does not
+// change). The program's password change does not use them: it seals the book anew under a
+// new data key, so that the old password gives no key to what is written after the change.
 namespace wrenfold::sealed {
 
 inline constexpr std::string_view FirstLine = "Wrenfold sealed diary 1";
@@ -63,11 +65,13 @@ struct KdfParams {
 // sign-in derives once, from the diary's parameters).
 inline constexpr KdfParams DefaultParams{3, 128ull << 20};
 
-// The most a reader accepts from a file before it derives anything: a crafted file must not
-// make it allocate without bound or run for hours. Beyond them the file is Damaged.
+// The most a reader accepts from a file before it derives anything: twice what this program
+// writes (6 passes, 256 MiB), so that a crafted file can neither exhaust the machine's memory
+// nor keep a sign-in waiting for long, while later versions may still raise the defaults a
+// little. Beyond them the file is Damaged.
 struct ReadLimits {
-    std::uint64_t maxOpsLimit = 32;
-    std::uint64_t maxMemLimit = 4ull << 30; // 4 GiB
+    std::uint64_t maxOpsLimit = 2 * DefaultParams.opsLimit;
+    std::uint64_t maxMemLimit = 2 * DefaultParams.memLimit;
 };
 
 // Whether params lie within libsodium's range for Argon2id and within limits.
@@ -138,6 +142,13 @@ struct DataKey {
     std::string header;
     bool empty() const { return key.empty() || header.empty(); }
 };
+
+// The key derivation parameters of a sealed file's (or a kept key's) header; nothing when the
+// header is not well formed.
+std::optional<KdfParams> wrappingParams(std::string_view fileBytes);
+
+// Whether params derive with less than own: fewer passes or less memory.
+bool weaker(const KdfParams& params, const KdfParams& own);
 
 // A new random data key wrapped under password (a new salt and nonce). Fails (status not
 // Opened, detail says why) when params are refused or the derivation cannot run.

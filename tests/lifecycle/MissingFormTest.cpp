@@ -6,6 +6,7 @@
 #include "lifecycle/forms/Controls.h"
 #include "lifecycle/forms/Label.h"
 #include "lifecycle/forms/OptionButton.h"
+#include "storage/SealedDiary.h"
 #include "support/StartUpFixture.h"
 
 #include <QFile>
@@ -298,6 +299,26 @@ TEST_F(MissingFormTest, EnterPressesTheButtonDrawnAsTheDefault) {
     EXPECT_EQ(shows.shown("FindForm"), 2) << "Enter ran Upgrade again";
     EXPECT_EQ(appState().UserName, "anna");
     findForm().unload();
+}
+
+// A new user who seals the diary in the first run: the verifier and the key are made from the
+// password folded as at every sign-in (in UTF-8), whatever the code page holds of it, so the
+// password opens the diary at the next start.
+TEST_F(MissingFormTest, ANewSealedUsersKeysAreMadeFromThePasswordFoldedAsAtSignIn) {
+    const QString password = QString::fromUtf8("Caf\xC3\xA9 \xCE\xA9\xCF\x82"); // final sigma
+    ScriptedUser user;
+    attempt(user, "Newbie", password);
+    user.whenFormShown("MissingForm").click("Button(0)");
+    user.whenFormShown("PrefForm").click("EncryptOption(2)");
+    user.whenMessageBox("cannot be recovered").answer(forms::msg::Yes);
+    user.whenFormShown("PrefForm").click("OKButton");
+    startUp();
+
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    const SecretBytes folded = SecretBytes::copyOf("caf\xC3\xA9 \xCF\x89\xCF\x83"); // sigma
+    EXPECT_TRUE(run().keyring.password.sameAs(folded));
+    EXPECT_EQ(sealed::checkVerifier(appState().PasswordVerifier, folded),
+              sealed::VerifierCheck::Matches);
 }
 
 } // namespace

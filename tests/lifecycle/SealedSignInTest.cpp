@@ -7,6 +7,9 @@
 #include "storage/SealedDiary.h"
 #include "support/StartUpFixture.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace wrenfold;
@@ -18,14 +21,14 @@ class SealedSignIn : public test::StartUpTest {
 protected:
     // A sealed user anna whose preferences and diary were written by the program (the keys
     // with the fastest parameters, which the files carry).
-    void makeSealedUser(const std::string& folded) {
+    void makeSealedUser(const std::string& folded, sealed::KdfParams params = {1, 8192}) {
         AppState state;
         state.UserName = "anna";
         state.DiaryPath = inWork("anna.dry");
         state.PrefsPath = inWork("anna.prf");
         state.TempPath = inWork("temp.tmp");
         SealedKeyring keyring;
-        keyring.params = {1, 8192};
+        keyring.params = params;
         keyring.password = SecretBytes::copyOf(folded);
         SilentStorageHost silent;
         StorageContext context{state,  fileSystem(), wrenfold::clock(),
@@ -104,6 +107,48 @@ TEST_F(SealedSignIn, ADamagedSealedDiaryIsToldAndKeptAsItWas) {
     EXPECT_TRUE(user.finished()) << user.report().toStdString();
     EXPECT_EQ(test::readBytes(inWork("anna.dry") + std::string(DamagedCopySuffix)), bytes);
     EXPECT_FALSE(appState().DiaryUnreadable);
+}
+
+// The key derivation runs beside the windows: while it runs they keep answering (the events
+// of a timer are handled) and the pointer is the busy one; after it, the pointer is as before.
+TEST_F(SealedSignIn, TheKeyIsDerivedWhileTheWindowsAnswerUnderTheBusyPointer) {
+    makeSealedUser("sesame street", sealed::KdfParams{1, 32u << 20}); // a derivation of moments
+    bool answeredWhileBusy = false;
+    QTimer sampler;
+    sampler.setInterval(1);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const QCursor* pointer = QApplication::overrideCursor();
+        answeredWhileBusy |= pointer != nullptr && pointer->shape() == Qt::WaitCursor;
+    });
+    sampler.start();
+    ScriptedUser user;
+    attempt(user, "anna", "sesame street");
+
+    startUp();
+    sampler.stop();
+
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    EXPECT_TRUE(answeredWhileBusy);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(appState().EntryCount, 2);
+}
+
+// A diary sealed by an earlier version, which folded the password to lower case (a final
+// sigma stayed one), opens with the password typed in any case, and its key is wrapped
+// again under the password folded as now.
+TEST_F(SealedSignIn, ADiarySealedUnderTheEarlierLowerCasingStillOpens) {
+    makeSealedUser("\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"); // with a final sigma
+    ScriptedUser user;
+    attempt(user, "anna", QString::fromUtf8("\xCE\x9F\xCE\x94\xCE\x9F\xCF\x82"));
+
+    startUp();
+
+    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+    EXPECT_TRUE(user.messagesSeen().isEmpty()) << user.messagesSeen().join("|").toStdString();
+    EXPECT_EQ(appState().EntryCount, 2);
+    EXPECT_TRUE(
+        run().keyring.password.sameAs(SecretBytes::copyOf("\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83")));
+    EXPECT_FALSE(run().keyring.rewrapped.empty()) << "the next save writes the new wrapping";
 }
 
 } // namespace

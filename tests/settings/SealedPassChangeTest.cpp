@@ -55,15 +55,10 @@ TEST_F(SealedPassChange, TheNewPasswordOpensTheDiaryAndTheOldOneNoLonger) {
     EXPECT_EQ(user.messagesSeen(), QStringList{Confirmation});
 
     const std::string after = test::readBytes(inWork("anna.dry"));
-    const auto streamOf = [](const std::string& file) {
-        std::size_t at = 0;
-        for (int line = 0; line < 3; ++line) {
-            at = file.find('\n', at) + 1;
-        }
-        return file.substr(at);
-    };
-    EXPECT_EQ(streamOf(after), streamOf(before)) << "the stream stays byte for byte";
-    EXPECT_TRUE(sealed::open(after, SecretBytes::copyOf("fresh start")).ok());
+    // The same book, sealed anew under a new key.
+    const sealed::OpenResult opened = sealed::open(after, SecretBytes::copyOf("fresh start"));
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened.plain, sealed::open(before, SecretBytes::copyOf("secret")).plain);
     EXPECT_EQ(sealed::open(after, SecretBytes::copyOf("secret")).status,
               sealed::OpenStatus::WrongPassword);
     EXPECT_EQ(test::readEncipheredPrefs(inWork("anna.prf")).at(1), "Fresh Start");

@@ -179,8 +179,28 @@ TEST(SealedDiary, ThePreferencesOfASealedUserHoldAVerifierAndNameTheForm) {
     EXPECT_TRUE(read.sealChoice);
     EXPECT_TRUE(rig.state.SealOn);
     EXPECT_TRUE(rig.state.Password.empty());
-    EXPECT_EQ(rig.state.PasswordVerifier, lines[1]);
+    EXPECT_EQ(rig.state.PasswordVerifier + " " + rig.state.VerifiedKeyTag, lines[1]);
     EXPECT_TRUE(rig.host.warnings.empty());
+}
+
+// The run that seals a diary writes preferences that name the wrapping of its key, so that the
+// next sign-in has the diary's word alone to take (one derivation, no check of the verifier);
+// the first sealed save uses the key made with the preferences.
+TEST(SealedDiary, TheRunThatSealsNamesTheKeysWrappingSoTheNextSignInDerivesOnce) {
+    SealedRig rig;
+    rig.newUser();
+    rig.saveBook(bigBook(2));
+    const std::string file = rig.diary();
+    const std::size_t nonce = file.find("key nonce=") + 10;
+    const std::string diaryTag = file.substr(nonce, file.find(' ', nonce) - nonce);
+
+    rig.restart();
+    rig.host.showPreferences(GetPreferences(rig.context));
+    EXPECT_EQ(rig.state.VerifiedKeyTag, diaryTag);
+    ASSERT_EQ(SignIn(rig.context, secret(Folded), false), SignInOutcome::Accepted);
+    EXPECT_FALSE(rig.state.VerifierStale);
+    rig.load();
+    EXPECT_EQ(rig.book(), bigBook(2));
 }
 
 TEST(SealedDiary, AWrongPasswordIsRefusedAndChangesNothing) {
@@ -479,6 +499,149 @@ TEST(SealedDiary, LoadsTheKnownAnswerDiaryOfTheIndependentWriter) {
     expected.push_back({"today's page\r\n", Today, "today"});
     EXPECT_EQ(rig.book(), expected);
     EXPECT_TRUE(rig.state.DiarySealed);
+}
+
+} // namespace
+} // namespace wrenfold
+
+namespace wrenfold {
+namespace {
+
+// The parameters of the diary file's key line.
+sealed::KdfParams wrappingOf(const std::string& file) {
+    const std::optional<sealed::KdfParams> params = sealed::wrappingParams(file);
+    EXPECT_TRUE(params.has_value());
+    return params.value_or(sealed::KdfParams{});
+}
+
+// A key wrapped with less than the run's own parameters is wrapped again with them: derived at
+// the sign-in, written by the next save, and the diary opens with the same password after it.
+// A wrapping stronger than the run's in one parameter keeps that parameter.
+TEST(SealedDiary, ASignInWrapsAKeyOfWeakerParametersAgainWithTheRunsOwn) {
+    struct Case {
+        sealed::KdfParams sealedWith;
+        sealed::KdfParams run;
+        sealed::KdfParams after;
+    };
+    const Case cases[] = {
+        {{1, 8192}, {2, 16384}, {2, 16384}},
+        {{3, 8192}, {2, 16384}, {3, 16384}},
+        {{2, 16384}, {2, 16384}, {2, 16384}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sealedWith.opsLimit) + " passes over " +
+                     std::to_string(c.sealedWith.memLimit));
+        SealedRig rig;
+        rig.keyring.params = c.sealedWith;
+        rig.newUser();
+        rig.saveBook(bigBook(3));
+        const std::string before = rig.diary();
+
+        rig.keyring.params = c.run;
+        ASSERT_EQ(rig.startWith(Folded), SignInOutcome::Accepted);
+        EXPECT_EQ(rig.book(), bigBook(3));
+        EXPECT_EQ(rig.diary(), before) << "the sign-in and load write nothing";
+        ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
+        const sealed::KdfParams written = wrappingOf(rig.diary());
+        EXPECT_EQ(written.opsLimit, c.after.opsLimit);
+        EXPECT_EQ(written.memLimit, c.after.memLimit);
+        EXPECT_EQ(test::readBytes(rig.state.TempPath), rig.diary());
+
+        ASSERT_EQ(rig.startWith(Folded), SignInOutcome::Accepted);
+        EXPECT_EQ(rig.book(), bigBook(3));
+        EXPECT_TRUE(rig.keyring.rewrapped.empty()) << "nothing more to wrap";
+        EXPECT_TRUE(rig.host.warnings.empty());
+    }
+}
+
+// A diary and a verifier made from the password as earlier versions folded it still let the
+// user in; the key is then wrapped under the password as folded now, and the verifier made
+// anew, so that after the next save only the present folding is needed.
+TEST(SealedDiary, ADiarySealedUnderTheEarlierFoldingOpensAndIsWrappedAnew) {
+    const std::string earlier = "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"; // with a final sigma
+    const std::string now = "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83";     // with a sigma
+    SealedRig rig;
+    rig.newUser(earlier);
+    rig.saveBook(bigBook(2));
+    rig.restart();
+    rig.host.showPreferences(GetPreferences(rig.context));
+    ASSERT_EQ(SignIn(rig.context, secret(now), false, secret(earlier)), SignInOutcome::Accepted);
+    EXPECT_TRUE(rig.keyring.password.sameAs(secret(now)));
+    EXPECT_FALSE(rig.keyring.rewrapped.empty());
+    rig.load();
+    rig.memoAndPageShown();
+    EXPECT_EQ(rig.book(), bigBook(2));
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
+
+    sealed::DataKey key;
+    std::string detail;
+    EXPECT_EQ(sealed::unlock(rig.diary(), secret(now), key, detail), sealed::OpenStatus::Opened);
+    ASSERT_EQ(rig.startWith(now), SignInOutcome::Accepted);
+    EXPECT_EQ(rig.book(), bigBook(2));
+    // The preferences alone now know the present folding.
+    std::filesystem::remove(rig.state.DiaryPath);
+    rig.restart();
+    GetPreferences(rig.context);
+    EXPECT_EQ(SignIn(rig.context, secret(now), false), SignInOutcome::Accepted);
+    // And a password that neither folding matches is still wrong.
+    rig.restart();
+    GetPreferences(rig.context);
+    EXPECT_EQ(SignIn(rig.context, secret("other"), false, secret("other2")),
+              SignInOutcome::WrongPassword);
+}
+
+// A password change makes a new data key: the key of the old password (which still opens
+// the version kept at the change and every older copy) reads nothing written after it. The
+// book comes through whole, and a copy made before the change opens with the old password only.
+TEST(SealedDiary, APasswordChangeSealsTheBookUnderANewKey) {
+    SealedRig rig;
+    rig.newUser();
+    rig.saveBook(bigBook(300)); // more than one chunk
+    ASSERT_EQ(rig.startWith(Folded), SignInOutcome::Accepted);
+    const std::string before = rig.diary();
+    sealed::DataKey oldKey;
+    std::string detail;
+    ASSERT_EQ(sealed::unlock(before, secret(Folded), oldKey, detail), sealed::OpenStatus::Opened);
+
+    ASSERT_TRUE(ChangeSealedPassword(rig.context, rig.host.formPreferences(), secret("new one"),
+                                     "New One"));
+    const std::string after = rig.diary();
+    EXPECT_EQ(test::readBytes(rig.state.TempPath), after);
+    sealed::DataKey newKey;
+    ASSERT_EQ(sealed::unlock(after, secret("new one"), newKey, detail), sealed::OpenStatus::Opened);
+    EXPECT_FALSE(newKey.key.sameAs(oldKey.key)) << "a new data key";
+    // The old key under the new file's stream: nothing opens.
+    const std::string oldHeaderNewStream = oldKey.header + after.substr(newKey.header.size());
+    EXPECT_FALSE(sealed::openWith(oldHeaderNewStream, oldKey).ok());
+    EXPECT_EQ(sealed::open(after, secret(Folded)).status, sealed::OpenStatus::WrongPassword);
+    EXPECT_TRUE(sealed::open(before, secret(Folded)).ok()) << "the copy before the change";
+
+    ASSERT_EQ(rig.startWith("new one"), SignInOutcome::Accepted);
+    EXPECT_EQ(rig.book(), bigBook(300));
+    EXPECT_TRUE(rig.host.warnings.empty());
+    // The next save seals with the new key.
+    ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
+    EXPECT_FALSE(
+        sealed::openWith(oldKey.header + rig.diary().substr(newKey.header.size()), oldKey).ok());
+}
+
+// A book that fails its check is not given the new password: the file stays as it was.
+TEST(SealedDiary, APasswordChangeLeavesADamagedSealedBookAsItWas) {
+    SealedRig rig;
+    rig.newUser();
+    rig.saveBook(bigBook(2));
+    ASSERT_EQ(rig.startWith(Folded), SignInOutcome::Accepted);
+    std::string damaged = rig.diary();
+    damaged[damaged.size() - 3] = static_cast<char>(damaged[damaged.size() - 3] ^ 1);
+    rig.setDiary(damaged);
+    rig.state.DiaryIdentity = rig.files.identify(rig.state.DiaryPath);
+
+    EXPECT_FALSE(ChangeSealedPassword(rig.context, rig.host.formPreferences(), secret("new one"),
+                                      "New One"));
+    ASSERT_EQ(rig.host.warnings.size(), 1u);
+    EXPECT_NE(rig.host.warnings[0].find("fails its check"), std::string::npos);
+    EXPECT_EQ(rig.diary(), damaged);
+    EXPECT_TRUE(rig.keyring.password.sameAs(secret(Folded)));
 }
 
 } // namespace

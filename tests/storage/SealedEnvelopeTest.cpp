@@ -280,6 +280,8 @@ TEST(SealedEnvelope, ParametersBeyondTheCapsAreDamagedBeforeAnyDerivation) {
         {"memlimit=8192", "memlimit=08192"},
         {"memlimit=8192", "memlimit=+8192"},
         {"memlimit=8192", "memlimit="},
+        {"memlimit=8192", "memlimit=268436480"}, // 256 MiB and 1 KiB
+        {"opslimit=1", "opslimit=7"},
         {"opslimit=1", "opslimit=33"},
         {"opslimit=1", "opslimit=4294967296"},
         {"opslimit=1", "opslimit=0"},
@@ -290,6 +292,10 @@ TEST(SealedEnvelope, ParametersBeyondTheCapsAreDamagedBeforeAnyDerivation) {
     for (const auto& [from, to] : cases) {
         EXPECT_EQ(openWith(replaced(file, from, to)).status, OpenStatus::Damaged) << to;
     }
+    // Twice the program's own parameters is the most a file may ask for.
+    EXPECT_TRUE(acceptable({6, 256ull << 20}));
+    EXPECT_FALSE(acceptable({7, 256ull << 20}));
+    EXPECT_FALSE(acceptable({6, (256ull << 20) + 1024}));
     // A caller may lower the caps (the fuzz target does).
     const std::string twoPasses = seal("text", secret("pass"), KdfParams{2, 8192}).bytes;
     EXPECT_EQ(open(twoPasses, secret("pass"), ReadLimits{1, 1 << 20}).status, OpenStatus::Damaged);

@@ -8,7 +8,10 @@ README describes it, and the README's own reader (scripts/read-sealed.py):
   (c) the README shows the reader as it is in scripts/;
   (d) a diary the program saves (its own preferences and save) opens with the README's reader
       and holds the book in the plain form, and no file in its folder holds the page's word or
-      the password; a diary sealed here opens in the program's sign-in and load.
+      the password; a diary sealed here opens in the program's sign-in and load;
+  (e) the reader folds passwords as the program does, every code point alike, so a password of
+      letters that lower-casing folds otherwise (final sigma, dotted capital I) opens a diary
+      the program saved, typed in another case.
   --write-vector PATH writes the committed known-answer file that the C++ tests open.
   --write-diary-vector PATH writes the committed known-answer diary (diary_book(), sealed
       under "sesame street") that the C++ tests load as a user's diary.
@@ -129,6 +132,33 @@ def diary_level(tool_path: str, reader, failures: list) -> None:
         check(refused.returncode == 1, "the program refuses another password", failures)
 
 
+# Passwords typed at sealing and at reading, where lower() and casefold() part from the folding.
+HARD_PASSWORDS = [("ΟΔΟΣ İz", "οδος İZ"), ("Straße ẞ", "STRAßE ß"),
+                  ("µ ſ K ǅ", "μ s k ǆ"), ("ꭰꮿ 𐐀", "ᎠᏯ 𐐨")]
+
+
+def folding_level(tool_path: str, reader, failures: list) -> None:
+    every = "".join(chr(c) for c in range(1, 0x110000) if not 0xD800 <= c <= 0xDFFF)
+    folded = subprocess.run([tool_path, "fold"], input=every.encode("utf-8"), capture_output=True)
+    check(folded.returncode == 0, "the program folds: " + folded.stderr.decode(), failures)
+    program, script = folded.stdout.decode("utf-8"), reader.fold(every).decode("utf-8")
+    differing = [f"U+{ord(a):04X}" for a, b in zip(program, script) if a != b]
+    check(len(program) == len(script) and not differing,
+          "the reader folds every code point as the program does: " + " ".join(differing[:10]), failures)
+    for sealed_as, typed in HARD_PASSWORDS:
+        password = subprocess.run([tool_path, "fold"], input=sealed_as.encode("utf-8"),
+                                  capture_output=True).stdout
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run([tool_path, "save-diary", folder, str(LOW_OPS), str(LOW_MEM)],
+                           input=password + b"\n", capture_output=True)
+            opened = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "read-sealed.py"),
+                                     os.path.join(folder, "anna.dry")],
+                                    input=typed.encode("utf-8") + b"\n", capture_output=True)
+            check(opened.returncode == 0 and opened.stdout == diary_book(),
+                  f"read-sealed.py opens a diary sealed as {sealed_as!r} with {typed!r}: "
+                  + opened.stderr.decode(), failures)
+
+
 def run(tool_path: str) -> int:
     reader = load_reader()
     failures = []
@@ -168,6 +198,7 @@ def run(tool_path: str) -> int:
             check(tool(["open", sealed_path, back_path], password, tool_path) == 1,
                   f"C++ refuses a changed byte in {len(book)} bytes", failures)
     diary_level(tool_path, reader, failures)
+    folding_level(tool_path, reader, failures)
     for failure in failures:
         print("FAILED:", failure)
     print("interop:", "ok" if not failures else f"{len(failures)} failures")

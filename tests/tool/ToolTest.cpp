@@ -1,8 +1,14 @@
 // The companion command, run as a program on diary folders of its own.
+#include "lifecycle/system/Clock.h"
 #include "lifecycle/system/FileSystem.h"
+#include "lifecycle/system/PosixFileSystem.h"
+#include "storage/AppState.h"
 #include "storage/Backups.h"
+#include "storage/PreferencesFile.h"
+#include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
 #include "storage/Secret.h"
+#include "storage/SilentStorageHost.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -339,3 +345,129 @@ TEST_F(VersionsFixture, AHeldLockRefusesEveryCommand) {
 }
 
 } // namespace
+
+namespace sealed_user {
+
+using namespace wrenfold;
+
+struct NoClock final : Clock {
+    std::string longDateToday() override { return {}; }
+    std::string longDateForm(const std::string& text) override { return text; }
+};
+
+// A sealed user anna in folder as the program leaves one: the preferences with the verifier
+// of folded, the diary sealed under it.
+void write(const fs::path& folder, const std::string& folded) {
+    AppState state;
+    state.UserName = "anna";
+    state.DiaryPath = (folder / "anna.dry").string();
+    state.PrefsPath = (folder / "anna.prf").string();
+    PosixFileSystem files;
+    NoClock clock;
+    SilentStorageHost host;
+    SealedKeyring keyring;
+    keyring.params = {1, 8192};
+    keyring.password = SecretBytes::copyOf(folded);
+    StorageContext context{state, files, clock, host, windows1252(), &keyring};
+    FormPreferences forms;
+    forms.cipherChoice = true;
+    forms.sealChoice = true;
+    ASSERT_TRUE(SavePreferences(context, forms));
+    writeFile(folder / "anna.dry", sealedDiary(TwoPages, folded));
+}
+
+} // namespace sealed_user
+
+// The tool tells a wrong password from damage by the program's rule (the preferences' verifier
+// decides), reads a sealed file with a damaged first line as a damaged sealed file, and folds
+// the password as the program does (and as earlier versions did, for diaries they sealed).
+TEST_F(ToolFixture, ASealedDiaryIsJudgedAndItsPasswordFoldedAsTheProgramDoes) {
+    const auto damagedSalt = [](std::string bytes) {
+        const std::size_t at = bytes.find("salt=") + 5;
+        bytes[at] = bytes[at] == 'A' ? 'B' : 'A';
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string sealedUnder; // folded
+        std::function<std::string(std::string)> change;
+        const char* typed;
+        int expected;
+        const char* said;
+    };
+    const std::vector<Case> cases{
+        {"a damaged salt, the password the preferences accept", "secret", damagedSalt, "Secret", 1,
+         "the lines that hold its key are damaged"},
+        {"a damaged salt, another password", "secret", damagedSalt, "other", 3,
+         "does not open with this password"},
+        {"the first line one byte off", "secret",
+         [](std::string bytes) {
+             bytes[bytes.find("diary 1")] = 'D';
+             return bytes;
+         },
+         "secret", 1, "form: sealed"},
+        {"final sigma and dotted capital I", "οδοσ İz", nullptr, "ΟΔΟς İZ", 0, "pages: 2"},
+        {"sealed under the earlier lower-casing", "οδος", nullptr, "ΟΔΟς", 0, "pages: 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(diaryFolder);
+        fs::create_directories(diaryFolder);
+        sealed_user::write(diaryFolder, c.sealedUnder);
+        if (c.change) {
+            writeFile(diary(), c.change(readFile(diary())));
+        }
+        EXPECT_EQ(inFolder("check", "--password-stdin anna", std::string(c.typed) + "\n"),
+                  c.expected)
+            << told;
+        EXPECT_NE(told.find(c.said), std::string::npos) << told;
+        EXPECT_EQ(told.find("first date: Wrenfold"), std::string::npos) << told;
+    }
+}
+
+// Restoring a version sealed under another password than the one in force says so, asks for
+// the version's password and which of the two is in force from now on, instead of quietly
+// bringing the old password back; a version under the password in force is restored as it is.
+TEST_F(VersionsFixture, ASealedVersionOfAnotherPasswordAsksWhichPasswordFromNowOn) {
+    const std::string book = page("old", "1 December 2026", "kept");
+    const auto opensWith = [](const std::string& file, const std::string& folded) {
+        const auto opened = wrenfold::sealed::open(file, wrenfold::SecretBytes::copyOf(folded));
+        return opened.ok() ? opened.plain : std::string("(does not open)");
+    };
+    struct Case {
+        const char* what;
+        std::string versionPassword;
+        const char* answers;
+        int expected;
+        const char* inForce; // the password that opens the diary and passes check afterwards
+    };
+    const std::vector<Case> cases{
+        {"sealed anew under the password in force", "old one", "Secret\nOld One\nnow\n", 0,
+         "secret"},
+        {"the version's password taken", "old one", "Secret\nOLD ONE\nversion\n", 0, "old one"},
+        {"the version's password mistyped", "old one", "Secret\nold two\n", 3, nullptr},
+        {"not the password in force", "old one", "other\n", 3, nullptr},
+        {"an unknown answer", "old one", "Secret\nold one\nboth\n", 64, nullptr},
+        {"a version under the password in force", "secret", "SECRET\n", 0, "secret"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(diaryFolder);
+        SetUp();
+        sealed_user::write(diaryFolder, "secret");
+        writeFile(kept() / "anna-2026-12-01.dry", sealedDiary(book, c.versionPassword));
+        const std::string before = readFile(diary());
+
+        EXPECT_EQ(inFolder("restore", "--password-stdin anna 2026-12-01", c.answers), c.expected)
+            << told;
+        if (c.inForce == nullptr) {
+            EXPECT_EQ(readFile(diary()), before) << "nothing restored";
+            continue;
+        }
+        EXPECT_EQ(opensWith(readFile(diary()), c.inForce), book);
+        EXPECT_EQ(inFolder("check", "--password-stdin anna", std::string(c.inForce) + "\n"), 0)
+            << told;
+        const std::string other = std::string(c.inForce) == "secret" ? "old one" : "secret";
+        EXPECT_EQ(inFolder("check", "--password-stdin anna", other + "\n"), 3) << told;
+    }
+}

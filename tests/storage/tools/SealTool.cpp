@@ -6,6 +6,8 @@
 //   seal-tool save-diary <folder> <opslimit> <memlimit>
 //       a new sealed user anna in folder, through the program's own writing of the preferences
 //       and save of the diary, with the book of bookPages() below
+//   seal-tool fold
+//       writes standard input (all of it) folded as the program folds passwords
 //   seal-tool load-diary <folder>
 //       signs in as anna and loads the diary as the program does; writes the book loaded to
 //       standard output in the plain form (UTF-8, with the mark)
@@ -16,6 +18,7 @@
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/DiaryFormat.h"
+#include "storage/PasswordFolding.h"
 #include "storage/PreferencesFile.h"
 #include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
@@ -187,9 +190,15 @@ int main(int argc, char** argv) {
     if (command == "load-diary" && argc == 3) {
         return loadDiaryCommand(argv);
     }
+    if (command == "fold" && argc == 2) {
+        const std::string text{std::istreambuf_iterator<char>(std::cin), {}};
+        std::cout << foldPassword(text);
+        return std::cout ? 0 : 2;
+    }
     std::cerr << "usage: seal-tool seal <opslimit> <memlimit> <plain> <sealed>\n"
                  "       seal-tool open <sealed> <plain>\n"
                  "       seal-tool save-diary <folder> <opslimit> <memlimit>\n"
-                 "       seal-tool load-diary <folder>\n";
+                 "       seal-tool load-diary <folder>\n"
+                 "       seal-tool fold\n";
     return 2;
 }
