@@ -8,8 +8,8 @@
 //   (Arg 0 DateList, Arg 1 MemoList).
 // BM_Repaint: a full repaint of both lists with 100 and with 10,001 rows; it should not grow
 //   with the rows (nothing is rebuilt per paint).
-#include "lifecycle/forms/ListBox.h"
-#include "lifecycle/forms/QtClock.h"
+#include "forms/ListBox.h"
+#include "forms/QtClock.h"
 #include "storage/AppState.h"
 #include "storage/Run.h"
 #include "storage/SilentStorageHost.h"

@@ -17,15 +17,15 @@
 //   extra_copies       that, in writings of the file's bytes (with a flush)
 //   keep_ms            keeping the version alone (linking or copying, and thinning)
 //   keep_copies        that, in writings of the file's bytes
-#include "lifecycle/system/Clock.h"
-#include "lifecycle/system/EventPump.h"
-#include "lifecycle/system/PosixFileSystem.h"
 #include "storage/AppState.h"
 #include "storage/Backups.h"
 #include "storage/DiaryFile.h"
 #include "storage/DiaryFormat.h"
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
+#include "system/Clock.h"
+#include "system/EventPump.h"
+#include "system/PosixFileSystem.h"
 
 #include "support/QuietHost.h"
 #include "support/ScratchFolder.h"

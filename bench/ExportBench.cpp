@@ -5,9 +5,9 @@
 //   times_copy    the export's time over appending the page texts to one string
 //   MB_out        the size of the export
 // BM_ExportToFile adds the atomic replacement of the file (written and flushed).
-#include "lifecycle/system/PosixFileSystem.h"
 #include "storage/AppState.h"
 #include "storage/Export.h"
+#include "system/PosixFileSystem.h"
 
 #include "support/ScratchFolder.h"
 

@@ -14,8 +14,8 @@
 //   pump_share       the share of the call's time spent in the handler
 // The WithoutPumps forms: the same transform alone, pumping nothing; their time against the
 // pumped form's shows what the pumps cost in all.
-#include "lifecycle/system/EventPump.h"
 #include "storage/LineCipher.h"
+#include "system/EventPump.h"
 
 #include <QCoreApplication>
 #include <QEvent>

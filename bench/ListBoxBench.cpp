@@ -1,6 +1,6 @@
 // The list box with a diary's worth of rows: filling it one row at a time (as the date list
 // does) and at once, and what a repaint and a scroll cost once it is full.
-#include "lifecycle/forms/ListBox.h"
+#include "forms/ListBox.h"
 
 #include <QApplication>
 #include <QScrollBar>

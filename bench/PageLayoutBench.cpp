@@ -3,7 +3,7 @@
 // words, each set into the box and laid out whole, as the window does when it shows the page.
 // vs_spaced is the run's time over the words' time: a layout whose cost grows with the square
 // of the run's length gives hundreds here at 1 MiB, a linear one a small number.
-#include "lifecycle/forms/TextBox.h"
+#include "forms/TextBox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // 10,000 pages. A first save after start reads every text afresh; later saves find them known.
 // BM_IsToday: the start-up load's one look at the last page's date, on a fresh clock: in this
 // locale's long form, and in another locale's (which looks among every locale's forms of today).
-#include "lifecycle/forms/QtClock.h"
+#include "forms/QtClock.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -14,12 +14,11 @@
 //   file_mb      the diary file's size
 // BM_SealedSaveEventGap: the same book in the sealed form, saved with the key kept from the
 // first save (the program's own key derivation parameters), the same counters.
+#include "forms/Form.h"
+#include "forms/Program.h"
+#include "forms/QtClock.h"
+#include "forms/TextBox.h"
 #include "lifecycle/Closing.h"
-#include "lifecycle/forms/Form.h"
-#include "lifecycle/forms/Program.h"
-#include "lifecycle/forms/QtClock.h"
-#include "lifecycle/forms/TextBox.h"
-#include "lifecycle/system/PosixFileSystem.h"
 #include "settings/PrefForm.h"
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"
@@ -27,6 +26,7 @@
 #include "storage/Run.h"
 #include "storage/SealedDiary.h"
 #include "storage/SilentStorageHost.h"
+#include "system/PosixFileSystem.h"
 
 #include "support/QuietHost.h"
 #include "support/ScratchFolder.h"

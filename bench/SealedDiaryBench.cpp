@@ -6,13 +6,13 @@
 //   over_kdf_s   the sign-in to the book loaded, less kdf_s
 // BM_SealedSave: a save of the sealed diary with the key kept from the sign-in.
 //   vs_enciphered  its time over a save of the same book in the classic enciphered form
-#include "lifecycle/system/Clock.h"
-#include "lifecycle/system/PosixFileSystem.h"
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/PreferencesFile.h"
 #include "storage/SealedDiary.h"
 #include "storage/SilentStorageHost.h"
+#include "system/Clock.h"
+#include "system/PosixFileSystem.h"
 
 #include "support/QuietHost.h"
 #include "support/ScratchFolder.h"

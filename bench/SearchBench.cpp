@@ -18,7 +18,7 @@
 // BM_SearchEndToEnd: the real main window and result list on Qt's offscreen platform, a book of
 // 10,000 pages with "lighthouse" on 100 of them: from Enter in the input box to the result list
 // painted with its 100 rows.
-#include "lifecycle/forms/ListBox.h"
+#include "forms/ListBox.h"
 #include "storage/AppState.h"
 #include "storage/PageSearch.h"
 #include "storage/Run.h"

@@ -25,14 +25,12 @@
 // Counters: seconds, book_over_file and
 //   peak_over_file     as above, less the key derivation's own arena when the heap holds it
 //                      (kdf_arena_mb: the most heap one derivation alone takes)
+#include "forms/CommandButton.h"
+#include "forms/QtClock.h"
+#include "forms/TextBox.h"
 #include "lifecycle/EncryptionForm.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
-#include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/forms/QtClock.h"
-#include "lifecycle/forms/TextBox.h"
-#include "lifecycle/system/FileSystem.h"
-#include "lifecycle/system/PosixFileSystem.h"
 #include "settings/PrefForm.h"
 #include "storage/DiaryFile.h"
 #include "storage/DiaryFormat.h"
@@ -41,6 +39,8 @@
 #include "storage/SealedDiary.h"
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
+#include "system/FileSystem.h"
+#include "system/PosixFileSystem.h"
 #include "window/DiaryMainForm.h"
 
 #include "app/ProgramHost.h"

@@ -8,6 +8,7 @@ if(WRENFOLD_HARDENING)
     check_pie_supported()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat
-                        -Werror=format-security "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
+                        -Werror=format-security "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>"
+                        "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=3>")
     add_link_options(-Wl,-z,relro -Wl,-z,now)
 endif()

@@ -2,10 +2,10 @@
 // reads, the writer writes in a form that reads back as the same book. A sealed file is opened
 // with the password "fuzz" (its parameters held to the least, so that a derivation is quick)
 // and its book, as far as it authenticates, read the same way.
-#include "lifecycle/system/FileSystem.h"
 #include "storage/DiaryFormat.h"
 #include "storage/LineCipher.h"
 #include "storage/SealedEnvelope.h"
+#include "system/FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>

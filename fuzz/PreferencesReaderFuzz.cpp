@@ -1,11 +1,11 @@
 // Reads any bytes as a preferences file. Whatever the file holds, the reader must not crash,
 // must leave EncipherOn equal to the cipher choice, and what it read must survive a write
 // and a second read unchanged and undamaged. The cipher itself must give back what it took.
-#include "lifecycle/system/Clock.h"
-#include "lifecycle/system/PosixFileSystem.h"
 #include "storage/AppState.h"
 #include "storage/LineCipher.h"
 #include "storage/PreferencesFile.h"
+#include "system/Clock.h"
+#include "system/PosixFileSystem.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -17,10 +17,10 @@ FLOORS = [
     ["app"],
     ["window", "settings", "lifecycle"],
     ["storage"],
-    ["lifecycle/forms", "lifecycle/system"],
+    ["forms", "system"],
 ]
 # Folders that build without Qt: the storage core and the system services under it.
-WITHOUT_QT = {"storage", "lifecycle/system"}
+WITHOUT_QT = {"storage", "system"}
 # Headers the build generates (not in src/), which any floor may include.
 GENERATED = {"BuildSettings.h"}
 # The files of src/ that are not C++ and include nothing.

@@ -1,10 +1,10 @@
 #include "app/ProgramHost.h"
 
+#include "forms/MessageBox.h"
+#include "forms/PendingNews.h"
+#include "forms/TextCodec.h"
 #include "lifecycle/Closing.h"
 #include "lifecycle/EncryptionForm.h"
-#include "lifecycle/forms/MessageBox.h"
-#include "lifecycle/forms/PendingNews.h"
-#include "lifecycle/forms/TextCodec.h"
 #include "storage/AppState.h"
 #include "window/DiaryMainForm.h"
 

@@ -3,9 +3,6 @@
 #include "BuildSettings.h"
 #include "app/ReadOnlyFileSystem.h"
 
-#include "lifecycle/system/Clock.h"
-#include "lifecycle/system/FileSystem.h"
-#include "lifecycle/system/MachineMemory.h"
 #include "storage/AppState.h"
 #include "storage/Backups.h"
 #include "storage/DiaryFormat.h"
@@ -16,6 +13,9 @@
 #include "storage/SealedEnvelope.h"
 #include "storage/Secret.h"
 #include "storage/SilentStorageHost.h"
+#include "system/Clock.h"
+#include "system/FileSystem.h"
+#include "system/MachineMemory.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "app/ToolCommands.h"
-#include "lifecycle/system/CoreDumps.h"
+#include "system/CoreDumps.h"
 
 #include <iostream>
 #include <string>

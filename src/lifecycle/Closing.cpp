@@ -2,12 +2,12 @@
 // timer's tick. The main window's handlers call these in one line each.
 #include "lifecycle/Closing.h"
 
+#include "forms/Form.h"
+#include "forms/MessageBox.h"
+#include "forms/PendingNews.h"
+#include "forms/Program.h"
+#include "forms/TextBox.h"
 #include "lifecycle/AutosavePeriod.h"
-#include "lifecycle/forms/Form.h"
-#include "lifecycle/forms/MessageBox.h"
-#include "lifecycle/forms/PendingNews.h"
-#include "lifecycle/forms/Program.h"
-#include "lifecycle/forms/TextBox.h"
 #include "settings/PrefForm.h"
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"

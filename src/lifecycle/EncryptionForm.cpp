@@ -1,8 +1,8 @@
 #include "lifecycle/EncryptionForm.h"
 
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/ModalWait.h"
-#include "lifecycle/forms/TextCodec.h"
+#include "forms/Label.h"
+#include "forms/ModalWait.h"
+#include "forms/TextCodec.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lifecycle/forms/Form.h"
-#include "lifecycle/forms/FormSlot.h"
+#include "forms/Form.h"
+#include "forms/FormSlot.h"
 
 #include <string>
 

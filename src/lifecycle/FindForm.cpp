@@ -1,17 +1,17 @@
 #include "lifecycle/FindForm.h"
 
+#include "forms/CommandButton.h"
+#include "forms/Contrast.h"
+#include "forms/Controls.h"
+#include "forms/DriveList.h"
+#include "forms/FolderList.h"
+#include "forms/Label.h"
+#include "forms/MessageBox.h"
 #include "lifecycle/Import.h"
 #include "lifecycle/MissingForm.h"
-#include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/forms/Contrast.h"
-#include "lifecycle/forms/Controls.h"
-#include "lifecycle/forms/DriveList.h"
-#include "lifecycle/forms/FolderList.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/MessageBox.h"
-#include "lifecycle/system/FileSystem.h"
 #include "storage/AppState.h"
 #include "storage/Run.h"
+#include "system/FileSystem.h"
 
 #include <QColor>
 #include <QPalette>

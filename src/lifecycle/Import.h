@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/system/FileSystem.h"
+#include "system/FileSystem.h"
 
 #include <string>
 

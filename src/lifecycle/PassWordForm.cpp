@@ -1,11 +1,11 @@
 #include "lifecycle/PassWordForm.h"
 
+#include "forms/CommandButton.h"
+#include "forms/Label.h"
+#include "forms/MessageBox.h"
+#include "forms/OptionButton.h"
+#include "forms/TextBox.h"
 #include "lifecycle/UserName.h"
-#include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/MessageBox.h"
-#include "lifecycle/forms/OptionButton.h"
-#include "lifecycle/forms/TextBox.h"
 
 namespace wrenfold {
 

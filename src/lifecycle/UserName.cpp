@@ -1,9 +1,9 @@
 #include "lifecycle/UserName.h"
 
-#include "lifecycle/forms/TextCodec.h"
-#include "lifecycle/system/FileSystem.h"
+#include "forms/TextCodec.h"
 #include "storage/KeptCopy.h"
 #include "storage/Run.h"
+#include "system/FileSystem.h"
 
 #include <algorithm>
 

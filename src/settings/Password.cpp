@@ -1,6 +1,6 @@
 #include "settings/Password.h"
 
-#include "lifecycle/forms/TextCodec.h"
+#include "forms/TextCodec.h"
 #include "storage/PasswordFolding.h"
 #include "storage/Run.h"
 

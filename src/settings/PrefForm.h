@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lifecycle/forms/ControlArray.h"
-#include "lifecycle/forms/Form.h"
-#include "lifecycle/forms/FormSlot.h"
+#include "forms/ControlArray.h"
+#include "forms/Form.h"
+#include "forms/FormSlot.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "settings/PreferencesOnForms.h"
 
-#include "lifecycle/forms/Form.h"
-#include "lifecycle/forms/TextBox.h"
-#include "lifecycle/forms/TextCodec.h"
+#include "forms/Form.h"
+#include "forms/TextBox.h"
+#include "forms/TextCodec.h"
 #include "settings/PrefForm.h"
 #include "storage/Run.h"
 

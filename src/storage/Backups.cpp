@@ -1,10 +1,10 @@
 #include "storage/Backups.h"
 
-#include "lifecycle/system/Clock.h"
 #include "storage/AppState.h"
 #include "storage/DiaryFormat.h"
 #include "storage/SaveWriting.h"
 #include "storage/SealedEnvelope.h"
+#include "system/Clock.h"
 
 #include <algorithm>
 #include <chrono>

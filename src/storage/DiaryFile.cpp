@@ -1,9 +1,5 @@
 #include "storage/DiaryFile.h"
 
-#include "lifecycle/system/Clock.h"
-#include "lifecycle/system/EventPump.h"
-#include "lifecycle/system/FileSystem.h"
-#include "lifecycle/system/MachineMemory.h"
 #include "storage/AppState.h"
 #include "storage/Backups.h"
 #include "storage/DiaryFormat.h"
@@ -15,6 +11,10 @@
 #include "storage/SaveWriting.h"
 #include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
+#include "system/Clock.h"
+#include "system/EventPump.h"
+#include "system/FileSystem.h"
+#include "system/MachineMemory.h"
 
 #include <sodium.h>
 

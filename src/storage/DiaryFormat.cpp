@@ -1,8 +1,8 @@
 #include "storage/DiaryFormat.h"
 
-#include "lifecycle/system/EventPump.h"
-#include "lifecycle/system/FileSystem.h"
 #include "storage/LineCipher.h"
+#include "system/EventPump.h"
+#include "system/FileSystem.h"
 
 #include <algorithm>
 #include <array>

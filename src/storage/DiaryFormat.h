@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lifecycle/system/CodePage.h"
 #include "storage/AppState.h"
+#include "system/CodePage.h"
 
 #include <cstddef>
 #include <functional>

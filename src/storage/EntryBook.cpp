@@ -1,7 +1,7 @@
 #include "storage/EntryBook.h"
 
-#include "lifecycle/system/Clock.h"
 #include "storage/AppState.h"
+#include "system/Clock.h"
 
 #include <algorithm>
 

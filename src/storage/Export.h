@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lifecycle/system/FileSystem.h"
 #include "storage/AppState.h"
+#include "system/FileSystem.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "storage/LineCipher.h"
 
 #include "BuildSettings.h"
-#include "lifecycle/system/EventPump.h"
+#include "system/EventPump.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,5 @@
 #include "storage/PreferencesFile.h"
 
-#include "lifecycle/system/EventPump.h"
-#include "lifecycle/system/FileSystem.h"
 #include "storage/AppState.h"
 #include "storage/DiaryFormat.h"
 #include "storage/KeptCopy.h"
@@ -9,6 +7,8 @@
 #include "storage/PreferenceText.h"
 #include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
+#include "system/EventPump.h"
+#include "system/FileSystem.h"
 
 #include <sodium.h>
 

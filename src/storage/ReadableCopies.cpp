@@ -1,11 +1,11 @@
 #include "storage/ReadableCopies.h"
 
-#include "lifecycle/system/Clock.h"
 #include "storage/AppState.h"
 #include "storage/Backups.h"
 #include "storage/KeptCopy.h"
 #include "storage/SaveWriting.h"
 #include "storage/SealedEnvelope.h"
+#include "system/Clock.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lifecycle/system/FileSystem.h"
 #include "storage/StorageHost.h"
+#include "system/FileSystem.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "lifecycle/system/Clock.h"
-#include "lifecycle/system/CodePage.h"
-#include "lifecycle/system/FileSystem.h"
 #include "storage/AppState.h"
 #include "storage/SealedDiary.h"
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
+#include "system/Clock.h"
+#include "system/CodePage.h"
+#include "system/FileSystem.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "storage/SaveWriting.h"
 
-#include "lifecycle/system/Clock.h"
-#include "lifecycle/system/EventPump.h"
 #include "storage/AppState.h"
 #include "storage/SilentStorageHost.h"
+#include "system/Clock.h"
+#include "system/EventPump.h"
 
 #include <chrono>
 #include <future>

@@ -1,8 +1,8 @@
 #include "storage/SealedDiary.h"
 
-#include "lifecycle/system/FileSystem.h"
 #include "storage/AppState.h"
 #include "storage/SaveWriting.h"
+#include "system/FileSystem.h"
 
 #include <sodium.h>
 

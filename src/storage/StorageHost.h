@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/system/CodePage.h"
+#include "system/CodePage.h"
 
 #include <string>
 

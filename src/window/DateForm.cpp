@@ -1,8 +1,8 @@
 #include "window/DateForm.h"
 
-#include "lifecycle/forms/Contrast.h"
-#include "lifecycle/forms/ListBox.h"
-#include "lifecycle/forms/Twips.h"
+#include "forms/Contrast.h"
+#include "forms/ListBox.h"
+#include "forms/Twips.h"
 #include "storage/AppState.h"
 #include "window/DiaryMainForm.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/forms/FormSlot.h"
+#include "forms/FormSlot.h"
 #include "window/PageLists.h"
 
 namespace wrenfold {

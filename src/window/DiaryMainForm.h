@@ -1,9 +1,9 @@
 #pragma once
 
-#include "lifecycle/forms/ControlArray.h"
-#include "lifecycle/forms/Form.h"
-#include "lifecycle/forms/FormSlot.h"
-#include "lifecycle/forms/PictureBox.h"
+#include "forms/ControlArray.h"
+#include "forms/Form.h"
+#include "forms/FormSlot.h"
+#include "forms/PictureBox.h"
 #include "storage/EntryBook.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 // The Export Diary command: the whole diary written to a file in an open format.
 #include "window/ExportCommand.h"
 
-#include "lifecycle/forms/MessageBox.h"
-#include "lifecycle/forms/ProgressDialog.h"
-#include "lifecycle/forms/QtClock.h"
+#include "forms/MessageBox.h"
+#include "forms/ProgressDialog.h"
+#include "forms/QtClock.h"
 #include "storage/AppState.h"
 #include "storage/EntryBook.h"
 #include "storage/Export.h"

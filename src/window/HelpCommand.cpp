@@ -1,5 +1,5 @@
 // The Help command.
-#include "lifecycle/forms/ModalWait.h"
+#include "forms/ModalWait.h"
 #include "window/DiaryMainForm.h"
 #include "window/HelpForm.h"
 

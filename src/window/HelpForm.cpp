@@ -1,8 +1,8 @@
 #include "window/HelpForm.h"
 
-#include "lifecycle/forms/Controls.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/system/EventPump.h"
+#include "forms/Controls.h"
+#include "forms/Label.h"
+#include "system/EventPump.h"
 #include "window/DiaryMainForm.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "window/PageLists.h"
 
-#include "lifecycle/forms/ListBox.h"
-#include "lifecycle/forms/Twips.h"
+#include "forms/ListBox.h"
+#include "forms/Twips.h"
 
 #include <QFontMetrics>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/forms/Form.h"
+#include "forms/Form.h"
 #include "storage/AppState.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The Search command: every page that holds a word, listed by date and memo.
-#include "lifecycle/forms/InputBox.h"
-#include "lifecycle/forms/ListBox.h"
-#include "lifecycle/forms/MessageBox.h"
-#include "lifecycle/forms/ModalWait.h"
+#include "forms/InputBox.h"
+#include "forms/ListBox.h"
+#include "forms/MessageBox.h"
+#include "forms/ModalWait.h"
 #include "storage/AppState.h"
 #include "storage/EntryBook.h"
 #include "storage/PageSearch.h"

@@ -1,7 +1,7 @@
 #include "window/SearchForm.h"
 
-#include "lifecycle/forms/ListBox.h"
-#include "lifecycle/forms/Twips.h"
+#include "forms/ListBox.h"
+#include "forms/Twips.h"
 #include "storage/AppState.h"
 #include "window/DiaryMainForm.h"
 

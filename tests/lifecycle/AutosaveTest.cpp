@@ -3,8 +3,8 @@
 // comes while a save is writing. The test emits the timer's ticks itself.
 #include "ClosingFixture.h"
 
-#include "lifecycle/forms/MessageBox.h"
-#include "lifecycle/forms/PendingNews.h"
+#include "forms/MessageBox.h"
+#include "forms/PendingNews.h"
 #include "settings/PrefForm.h"
 
 #include <QElapsedTimer>

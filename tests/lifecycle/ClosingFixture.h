@@ -5,14 +5,14 @@
 // the working directory, and the ways a person types into today's page and chooses Exit.
 
 #include "app/ProgramHost.h"
+#include "forms/Label.h"
+#include "forms/Program.h"
+#include "forms/TextBox.h"
+#include "forms/Timer.h"
 #include "lifecycle/Closing.h"
 #include "lifecycle/EncryptionForm.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/Program.h"
-#include "lifecycle/forms/TextBox.h"
-#include "lifecycle/forms/Timer.h"
-#include "lifecycle/system/EventPump.h"
 #include "support/StartUpFixture.h"
+#include "system/EventPump.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // death test: the child signs in and acts, and the parent looks at the files it left.
 #include "ClosingFixture.h"
 
-#include "lifecycle/forms/MessageBox.h"
+#include "forms/MessageBox.h"
 #include "settings/PrefForm.h"
 #include "storage/Run.h"
 #include "support/ForwardingFileSystem.h"

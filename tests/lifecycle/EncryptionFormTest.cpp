@@ -1,7 +1,7 @@
 #include "lifecycle/EncryptionForm.h"
 
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/Twips.h"
+#include "forms/Label.h"
+#include "forms/Twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>

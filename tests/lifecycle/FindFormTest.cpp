@@ -3,12 +3,12 @@
 #include "lifecycle/FindForm.h"
 
 #include "UpgradeFixture.h"
+#include "forms/CommandButton.h"
+#include "forms/Controls.h"
+#include "forms/DriveList.h"
+#include "forms/Label.h"
+#include "forms/ModalWait.h"
 #include "lifecycle/Identification.h"
-#include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/forms/Controls.h"
-#include "lifecycle/forms/DriveList.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/ModalWait.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

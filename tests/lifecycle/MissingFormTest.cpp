@@ -1,11 +1,11 @@
 // The missing-file dialog: what it shows, and its answers within an identification attempt.
 #include "lifecycle/MissingForm.h"
 
+#include "forms/CommandButton.h"
+#include "forms/Controls.h"
+#include "forms/Label.h"
+#include "forms/OptionButton.h"
 #include "lifecycle/FindForm.h"
-#include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/forms/Controls.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/OptionButton.h"
 #include "storage/SealedDiary.h"
 #include "support/StartUpFixture.h"
 

@@ -1,12 +1,12 @@
 // The identification dialog as designed, and its own events, driven by the scripted user.
 #include "lifecycle/PassWordForm.h"
 
-#include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/MessageBox.h"
-#include "lifecycle/forms/ModalWait.h"
-#include "lifecycle/forms/OptionButton.h"
-#include "lifecycle/forms/TextBox.h"
+#include "forms/CommandButton.h"
+#include "forms/Label.h"
+#include "forms/MessageBox.h"
+#include "forms/ModalWait.h"
+#include "forms/OptionButton.h"
+#include "forms/TextBox.h"
 #include "support/ScriptedUser.h"
 
 #include <QCoreApplication>

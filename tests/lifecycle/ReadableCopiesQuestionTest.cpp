@@ -1,7 +1,7 @@
 // The offer to remove the files that still hold a newly sealed diary readably, as the program's
 // host asks it in a message box: a question whose Yes removes files has No as its default.
 #include "app/ProgramHost.h"
-#include "lifecycle/forms/MessageBox.h"
+#include "forms/MessageBox.h"
 #include "storage/ReadableCopies.h"
 #include "storage/SealedEnvelope.h"
 #include "support/DiaryRig.h"

@@ -2,8 +2,8 @@
 // the progress window is on the screen while the diary opens, and gone once the main window
 // shows the book.
 #include "app/ProgramHost.h"
+#include "forms/Label.h"
 #include "lifecycle/EncryptionForm.h"
-#include "lifecycle/forms/Label.h"
 #include "storage/DiaryFile.h"
 #include "storage/PreferencesFile.h"
 #include "storage/SealedDiary.h"

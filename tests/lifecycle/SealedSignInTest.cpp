@@ -1,6 +1,6 @@
 // Signing in to a sealed diary through the identification dialog, driven by the scripted user:
 // the password opens the diary's key once and is kept folded, in guarded memory only.
-#include "lifecycle/forms/TextBox.h"
+#include "forms/TextBox.h"
 #include "storage/DiaryFile.h"
 #include "storage/KeptCopy.h"
 #include "storage/PreferencesFile.h"

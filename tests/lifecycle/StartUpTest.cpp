@@ -3,11 +3,11 @@
 // is a death test: the child runs the sequence and must end with code 0, without a message box
 // unless one is expected.
 #include "ClosingFixture.h"
+#include "forms/CommandButton.h"
+#include "forms/OptionButton.h"
 #include "lifecycle/Identification.h"
-#include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/forms/OptionButton.h"
-#include "lifecycle/system/FileSystem.h"
 #include "support/StartUpFixture.h"
+#include "system/FileSystem.h"
 
 #include "BuildSettings.h"
 

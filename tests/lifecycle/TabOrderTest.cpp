@@ -1,13 +1,13 @@
 // Tab and Shift+Tab in every dialog: they move through the controls in the order the user sees
 // them (top to bottom, then left to right; a frame's controls together, where the frame is),
 // and never to a control the user cannot see.
+#include "forms/CommandButton.h"
+#include "forms/Controls.h"
+#include "forms/Frame.h"
+#include "forms/TextBox.h"
 #include "lifecycle/FindForm.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
-#include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/forms/Controls.h"
-#include "lifecycle/forms/Frame.h"
-#include "lifecycle/forms/TextBox.h"
 #include "settings/PassChangeForm.h"
 #include "settings/PrefForm.h"
 #include "support/ScriptedUser.h"

@@ -3,8 +3,8 @@
 // What the finder's tests share: the start-up fixture with the finder put away after each
 // test, a folder of an earlier installation, and the folder list driven as a person drives it.
 
+#include "forms/FolderList.h"
 #include "lifecycle/FindForm.h"
-#include "lifecycle/forms/FolderList.h"
 #include "support/StartUpFixture.h"
 
 #include <QDir>

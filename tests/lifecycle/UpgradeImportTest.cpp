@@ -3,7 +3,7 @@
 #include "lifecycle/Import.h"
 #include "support/ForwardingFileSystem.h"
 
-#include "lifecycle/system/FileSystem.h"
+#include "system/FileSystem.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 // The upgrade within identification: "Upgrade" in the missing-file dialog, the finder, and the
 // attempt that goes on with the files brought in.
 #include "UpgradeFixture.h"
+#include "forms/CommandButton.h"
+#include "forms/FolderList.h"
+#include "forms/Label.h"
+#include "forms/OptionButton.h"
 #include "lifecycle/FindForm.h"
 #include "lifecycle/MissingForm.h"
-#include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/forms/FolderList.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/OptionButton.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "lifecycle/UserName.h"
 
-#include "lifecycle/system/PosixFileSystem.h"
+#include "system/PosixFileSystem.h"
 
 #include <cstdlib>
 #include <filesystem>

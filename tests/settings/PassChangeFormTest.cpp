@@ -3,11 +3,11 @@
 // OK, Cancel and the close box, for a user signed in as the program signs one in.
 #include "settings/PassChangeForm.h"
 
+#include "forms/CommandButton.h"
+#include "forms/Label.h"
+#include "forms/OptionButton.h"
+#include "forms/TextBox.h"
 #include "lifecycle/Identification.h"
-#include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/OptionButton.h"
-#include "lifecycle/forms/TextBox.h"
 #include "settings/Password.h"
 #include "settings/PreferencesOnForms.h"
 #include "storage/DiaryFormat.h"

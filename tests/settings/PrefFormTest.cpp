@@ -3,14 +3,14 @@
 // in as the program signs one in.
 #include "settings/PrefForm.h"
 
-#include "lifecycle/forms/CommandButton.h"
-#include "lifecycle/forms/Controls.h"
-#include "lifecycle/forms/Frame.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/MessageBox.h"
-#include "lifecycle/forms/OptionButton.h"
-#include "lifecycle/forms/TextBox.h"
-#include "lifecycle/forms/Timer.h"
+#include "forms/CommandButton.h"
+#include "forms/Controls.h"
+#include "forms/Frame.h"
+#include "forms/Label.h"
+#include "forms/MessageBox.h"
+#include "forms/OptionButton.h"
+#include "forms/TextBox.h"
+#include "forms/Timer.h"
 #include "settings/PreferencesOnForms.h"
 #include "support/StartUpFixture.h"
 

@@ -1,8 +1,8 @@
 #include "storage/DiaryFile.h"
 
-#include "lifecycle/system/EventPump.h"
 #include "storage/EntryBook.h"
 #include "support/DiaryRig.h"
+#include "system/EventPump.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "storage/DiaryFile.h"
 
-#include "lifecycle/system/PosixFileSystem.h"
 #include "support/DiaryRig.h"
+#include "system/PosixFileSystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 #include "storage/DiaryFile.h"
 
-#include "lifecycle/system/EventPump.h"
 #include "storage/Backups.h"
 #include "storage/EntryBook.h"
 #include "support/DiaryRig.h"
+#include "system/EventPump.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -3,12 +3,12 @@
 // ReadDiary finds damaged (which the load then reads whole).
 #include "storage/DiaryFormat.h"
 
-#include "lifecycle/system/CodePage.h"
-#include "lifecycle/system/PosixFileSystem.h"
 #include "storage/DiaryFile.h"
 #include "support/DiaryRig.h"
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"
+#include "system/CodePage.h"
+#include "system/PosixFileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "storage/EntryBook.h"
 
-#include "lifecycle/system/PosixFileSystem.h"
 #include "storage/AppState.h"
 #include "support/DiaryRig.h"
 #include "support/FixedClock.h"
+#include "system/PosixFileSystem.h"
 
 #include <gtest/gtest.h>
 

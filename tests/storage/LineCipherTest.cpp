@@ -1,6 +1,6 @@
 #include "storage/LineCipher.h"
-#include "lifecycle/system/EventPump.h"
 #include "support/ReferenceCipher.h"
+#include "system/EventPump.h"
 
 #include <gtest/gtest.h>
 

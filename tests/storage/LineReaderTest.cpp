@@ -1,4 +1,4 @@
-#include "lifecycle/system/FileSystem.h"
+#include "system/FileSystem.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "storage/PreferencesFile.h"
-#include "lifecycle/system/EventPump.h"
-#include "lifecycle/system/PosixFileSystem.h"
 #include "storage/AppState.h"
 #include "storage/LineCipher.h"
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"
 #include "support/ReferenceCipher.h"
 #include "support/SiblingFiles.h"
+#include "system/EventPump.h"
+#include "system/PosixFileSystem.h"
 
 #include <gtest/gtest.h>
 

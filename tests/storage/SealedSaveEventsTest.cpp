@@ -3,10 +3,10 @@
 // events overtakes it.
 #include "storage/DiaryFile.h"
 
-#include "lifecycle/system/EventPump.h"
 #include "storage/DiaryFormat.h"
 #include "storage/SealedDiary.h"
 #include "support/DiaryRig.h"
+#include "system/EventPump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "lifecycle/system/FileSystem.h"
-#include "lifecycle/system/PosixFileSystem.h"
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/LineCipher.h"
@@ -11,6 +9,8 @@
 #include "support/FixedClock.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/SiblingFiles.h"
+#include "system/FileSystem.h"
+#include "system/PosixFileSystem.h"
 
 #include <algorithm>
 #include <atomic>

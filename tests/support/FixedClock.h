@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/system/Clock.h"
+#include "system/Clock.h"
 
 #include <chrono>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lifecycle/system/PosixFileSystem.h"
+#include "system/PosixFileSystem.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "support/ScriptedUser.h"
 
-#include "lifecycle/forms/Form.h"
-#include "lifecycle/forms/MessageBox.h"
+#include "forms/Form.h"
+#include "forms/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

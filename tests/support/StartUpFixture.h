@@ -4,15 +4,15 @@
 // and state for each test, a storage host on the program's forms, the user's files written by
 // an encoder of their own, and the start-up sequence run as the program runs it.
 
+#include "forms/Label.h"
+#include "forms/MessageBox.h"
+#include "forms/QtClock.h"
+#include "forms/TextBox.h"
+#include "forms/TextCodec.h"
+#include "forms/Timer.h"
 #include "lifecycle/MissingForm.h"
 #include "lifecycle/PassWordForm.h"
 #include "lifecycle/StartUp.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/MessageBox.h"
-#include "lifecycle/forms/QtClock.h"
-#include "lifecycle/forms/TextBox.h"
-#include "lifecycle/forms/TextCodec.h"
-#include "lifecycle/forms/Timer.h"
 #include "settings/PrefForm.h"
 #include "storage/AppState.h"
 #include "storage/Run.h"

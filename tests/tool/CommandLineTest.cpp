@@ -1,8 +1,8 @@
 // The two programs as a shell starts them: their answers to the usual options, and what a
 // crash of theirs may leave behind.
-#include "lifecycle/system/CoreDumps.h"
 #include "storage/SealedEnvelope.h"
 #include "storage/Secret.h"
+#include "system/CoreDumps.h"
 
 #include <chrono>
 #include <csignal>

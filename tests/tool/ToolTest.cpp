@@ -1,7 +1,4 @@
 // The companion command, run as a program on diary folders of its own.
-#include "lifecycle/system/Clock.h"
-#include "lifecycle/system/FileSystem.h"
-#include "lifecycle/system/PosixFileSystem.h"
 #include "storage/AppState.h"
 #include "storage/Backups.h"
 #include "storage/PreferencesFile.h"
@@ -9,6 +6,9 @@
 #include "storage/SealedEnvelope.h"
 #include "storage/Secret.h"
 #include "storage/SilentStorageHost.h"
+#include "system/Clock.h"
+#include "system/FileSystem.h"
+#include "system/PosixFileSystem.h"
 
 #include <cstdlib>
 #include <filesystem>

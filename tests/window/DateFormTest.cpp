@@ -5,9 +5,9 @@
 #include "ListRowsFit.h"
 #include "MainWindowFixture.h"
 
-#include "lifecycle/forms/ListBox.h"
-#include "lifecycle/forms/ModalWait.h"
-#include "lifecycle/forms/Twips.h"
+#include "forms/ListBox.h"
+#include "forms/ModalWait.h"
+#include "forms/Twips.h"
 #include "support/ScriptedUser.h"
 
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "lifecycle/forms/MessageBox.h"
+#include "forms/MessageBox.h"
 #include "support/ScriptedUser.h"
 
 #include <QMessageBox>

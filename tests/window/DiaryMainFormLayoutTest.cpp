@@ -1,8 +1,8 @@
 #include "ListRowsFit.h"
 #include "MainWindowFixture.h"
 
-#include "lifecycle/forms/Timer.h"
-#include "lifecycle/forms/Twips.h"
+#include "forms/Timer.h"
+#include "forms/Twips.h"
 #include "window/Resources.h"
 
 #include <QFontInfo>

@@ -3,8 +3,8 @@
 // outcome told; Cancel writes nothing, and the diary's own files are never written over.
 #include "MainWindowFixture.h"
 
-#include "lifecycle/forms/MessageBox.h"
-#include "lifecycle/forms/QtClock.h"
+#include "forms/MessageBox.h"
+#include "forms/QtClock.h"
 #include "support/ScriptedUser.h"
 #include "window/ExportCommand.h"
 

@@ -1,7 +1,7 @@
 // The Help command and the help window, driven as a person drives them.
 #include "MainWindowFixture.h"
 
-#include "lifecycle/forms/Twips.h"
+#include "forms/Twips.h"
 #include "support/ScriptedUser.h"
 #include "window/HelpForm.h"
 

@@ -2,8 +2,8 @@
 // that open the menu, Escape in the dialogs, Enter on a listed page, and the drag of the band.
 #include "MainWindowFixture.h"
 
-#include "lifecycle/forms/ListBox.h"
-#include "lifecycle/forms/MessageBox.h"
+#include "forms/ListBox.h"
+#include "forms/MessageBox.h"
 #include "support/ScriptedUser.h"
 #include "window/DateForm.h"
 #include "window/HelpForm.h"

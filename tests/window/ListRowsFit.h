@@ -3,8 +3,8 @@
 // Whether what a window shows is shown whole: the rows of its lists, the captions of its labels,
 // buttons and frames, each inside its control and clear of the controls around it.
 
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/ListBox.h"
+#include "forms/Label.h"
+#include "forms/ListBox.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

@@ -4,10 +4,10 @@
 // sequence of its Load), with a small book in the entry table, shown normal on the offscreen
 // screen and driven through its QWindow as a person drives it.
 
-#include "lifecycle/forms/Controls.h"
-#include "lifecycle/forms/Label.h"
-#include "lifecycle/forms/PopupMenu.h"
-#include "lifecycle/forms/TextBox.h"
+#include "forms/Controls.h"
+#include "forms/Label.h"
+#include "forms/PopupMenu.h"
+#include "forms/TextBox.h"
 #include "storage/AppState.h"
 #include "storage/Run.h"
 #include "storage/SilentStorageHost.h"

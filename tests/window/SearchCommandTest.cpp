@@ -2,8 +2,8 @@
 // or the result list, and the main window afterwards.
 #include "MainWindowFixture.h"
 
-#include "lifecycle/forms/ListBox.h"
-#include "lifecycle/forms/MessageBox.h"
+#include "forms/ListBox.h"
+#include "forms/MessageBox.h"
 #include "support/ScriptedUser.h"
 #include "window/SearchForm.h"
 

@@ -3,8 +3,8 @@
 
 #include "ListRowsFit.h"
 
-#include "lifecycle/forms/ListBox.h"
-#include "lifecycle/forms/Twips.h"
+#include "forms/ListBox.h"
+#include "forms/Twips.h"
 
 #include <QCoreApplication>
 #include <QEvent>

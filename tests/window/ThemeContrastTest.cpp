@@ -3,7 +3,7 @@
 // is drawn on.
 #include "MainWindowFixture.h"
 
-#include "lifecycle/forms/Contrast.h"
+#include "forms/Contrast.h"
 #include "window/Resources.h"
 
 #include <QHelpEvent>

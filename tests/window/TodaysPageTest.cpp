@@ -3,7 +3,7 @@
 // typed or pasted is kept.
 #include "MainWindowFixture.h"
 
-#include "lifecycle/forms/ListBox.h"
+#include "forms/ListBox.h"
 #include "support/ScriptedUser.h"
 #include "window/DateForm.h"
 #include "window/SearchForm.h"

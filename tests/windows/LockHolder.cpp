@@ -1,7 +1,7 @@
 // Another process for the lock tests: takes the lock of the file named by its first argument,
 // writes "held" to its standard output, and lets the lock go when its standard input ends (or
 // after ten seconds, so that it never outlives a test that lost it).
-#include "lifecycle/system/FileSystem.h"
+#include "system/FileSystem.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
 // What the file system does on Windows alone: the hidden and read-only attributes, files that
 // another program holds open, devices, names in the ANSI code page, and locks between
 // processes. The cases that hold on every system are in FileSystemContractTest.
-#include "lifecycle/system/FileSystem.h"
+#include "system/FileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,6 @@
 //       standard output in the plain form (UTF-8, with the mark)
 // Exit code 0 when done, 1 when the envelope refused (its status on standard error), 2 for a
 // usage or file error.
-#include "lifecycle/system/Clock.h"
-#include "lifecycle/system/PosixFileSystem.h"
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/DiaryFormat.h"
@@ -23,6 +21,8 @@
 #include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
 #include "storage/SilentStorageHost.h"
+#include "system/Clock.h"
+#include "system/PosixFileSystem.h"
 
 #include <fstream>
 #include <iostream>
