@@ -11,9 +11,11 @@ namespace wrenfold::forms {
 namespace {
 
 // Works around a fault of Qt 6.4: its QAccessibleLineEdit sets the editable state of a line
-// edit that is read-only too, so that a screen reader offers to edit an earlier page's memo.
-// This one does what Qt's does (the same text, selection and editing, a password's text kept
-// from the reader) with the state set right.
+// edit that is read-only too (a bare QLineEdit set read-only reports editable and read-only),
+// so that a screen reader offers to edit an earlier page's memo, and it takes a new value for
+// a read-only line all the same. This one does what Qt's does (the same text, selection and
+// editing, a password's text kept from the reader) with the state set right, and takes no
+// edit while the line is read-only.
 class LineEditAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface {
