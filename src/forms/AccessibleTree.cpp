@@ -1,6 +1,7 @@
 #include "forms/AccessibleTree.h"
 
 #include "forms/AccessibleControls.h"
+#include "forms/AccessibleLineEdit.h"
 #include "forms/AccessibleMenu.h"
 #include "forms/AccessibleNames.h"
 #include "forms/CommandButton.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFocusFrame>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
@@ -160,6 +162,9 @@ QAccessibleInterface* treeFactory(const QString& className, QObject* object) {
     }
     if (className == QLatin1String("wrenfold::forms::TextBox")) {
         return textBoxAccessible(static_cast<TextBox*>(widget));
+    }
+    if (className == QLatin1String("QLineEdit")) {
+        return lineEditAccessible(static_cast<QLineEdit*>(widget));
     }
     if (className == QLatin1String("QPushButton") &&
         qobject_cast<const QDialog*>(widget->window()) != nullptr) {

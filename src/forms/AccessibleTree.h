@@ -11,7 +11,9 @@
 //     items (their shortcuts are their key bindings);
 //   - every press or toggle action returns at once and does its work right after, as Qt's
 //     own buttons do, so that one which opens a dialog does not wait for the dialog;
-//   - a text box is its editor (named, focused); the widget that holds it takes no focus;
+//   - a text box is its editor (named, focused), editable while it may be edited and
+//     read-only, not editable, while it may not (a one-line box takes no edit of assistive
+//     technology then either); the widget that holds it takes no focus;
 //   - an option button is a radio button whose press and toggle select it as a click does;
 //   - a command button is a push button whose press action clicks it; its key bindings are
 //     the keys that press it now (its own shortcut, Return when Return would press it, Escape

@@ -61,7 +61,7 @@ int msgBox(const QString& prompt, int buttons, const QString& title) {
     box.setObjectName(QString::fromLatin1(MessageBoxName));
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText);
-    box.setText(breakableAtSeparators(withNewlines(prompt)));
+    box.setText(withNewlines(prompt));
     box.setIcon(iconOf(buttons & 0x70));
 
     std::vector<std::pair<QAbstractButton*, int>> answers;
@@ -88,61 +88,6 @@ int msgBox(const QString& prompt, int buttons, const QString& title) {
         }
     }
     return set.closeAnswer;
-}
-
-namespace {
-constexpr char16_t ZeroWidthSpace = u'\u200B';
-constexpr char16_t WordJoiner = u'\u2060';
-constexpr qsizetype LongestJoinedName = 40; // characters; a message's line holds about 50
-} // namespace
-
-QString breakableAtSeparators(const QString& text) {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    qsizetype wordStart = 0;
-    const auto flush = [&](qsizetype end) {
-        const QStringView word = QStringView(text).mid(wordStart, end - wordStart);
-        const bool path = word.contains(u'/') || word.contains(u'\\');
-        qsizetype nameStart = 0;
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            const QChar c = word[i];
-            out.append(c);
-            if (!path) {
-                continue;
-            }
-            if (c == u'/' || c == u'\\') {
-                nameStart = i + 1;
-                if (c == u'\\') {
-                    out.append(QChar(ZeroWidthSpace)); // the line breaker keeps "\x" together
-                }
-            } else if (c == u'-') {
-                // "a-name" is one name, unless it is too long for any line of a message: then
-                // it may still break at its hyphens rather than run out of the box.
-                qsizetype nameEnd = nameStart;
-                while (nameEnd < word.size() && word[nameEnd] != u'/' && word[nameEnd] != u'\\') {
-                    ++nameEnd;
-                }
-                if (nameEnd - nameStart <= LongestJoinedName) {
-                    out.append(QChar(WordJoiner));
-                }
-            }
-        }
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isSpace()) {
-            flush(i);
-            out.append(text[i]);
-            wordStart = i + 1;
-        }
-    }
-    flush(text.size());
-    return out;
-}
-
-QString withoutBreakMarks(QString text) {
-    text.remove(QChar(ZeroWidthSpace));
-    text.remove(QChar(WordJoiner));
-    return text;
 }
 
 QString MessageTitle(const QString& userName) {

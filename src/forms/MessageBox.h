@@ -38,21 +38,15 @@ inline constexpr const char* MessageBoxName = "MsgBox";
 inline constexpr const char* InputBoxName = "InputBox";
 
 // Shows a message box and waits, pumping events, until it is answered; gives the answer.
-// A CR, CR LF or LF in the prompt breaks the line; the prompt is plain text. The first button
-// is the default (so Yes in a Yes/No box). Closing the box counts as Cancel where there is a
-// Cancel button, as No in a Yes/No box and as OK in an OK box.
+// A CR, CR LF or LF in the prompt breaks the line. The prompt is plain text, shown exactly as
+// given, so that what a reader selects and copies from it (a path, say) is what was said: a
+// long path wraps where the line breaker allows, after a '/' or a hyphen, and nothing
+// invisible is added to make it wrap elsewhere (a word wider than a line widens the box).
+// The first button is the default (so Yes in a Yes/No box). Closing the box counts as Cancel
+// where there is a Cancel button, as No in a Yes/No box and as OK in an OK box.
 //
 //   if (msgBox("Quit for now?", msg::YesNo | msg::Question, title) == msg::Yes) ...
 int msgBox(const QString& prompt, int buttons = msg::OkOnly, const QString& title = {});
-
-// The text as a message box shows it: in each word that holds a path separator ('/' or '\'),
-// a line may break after a separator and never inside a name (not at a hyphen, unless the name
-// is too long for a line), so that a long path wraps where a reader expects it to. The marks
-// added are invisible: a zero-width space after a backslash, a word joiner after a hyphen.
-// Other words are left as they are.
-QString breakableAtSeparators(const QString& text);
-// The text without those marks: what the reader reads.
-QString withoutBreakMarks(QString text);
 
 // The title of every message box and of the input box: the user name (held in lower case)
 // with its first character upper-cased, the rest unchanged: "anna" gives "Anna".

@@ -10,7 +10,8 @@ window manager, a session bus and the accessibility bus:
    owner is typed and Enter confirms.
 3. The main window is a frame named by its caption; on today's page (3 of 3) the only arrow is
    the button "Page Backward", with its key. Pressed through AT-SPI it shows page 2 of 3, and
-   "Page Forward" is there too. No holder of a text box takes the focus.
+   "Page Forward" is there too. No holder of a text box takes the focus. The memo and the
+   page of that earlier page are read-only and not editable.
 4. F10 opens the popup menu: it is in the main window's tree with its items (the separator
    a separator), "Exit" with its key Ctrl+Q; Escape closes it and it leaves the tree.
 5. Ctrl+Q asks "Quit for now?" in a dialog; Enter answers Yes and the program ends.
@@ -268,6 +269,16 @@ def accessible_day(program, artefacts):
             holders = [n for n in descendants(window) if n.getRole() == reader.at.ROLE_FILLER
                        and n.getState().contains(reader.at.STATE_FOCUSABLE)]
             expect_equal("focusable fillers in the main window", len(holders), 0)
+            # An earlier page's memo and page are read-only, and neither offers an edit.
+            for name in ("Memo", "Page"):
+                box = reader.named(window, name, "text")
+                if box is None:
+                    raise Failure(f'the main window has no text "{name}"')
+                state = box.getState()
+                expect_equal(f'"{name}" of an earlier page: read-only, editable',
+                             (state.contains(reader.at.STATE_READ_ONLY),
+                              state.contains(reader.at.STATE_EDITABLE)), (True, False))
+            print("the earlier page's memo and page: read-only, not editable")
 
             # 4. The popup menu while it is open.
             day.main_has_focus(main)

@@ -3,10 +3,16 @@
 #include "forms/InputBox.h"
 #include "support/ScriptedUser.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace wrenfold;
@@ -239,63 +245,85 @@ TEST(MessageBox, EscapeAnswersAsTheCloseBoxDoes) {
 
 namespace {
 
-TEST(MessageBox, PathsBreakAtTheirSeparatorsOnlyAndReadAsTheyAre) {
-    const struct {
-        const char* text;
-        const char16_t* shown;
-    } cases[] = {
-        {"a well-known word", u"a well-known word"}, // no path: left alone
-        {"in /home/anna-maria/x-y.dry now", u"in /home/anna-\u2060maria/x-\u2060y.dry now"},
-        {"C:\\Users\\anna", u"C:\\\u200BUsers\\\u200Banna"},
-        // A name too long for any line may still break at its hyphens rather than run out of
-        // the box.
-        {"/a-b/the-name-of-a-folder-that-is-far-too-long-for-a-line/c",
-         u"/a-\u2060b/the-name-of-a-folder-that-is-far-too-long-for-a-line/c"},
-        {"", u""},
-    };
-    for (const auto& c : cases) {
-        const QString shown = forms::breakableAtSeparators(QString::fromUtf8(c.text));
-        EXPECT_EQ(shown, QString::fromUtf16(c.shown)) << c.text;
-        EXPECT_EQ(forms::withoutBreakMarks(shown), QString::fromUtf8(c.text));
+// The lines of a message box's text as its label lays them out and draws them.
+struct LaidOut {
+    QStringList lines;
+    bool whole = true; // every line within the label's width and height
+};
+
+LaidOut laidOut(QLabel& label) {
+    LaidOut out;
+    // The label's text is selectable, so the label lays it out in a text document.
+    auto* document = label.findChild<QTextDocument*>();
+    if (document == nullptr) {
+        ADD_FAILURE() << "the message's text cannot be selected";
+        return out;
     }
+    const QRect room = label.contentsRect();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const QPointF at = document->documentLayout()->blockBoundingRect(block).topLeft();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            out.lines.append(block.text().mid(line.textStart(), line.textLength()));
+            const QRectF drawn = line.naturalTextRect().translated(at);
+            if (drawn.right() > room.width() + 0.5 || drawn.bottom() > room.height() + 0.5) {
+                out.whole = false;
+            }
+        }
+    }
+    return out;
 }
 
-// A long path in a message wraps after its slashes, never at a hyphen inside a folder's name.
-TEST(MessageBox, ALongPathWrapsAfterItsSeparators) {
-    const QString path = "/home/anna-maria-lindqvist/.local/share/wrenfold/"
-                         "the-diaries-of-anna-maria/backups/anna-maria-lindqvist/"
-                         "a-copy-kept-on-the-first-of-may/anna-maria-lindqvist.dry";
-    const QString prompt = "The diary " + path + " could not be written: No space left on device.";
-    ScriptedUser user;
-    user.whenMessageBox("could not be written")
-        .run([&path](QWidget* window) {
-            auto* label = window->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-            ASSERT_NE(label, nullptr);
-            EXPECT_EQ(forms::withoutBreakMarks(label->text()).indexOf(path), 10);
-            // The lines as the label breaks them.
-            QTextLayout layout(label->text(), label->font());
-            QTextOption option;
-            option.setWrapMode(QTextOption::WordWrap);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            int breaksInPath = 0;
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(label->contentsRect().width());
-                const int end = line.textStart() + line.textLength();
-                const QString before = forms::withoutBreakMarks(label->text().left(end));
-                if (end >= label->text().size() || before.endsWith(QLatin1Char(' '))) {
-                    continue; // a break between words
-                }
-                ++breaksInPath;
-                EXPECT_TRUE(before.endsWith(QLatin1Char('/')))
-                    << "broken inside a name, after: " << before.toStdString();
-            }
-            layout.endLayout();
-            EXPECT_GE(breaksInPath, 1) << "the path is longer than a line";
-        })
-        .pressEnter();
-    msgBox(prompt, msg::OkOnly | msg::Exclamation, "Anna");
-    EXPECT_TRUE(user.finished()) << user.report().toStdString();
+// A long path in a message wraps inside the box, after a '/' or a hyphen, and what a reader
+// selects and copies from the box is the message itself, with nothing invisible in it.
+TEST(MessageBox, ALongPathWrapsInsideTheBoxAndCopiesExactly) {
+    const char* const paths[] = {
+        "/home/anna-maria-lindqvist/.local/share/wrenfold/the-diaries-of-anna-maria/backups/"
+        "anna-maria-lindqvist/a-copy-kept-on-the-first-of-may/anna-maria-lindqvist.dry",
+        "/home/annamarialindqvist/.local/share/wrenfold/thediariesofannamaria/backups/"
+        "annamarialindqvist/acopykeptonthefirstofmay/annamarialindqvist.dry",
+        "C:\\Users\\anna-maria-lindqvist\\AppData\\Local\\wrenfold\\the-diaries-of-anna-maria"
+        "\\backups\\a-copy-kept-on-the-first-of-may\\anna-maria-lindqvist.dry",
+    };
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        const QString prompt =
+            "The diary " + QString::fromUtf8(path) + " could not be written: No space left.";
+        QString copied;
+        LaidOut shown;
+        ScriptedUser user;
+        user.whenMessageBox("could not be written")
+            .run([&](QWidget* window) {
+                auto* label = window->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                ASSERT_NE(label, nullptr);
+                shown = laidOut(*label);
+                // Select the whole text with the mouse, from its first character past its
+                // last, and copy it.
+                QGuiApplication::clipboard()->clear();
+                const QRect room = label->contentsRect();
+                QTest::mousePress(label, Qt::LeftButton, {}, room.topLeft() + QPoint(0, 2));
+                QTest::mouseMove(label, room.bottomRight());
+                QTest::mouseRelease(label, Qt::LeftButton, {}, room.bottomRight());
+                QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+                copied = QGuiApplication::clipboard()->text();
+            })
+            .pressEnter();
+        msgBox(prompt, msg::OkOnly | msg::Exclamation, "Anna");
+        EXPECT_TRUE(user.finished()) << user.report().toStdString();
+
+        EXPECT_EQ(copied.toStdString(), prompt.toStdString());
+        EXPECT_EQ(user.messagesSeen(), QStringList{prompt});
+        EXPECT_TRUE(shown.whole) << shown.lines.join(" | ").toStdString();
+        EXPECT_GE(shown.lines.size(), 2) << "the message is longer than a line";
+        EXPECT_EQ(shown.lines.join(QString()), prompt);
+        for (qsizetype i = 0; i + 1 < shown.lines.size(); ++i) {
+            const QString& line = shown.lines[i];
+            EXPECT_TRUE(line.endsWith(u' ') || line.endsWith(u'/') || line.endsWith(u'-') ||
+                        line.endsWith(u'\\'))
+                << "broken inside a name: " << line.toStdString();
+        }
+    }
 }
 
 } // namespace

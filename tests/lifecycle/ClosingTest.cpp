@@ -243,8 +243,7 @@ TEST_F(Closing, AfterAnUnreadableDiaryExitKeepsThePagesBesideItTellsWhereAndEnds
             const std::string keptIn = diaryPath() + ".unsaved-2";
             exit.whenMessageBox("This run's pages are saved in")
                 .run([keptIn](QWidget* window) {
-                    const QString text =
-                        forms::withoutBreakMarks(qobject_cast<QMessageBox*>(window)->text());
+                    const QString text = qobject_cast<QMessageBox*>(window)->text();
                     checkInChild(text.contains(QString::fromStdString(keptIn)),
                                  "the message does not say where the pages are");
                     markInChild("told where");

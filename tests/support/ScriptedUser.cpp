@@ -28,10 +28,8 @@ namespace {
 constexpr auto PollInterval = std::chrono::milliseconds(10);
 constexpr const char* SeenProperty = "wrenfoldScriptSaw";
 
-// A message as the reader reads it: line ends as "\n", without the invisible marks that let a
-// path break at its separators.
+// A message as the reader reads it: line ends as "\n".
 QString normalised(QString text) {
-    text = forms::withoutBreakMarks(std::move(text));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;

@@ -20,6 +20,7 @@
 
 #include <QAccessible>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QSet>
 
 namespace wrenfold::test {
@@ -498,6 +499,77 @@ TEST_F(AccessibleTreeTest, ATextBoxIsItsEditorAndItsHolderTakesNoFocus) {
         EXPECT_EQ(editor->parent(), holder);
     }
     prefs.hide();
+}
+
+// An earlier page's boxes are read-only to assistive technology, and not editable: a reader
+// neither offers to edit them nor edits them through the text interfaces; today's are
+// editable. The memo is a line edit, the page a multi-line one.
+TEST_F(AccessibleTreeTest, AnEarlierPagesBoxesAreReadOnlyAndTodaysEditable) {
+    const struct {
+        int page;
+        bool editable;
+    } pages[] = {{2, false}, {4, true}};
+    for (const auto& p : pages) {
+        showPage(p.page);
+        for (forms::TextBox* box : {form->RightMemoText, form->RightPage}) {
+            SCOPED_TRACE(box->objectName().toStdString() + " of page " + std::to_string(p.page));
+            QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(box->editor());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->role(), QAccessible::EditableText);
+            EXPECT_EQ(editor->state().editable, p.editable);
+            EXPECT_EQ(editor->state().readOnly, !p.editable);
+            ASSERT_NE(editor->textInterface(), nullptr);
+            EXPECT_EQ(editor->textInterface()->text(0, 6), box->text().left(6));
+        }
+    }
+    // So is any line edit of the program's, as it is set.
+    QLineEdit line(form);
+    for (bool readOnly : {true, false}) {
+        line.setReadOnly(readOnly);
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(&line)->state();
+        EXPECT_EQ(state.editable, !readOnly);
+        EXPECT_EQ(state.readOnly, readOnly);
+    }
+}
+
+// The memo's text and editing interfaces are its line's: the text, its words, the cursor and
+// the selection read as they are; while the memo may be edited, an edit changes it, and while
+// it may not (an earlier page's), no edit of assistive technology does.
+TEST_F(AccessibleTreeTest, TheMemoReadsAndEditsThroughItsTextInterfaces) {
+    forms::TextBox& memo = *form->RightMemoText;
+    showPage(2);
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(memo.editor());
+    QAccessibleTextInterface* text = line->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 6);
+    EXPECT_EQ(line->text(QAccessible::Value), "memo 2");
+    EXPECT_EQ(line->text(QAccessible::Name), "Memo");
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end), "memo");
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 4));
+    text->setSelection(0, 5, 6);
+    EXPECT_EQ(static_cast<QLineEdit*>(memo.editor())->selectedText(), "2");
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(5, 6));
+    EXPECT_FALSE(text->characterRect(0).isEmpty());
+
+    // Read-only: no edit changes it.
+    line->setText(QAccessible::Value, "changed");
+    if (QAccessibleEditableTextInterface* editing = line->editableTextInterface()) {
+        editing->insertText(0, "x");
+        editing->deleteText(0, 2);
+    }
+    EXPECT_EQ(memo.text(), "memo 2");
+    EXPECT_FALSE(appState().Changed);
+
+    // Today's: an edit changes it.
+    showPage(4);
+    ASSERT_NE(line->editableTextInterface(), nullptr);
+    line->editableTextInterface()->insertText(0, "Dear ");
+    line->editableTextInterface()->replaceText(5, 5, "diary");
+    EXPECT_EQ(memo.text(), "Dear diary");
+    EXPECT_EQ(text->characterCount(), 10);
 }
 
 // ---- Buttons and options of a dialog ----
