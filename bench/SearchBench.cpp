@@ -20,6 +20,7 @@
 // 10,000 pages with "lighthouse" on 100 of them: from Enter in the input box to the result list
 // painted with its 100 rows.
 #include "lifecycle/forms/ListBox.h"
+#include "lifecycle/forms/QtClock.h"
 #include "storage/AppState.h"
 #include "storage/PageSearch.h"
 #include "storage/Run.h"
@@ -42,6 +43,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -328,6 +330,7 @@ protected:
 void BM_SearchEndToEnd(benchmark::State& state) {
     constexpr int Pages = 10000;
     resetRun();
+    installClock(std::make_unique<QtClock>());
     AppState& app = appState();
     app.UserName = "anna";
     app.Entries = makeBook(Pages);
