@@ -4,8 +4,11 @@
 // Latin letters alone (the classic form, in the code page) or with every fifth page in Cyrillic
 // and Greek (the same form in UTF-8, with the byte order mark).
 // Counters:
-//   times_read_lines   the load's time over reading the same file's lines without deciphering
-//   times_write_flush  the save's time over writing the same bytes and flushing them once
+//   times_read_lines   the load's time over reading the same file plainly (read(2)), splitting
+//                      its lines and, when enciphered, deciphering each one character at a
+//                      time (support/PlainReference.h: no code of the program's)
+//   times_write_flush  the save's time over writing the same bytes plainly to a new file,
+//                      flushing it, renaming it over the old one and flushing the folder, once
 //   times_1000_pages   this size's time over the 1,000-page diary's (linear: about 10 at 10,001
 //                      pages, 1 at 1,000); both warmed and timed alike, in turn in each iteration
 //   book_per_file_byte the heap the loaded book holds, over the file's size
@@ -27,6 +30,7 @@
 #include "system/EventPump.h"
 #include "system/PosixFileSystem.h"
 
+#include "support/PlainReference.h"
 #include "support/QuietHost.h"
 #include "support/ScratchFolder.h"
 
@@ -138,21 +142,6 @@ template <typename F> double fastest(int runs, F&& run) {
     return best;
 }
 
-std::size_t readLines(const std::string& path) {
-    PosixFileSystem files;
-    std::string bytes;
-    if (!files.readFile(path, bytes)) {
-        std::abort();
-    }
-    LineReader reader(bytes);
-    std::size_t lines = 0;
-    for (std::string_view line; reader.readLine(line);) {
-        ++lines;
-        benchmark::DoNotOptimize(line.data());
-    }
-    return lines;
-}
-
 std::size_t heapInUse() {
     const struct mallinfo2 info = ::mallinfo2();
     return info.uordblks + info.hblkhd;
@@ -201,9 +190,10 @@ LoadRun loadOnce(const std::string& path) {
 }
 
 void BM_ReadLines(benchmark::State& state) {
-    const auto& path = diaryPath(state.range(0), state.range(1) != 0, state.range(2) != 0);
+    const bool enciphered = state.range(1) != 0;
+    const auto& path = diaryPath(state.range(0), enciphered, state.range(2) != 0);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(readLines(path));
+        benchmark::DoNotOptimize(bench::plain::readLines(path, enciphered));
     }
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
@@ -230,7 +220,7 @@ void BM_Load(benchmark::State& state) {
     const auto& smallPath = diaryPath(1000, enciphered, mixed);
     const auto timeReadLines = [&] {
         const auto start = Clock_::now();
-        benchmark::DoNotOptimize(readLines(path));
+        benchmark::DoNotOptimize(bench::plain::readLines(path, enciphered));
         return seconds(Clock_::now() - start);
     };
     timeReadLines();
@@ -352,13 +342,9 @@ struct Saver {
 
 void BM_WriteAndFlush(benchmark::State& state) {
     const auto& path = diaryPath(state.range(0), state.range(1) != 0, state.range(2) != 0);
-    std::string bytes;
-    PosixFileSystem files;
-    files.readFile(path, bytes);
+    const std::string bytes = bench::plain::readWhole(path);
     for (auto _ : state) {
-        if (!files.writeFileDurably(folder() + "/written", bytes)) {
-            std::abort();
-        }
+        bench::plain::writeDurably(folder() + "/written", bytes);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
@@ -369,13 +355,10 @@ void BM_Save(benchmark::State& state) {
     const bool mixed = state.range(2) != 0;
     Saver saver("measured", pages, enciphered, mixed);
     Saver small("small", 1000, enciphered, mixed);
-    std::string bytes;
-    saver.files.readFile(saver.state->DiaryPath, bytes);
+    const std::string bytes = bench::plain::readWhole(saver.state->DiaryPath);
     const auto timeWrite = [&] {
         const auto start = Clock_::now();
-        if (!saver.files.writeFileDurably(folder() + "/written", bytes)) {
-            std::abort();
-        }
+        bench::plain::writeDurably(folder() + "/written", bytes);
         return seconds(Clock_::now() - start);
     };
     timeWrite();
@@ -400,13 +383,9 @@ void BM_DayBackup(benchmark::State& state) {
     const std::int64_t pages = state.range(0);
     Saver saver("backed-up-" + std::to_string(pages), pages, false, false);
     saver.files.links = state.range(1) != 0;
-    std::string bytes;
-    saver.files.readFile(saver.state->DiaryPath, bytes);
-    const double write = fastest(3, [&] {
-        if (!saver.files.writeFileDurably(folder() + "/written", bytes)) {
-            std::abort();
-        }
-    });
+    const std::string bytes = bench::plain::readWhole(saver.state->DiaryPath);
+    const double write =
+        fastest(3, [&] { bench::plain::writeDurably(folder() + "/written", bytes); });
     saver.saveOnce(); // today's version is kept
     const double sameDay = fastest(5, [&] { saver.saveOnce(); });
     double best = 1e30;

@@ -13,9 +13,14 @@
 //                    handler had work)
 //   pump_share       the share of the call's time spent in the handler
 // The WithoutPumps forms: the same transform alone, pumping nothing; their time against the
-// pumped form's shows what the pumps cost in all.
+// pumped form's shows what the pumps cost in all. Their counter
+//   times_plain      the transform's time over the same transform written plainly, one
+//                    character at a time (support/PlainReference.h, no code of the program's),
+//                    the two timed in turn in every iteration and the fastest of each kept
 #include "storage/LineCipher.h"
 #include "system/EventPump.h"
+
+#include "support/PlainReference.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -25,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -156,15 +162,31 @@ template <typename Body> void withEventsWaiting(benchmark::State& state, Body bo
     state.counters["pump_share"] = pumpSeconds / std::chrono::duration<double>(total).count();
 }
 
-// The loop of a benchmark: with events waiting when it pumps, plainly when it does not.
-template <typename Body> void run(benchmark::State& state, bool pumping, Body body) {
+double secondsOf(Clock_::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The loop of a benchmark: with events waiting when it pumps; plainly when it does not, with
+// the plain reference timed after it in every iteration.
+template <typename Body, typename Reference>
+void run(benchmark::State& state, bool pumping, Body body, Reference reference) {
     if (pumping) {
         withEventsWaiting(state, body);
         return;
     }
+    double best = 1e30;
+    double plainBest = 1e30;
     for (auto _ : state) {
+        auto start = Clock_::now();
         body();
+        best = std::min(best, secondsOf(Clock_::now() - start));
+        state.PauseTiming();
+        start = Clock_::now();
+        reference();
+        plainBest = std::min(plainBest, secondsOf(Clock_::now() - start));
+        state.ResumeTiming();
     }
+    state.counters["times_plain"] = best / plainBest;
 }
 
 void encipherBench(benchmark::State& state, bool pumping, bool quotes) {
@@ -176,7 +198,19 @@ void encipherBench(benchmark::State& state, bool pumping, bool quotes) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     };
-    run(state, pumping, once);
+    std::string plainOut;
+    const auto reference = [&] {
+        plainOut.clear();
+        wrenfold::bench::plain::encipherLine(text, plainOut);
+        benchmark::DoNotOptimize(plainOut.data());
+        benchmark::ClobberMemory();
+    };
+    reference();
+    if (plainOut != wrenfold::cipher::encipherText(text, wrenfold::installationKey(), false)) {
+        state.SkipWithError("the plain reference enciphers otherwise");
+        return;
+    }
+    run(state, pumping, once, reference);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
@@ -191,7 +225,18 @@ void decipherBench(benchmark::State& state, bool pumping, bool quotes) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     };
-    run(state, pumping, once);
+    std::string plainOut;
+    const auto reference = [&] {
+        wrenfold::bench::plain::decipherLine(enciphered, plainOut);
+        benchmark::DoNotOptimize(plainOut.data());
+        benchmark::ClobberMemory();
+    };
+    reference();
+    if (plainOut != diaryText(quotes)) {
+        state.SkipWithError("the plain reference deciphers otherwise");
+        return;
+    }
+    run(state, pumping, once, reference);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TextSize));
 }
 

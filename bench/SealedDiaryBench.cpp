@@ -3,7 +3,8 @@
 // BM_SealedSignIn: from the OK of the identification dialog to the book loaded: reading the
 // preferences, the sign-in (the verifier and the diary's key, at the same time) and the load.
 //   kdf_s        one Argon2id derivation alone, with the same parameters
-//   over_kdf_s   the sign-in to the book loaded, less kdf_s
+//   over_kdf_s   the sign-in to the book loaded, less kdf_s (the fastest of each: the
+//                derivation's own spread would hide the rest)
 // BM_SealedSave: a save of the sealed diary with the key kept from the sign-in.
 //   vs_enciphered  its time over a save of the same book in the classic enciphered form
 #include "storage/AppState.h"
@@ -134,7 +135,7 @@ void BM_SealedSignIn(benchmark::State& bench) {
         }
         kdf = std::min(kdf, seconds(Clock_::now() - start));
     }
-    double total = 0;
+    double fastest = 1e30;
     for (auto _ : bench) {
         run.reset();
         const auto start = Clock_::now();
@@ -149,12 +150,11 @@ void BM_SealedSignIn(benchmark::State& bench) {
             bench.SkipWithError("the book did not load whole");
             break;
         }
-        total += took;
+        fastest = std::min(fastest, took);
         bench.SetIterationTime(took);
     }
-    const double mean = total / static_cast<double>(std::max<std::int64_t>(bench.iterations(), 1));
     bench.counters["kdf_s"] = kdf;
-    bench.counters["over_kdf_s"] = mean - kdf;
+    bench.counters["over_kdf_s"] = fastest - kdf;
 }
 
 void BM_SealedSave(benchmark::State& bench) {
@@ -193,7 +193,7 @@ void BM_SealedSave(benchmark::State& bench) {
     bench.counters["vs_enciphered"] = mean / enciphered;
 }
 
-BENCHMARK(BM_SealedSignIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SealedSignIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SealedSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace

@@ -4,8 +4,9 @@
 // the same bytes laid end to end in one buffer (each finding every place of the word to the end
 // of the buffer), timed in the same iterations:
 //   times_scan      the search's time over one case-blind scan done the well-known fast way: the
-//                   buffer folded beforehand, then a plain byte search for the folded needle
-//                   that knows nothing of case, the faster of glibc's memmem and
+//                   buffer folded beforehand by this benchmark's own plain folding (plainFold
+//                   below, no code of the program's), then a plain byte search for the needle
+//                   folded alike, which knows nothing of case: the faster of glibc's memmem and
 //                   std::boyer_moore_horspool_searcher
 //   times_own_scan  the search's time over one scan of the buffer by the search's own finder
 //   mb_per_s        the search's speed over the book's bytes
@@ -19,6 +20,7 @@
 // 10,000 pages with "lighthouse" on 100 of them: from Enter in the input box to the result list
 // painted with its 100 rows.
 #include "forms/ListBox.h"
+#include "forms/QtClock.h"
 #include "storage/AppState.h"
 #include "storage/PageSearch.h"
 #include "storage/Run.h"
@@ -41,6 +43,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -160,6 +163,33 @@ std::string bytesOf(const std::vector<DiaryEntry>& entries) {
     return all;
 }
 
+// The text in lower case, the plain way and byte for byte the same length: ASCII capitals,
+// and the capitals of Latin-1, Greek and Cyrillic in two-byte UTF-8 (the final sigma as sigma).
+std::string plainFold(std::string_view text) {
+    std::string folded(text);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        const auto c = static_cast<unsigned char>(folded[i]);
+        if (c >= 'A' && c <= 'Z') {
+            folded[i] = static_cast<char>(c + 32);
+        } else if (c >= 0xC0 && c < 0xE0 && i + 1 < folded.size()) {
+            unsigned code =
+                ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(folded[i + 1]) & 0x3Fu);
+            if ((code >= 0xC0 && code <= 0xDE && code != 0xD7) ||
+                (code >= 0x391 && code <= 0x3A9) || (code >= 0x410 && code <= 0x42F)) {
+                code += 0x20;
+            } else if (code >= 0x400 && code <= 0x40F) {
+                code += 0x50;
+            } else if (code == 0x3C2) {
+                code = 0x3C3;
+            }
+            folded[i] = static_cast<char>(0xC0 | (code >> 6));
+            folded[i + 1] = static_cast<char>(0x80 | (code & 0x3F));
+            ++i;
+        }
+    }
+    return folded;
+}
+
 // The number of places of needle in bytes, by memmem.
 std::size_t countBytes(std::string_view bytes, std::string_view needle) {
     std::size_t found = 0;
@@ -219,7 +249,8 @@ void BM_SearchBook(benchmark::State& state) {
     const search::CaseBlindFinder finder(search::needleFor(word), folding);
     const std::vector<DiaryEntry>& entries = book(mixed);
     const std::string bytes = bytesOf(entries);
-    const std::string folded = search::foldCase(bytes, folding);
+    const std::string folded = plainFold(bytes);
+    const std::string foldedNeedle = plainFold(word);
     std::vector<std::int32_t> hits(AppState::ClassicTableSize, 0);
 
     double searchTime = 0;
@@ -231,9 +262,9 @@ void BM_SearchBook(benchmark::State& state) {
         const auto start = Clock_::now();
         found = search::findEntries(entries, BookPages, finder, hits);
         const auto searched = Clock_::now();
-        benchmark::DoNotOptimize(countBytes(folded, finder.needle()));
+        benchmark::DoNotOptimize(countBytes(folded, foldedNeedle));
         const auto memmemDone = Clock_::now();
-        benchmark::DoNotOptimize(countHorspool(folded, finder.needle()));
+        benchmark::DoNotOptimize(countHorspool(folded, foldedNeedle));
         const auto horspoolDone = Clock_::now();
         benchmark::DoNotOptimize(countAll(finder, bytes));
         const auto owned = Clock_::now();
@@ -299,6 +330,7 @@ protected:
 void BM_SearchEndToEnd(benchmark::State& state) {
     constexpr int Pages = 10000;
     resetRun();
+    installClock(std::make_unique<QtClock>());
     AppState& app = appState();
     app.UserName = "anna";
     app.Entries = makeBook(Pages);

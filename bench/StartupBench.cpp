@@ -8,10 +8,12 @@
 // deciphered with its progress window, today's page shown, the preferences rewritten, the
 // main window shown). Counters:
 //   seconds            that time (the fastest run)
-//   limit_seconds      twice the sum of reading and deciphering the file's lines alone (no
-//                      book, no pumps) and an empty frameless window with a text box shown
-//                      until its first paint; both timed in every iteration, fastest kept
-//   ratio_to_limit     seconds / limit_seconds (target at most 1)
+//   limit_seconds      the sum of reading the file and deciphering its lines the plain way
+//                      (support/PlainReference.h: read(2), one character at a time, no code of
+//                      the program's, no book, no pumps) and an empty frameless window with a
+//                      text box shown until its first paint; both timed in every iteration,
+//                      fastest kept
+//   ratio_to_limit     seconds / limit_seconds
 //   peak_over_file     the most heap in use at any moment from OK to the main window shown,
 //                      beyond what was in use just before OK, over the file's size (target at
 //                      most 1.3). Every allocation of the program is counted: this program
@@ -45,6 +47,7 @@
 
 #include "app/ProgramHost.h"
 
+#include "support/PlainReference.h"
 #include "support/ScratchFolder.h"
 #include <QApplication>
 #include <QDir>
@@ -69,6 +72,8 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 // ---- Heap accounting: the C library's allocator, with the bytes in use counted ----
 //
@@ -268,6 +273,19 @@ const std::string& workFolder(std::int64_t pages) {
     if (!diary || !prefs) {
         std::abort();
     }
+    // The plain reference deciphers what the program enciphered: the first memo.
+    std::vector<std::string> lines;
+    bench::plain::forEachLine(bench::plain::readWhole(path + "/" + UserName + ".dry"),
+                              [&](std::string_view text) {
+                                  if (lines.size() < 2) {
+                                      lines.emplace_back(text);
+                                  }
+                              });
+    std::string memo;
+    bench::plain::decipherLine(lines.at(1), memo);
+    if (memo != "Page 1") {
+        std::abort();
+    }
     return path;
 }
 
@@ -421,22 +439,10 @@ SignIn signInOnce(const std::string& work) {
     return result;
 }
 
-// The file's lines read and deciphered, nothing kept.
+// The file's lines read and deciphered the plain way, nothing kept.
 double readAndDecipher(const std::string& path) {
     const auto start = Clock_::now();
-    PosixFileSystem files;
-    std::string bytes;
-    if (!files.readFile(path, bytes)) {
-        std::abort();
-    }
-    LineReader reader(bytes);
-    std::string text;
-    std::string_view line;
-    reader.readLine(line); // the marker
-    while (reader.readLine(line)) {
-        cipher::decipherText(line, text, installationKey(), false);
-        benchmark::DoNotOptimize(text.data());
-    }
+    benchmark::DoNotOptimize(bench::plain::readLines(path, true));
     return seconds(Clock_::now() - start);
 }
 
@@ -478,7 +484,7 @@ void BM_OkToMainWindow(benchmark::State& state) {
         state.SetIterationTime(last.seconds);
         best = std::min(best, last.seconds);
     }
-    const double limit = 2 * (read + map);
+    const double limit = read + map;
     state.counters["seconds"] = best;
     state.counters["limit_seconds"] = limit;
     state.counters["read_decipher_ms"] = read * 1000;
@@ -510,21 +516,25 @@ void BM_SealedOkToMainWindow(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fileSize));
 }
 
-BENCHMARK(BM_OkToMainWindow)
-    ->ArgName("pages")
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
-
-BENCHMARK(BM_SealedOkToMainWindow)
-    ->ArgName("pages")
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
+// On an X server (QT_QPA_PLATFORM=xcb: scripts/bench-startup.sh runs this program on Xvfb with
+// a window manager) the names end in OnX, so that their figures stand apart from those of the
+// offscreen platform, where a window costs next to nothing to show.
+const bool registered = [] {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string onX = platform != nullptr && std::string(platform) == "xcb" ? "OnX" : "";
+    for (const auto& [name, function] :
+         {std::pair{"BM_OkToMainWindow", &BM_OkToMainWindow},
+          std::pair{"BM_SealedOkToMainWindow", &BM_SealedOkToMainWindow}}) {
+        benchmark::RegisterBenchmark((name + onX).c_str(), function)
+            ->ArgName("pages")
+            ->Arg(10000)
+            ->Arg(100000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
+    }
+    return true;
+}();
 
 } // namespace
 } // namespace wrenfold

@@ -18,7 +18,12 @@ any order:
   Target     "<= 3", "< 0.15", ">= 500", "> 1"; empty or "-" for a figure shown without a bound.
   Figure, Result  what the last run gave; --update-readme writes them, and the line that starts
              with "Measured" inside the markers.
+  Kind       (optional) "speed" for a target that a slower program must fail: a time, or a
+             time over a reference that shares no code with the program.
 Each run's figure is the median of its repetitions.
+
+--slowed judges a run of the slowed build (WRENFOLD_BENCH_SLOWDOWN) instead: it exits with 0
+only when every speed target ran and failed, and names each one that did not.
 """
 
 import argparse
@@ -78,13 +83,14 @@ def read_targets(lines):
             missing = [name for name in COLUMNS if name not in names]
             if missing:
                 raise TableError("the performance table has no column " + ", ".join(missing))
-            header = {name: names.index(name) for name in COLUMNS}
+            header = {name: names.index(name) for name in COLUMNS + ("kind",) if name in names}
             continue
         if all(set(cell) <= set("-: ") for cell in row):
             continue  # the line under the header
         if len(row) <= max(header.values()):
             raise TableError(f"line {index + 1}: the row has too few cells")
         target = {name: row[header[name]] for name in COLUMNS}
+        target["kind"] = row[header["kind"]].strip().lower() if "kind" in header else ""
         target["benchmark"] = unquote(target["benchmark"])
         target["counter"] = unquote(target["counter"])
         bound = target["target"].replace("&lt;", "<").replace("&gt;", ">").strip()
@@ -247,12 +253,29 @@ def update_readme(lines, header, results, context):
     return lines
 
 
+def judge_slowed(results, out):
+    """0 when every speed target ran and failed, else 1."""
+    speed = [(t, r) for _, t, _, r in results if t["kind"] == "speed"]
+    if not speed:
+        out.write("no target of the kind speed: the slowed run shows nothing\n")
+        return 1
+    held = [(t, r) for t, r in speed if r != "fail"]
+    for target, result in held:
+        out.write(f"still {result}: {target['benchmark']} {target['counter']} "
+                  f"{target['target']}\n")
+    out.write(f"slowed build: {len(speed) - len(held)} of {len(speed)} speed targets failed"
+              f"{', as they must' if not held else ''}\n")
+    return 1 if held else 0
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("results", nargs="*", help="JSON files of one benchmark run")
     parser.add_argument("--readme", default=str(Path(__file__).resolve().parents[1] / "README.md"))
     parser.add_argument("--update-readme", action="store_true",
                         help="write the run's figures, results and date into the README's table")
+    parser.add_argument("--slowed", action="store_true",
+                        help="pass only when every speed target fails (the slowed build's run)")
     args = parser.parse_args(argv)
 
     readme = Path(args.readme)
@@ -267,6 +290,8 @@ def main(argv):
     runs, context = load_runs(args.results)
     results = evaluate(rows, runs)
     print_table(results, sys.stdout)
+    if args.slowed:
+        return judge_slowed(results, sys.stdout)
     if args.update_readme:
         updated = update_readme(lines, header, results, context)
         readme.write_text("\n".join(updated), encoding="utf-8")

@@ -11,6 +11,7 @@
 #include "storage/SaveWriting.h"
 #include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
+#include "storage/Slowdown.h"
 #include "system/Clock.h"
 #include "system/EventPump.h"
 #include "system/FileSystem.h"
@@ -622,6 +623,11 @@ SaveWritingWork writeSave(const AppState& now, std::string bytes, bool sealing, 
 
 LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
                           std::int32_t& CurrentDayNumber) {
+#ifdef WRENFOLD_BENCH_SLOWDOWN
+    if (const slowdown::Scope slowed; slowed.outer) {
+        LoadDiaryFile(context, FileAlreadyExists, CurrentDayNumber);
+    }
+#endif
     AppState& state = context.state;
     StorageHost& host = context.host;
     LoadedDiary loaded;
@@ -692,6 +698,11 @@ void FinishDiaryLoad(StorageContext& context, const LoadedDiary& loaded,
 }
 
 bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
+#ifdef WRENFOLD_BENCH_SLOWDOWN
+    if (const slowdown::Scope slowed; slowed.outer) {
+        SaveWork(context, TellThem, shown);
+    }
+#endif
     AppState& state = context.state;
     StorageHost& host = context.host;
 

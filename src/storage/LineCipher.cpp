@@ -1,6 +1,7 @@
 #include "storage/LineCipher.h"
 
 #include "BuildSettings.h"
+#include "storage/Slowdown.h"
 #include "system/EventPump.h"
 
 #include <algorithm>
@@ -314,6 +315,12 @@ std::string_view installationKey() {
 namespace cipher {
 
 void appendEnciphered(std::string_view text, std::string& out, std::string_view key, bool pumping) {
+#ifdef WRENFOLD_BENCH_SLOWDOWN
+    if (const slowdown::Scope slowed; slowed.outer) {
+        std::string again;
+        appendEnciphered(text, again, key, pumping);
+    }
+#endif
     const std::size_t n = text.size();
     const Byte* in = bytesOf(text);
     const RepeatedKey repeated(usableKey(key), n);
@@ -370,6 +377,12 @@ namespace {
 // the number of characters written.
 std::size_t decipherInto(const Byte* in, std::size_t n, Byte* out, std::string_view key,
                          bool pumping, bool& intact) {
+#ifdef WRENFOLD_BENCH_SLOWDOWN
+    if (const slowdown::Scope slowed; slowed.outer) {
+        std::vector<Byte> again(n);
+        decipherInto(in, n, again.data(), key, pumping, intact);
+    }
+#endif
     const RepeatedKey repeated(usableKey(key), n);
     intact = true;
     std::size_t read = 0;

@@ -1,4 +1,5 @@
 #include "storage/PageSearch.h"
+#include "storage/Slowdown.h"
 
 #include <algorithm>
 #include <bit>
@@ -418,6 +419,11 @@ std::size_t CaseBlindFinder::find(std::string_view text) const {
 
 std::int32_t findEntries(const std::vector<DiaryEntry>& entries, std::int32_t count,
                          const CaseBlindFinder& finder, std::vector<std::int32_t>& hits) {
+#ifdef WRENFOLD_BENCH_SLOWDOWN
+    if (const slowdown::Scope slowed; slowed.outer) {
+        findEntries(entries, count, finder, hits);
+    }
+#endif
     const std::size_t inUse =
         std::min(static_cast<std::size_t>(std::max(count, std::int32_t{0})), entries.size());
     if (hits.size() < inUse) {

@@ -1,4 +1,5 @@
 #include "storage/SealedEnvelope.h"
+#include "storage/Slowdown.h"
 
 #include <sodium.h>
 
@@ -272,6 +273,12 @@ void appendLength(std::string& out, std::size_t length) {
 // With keepPrefix, a failure leaves in plain what was authenticated before it; else nothing.
 OpenResult openStream(std::string_view bytes, const Header& header, const SecretBytes& dataKey,
                       std::string& plain, bool keepPrefix = false) {
+#ifdef WRENFOLD_BENCH_SLOWDOWN
+    if (const slowdown::Scope slowed; slowed.outer) {
+        std::string again;
+        openStream(bytes, header, dataKey, again, keepPrefix);
+    }
+#endif
     std::size_t at = header.streamStart;
     if (bytes.size() - at < StreamHeaderBytes) {
         return failure(OpenStatus::Damaged, "the file is cut short in the stream header");
@@ -335,6 +342,12 @@ OpenResult openStream(std::string_view bytes, const Header& header, const Secret
 // Seals plain after out; between, when given, runs after each chunk, and false from it stops.
 bool sealStream(std::string_view plain, const SecretBytes& dataKey, std::string& out,
                 const std::function<bool()>& between = {}) {
+#ifdef WRENFOLD_BENCH_SLOWDOWN
+    if (const slowdown::Scope slowed; slowed.outer) {
+        std::string again;
+        sealStream(plain, dataKey, again);
+    }
+#endif
     crypto_secretstream_xchacha20poly1305_state state;
     std::array<Byte, StreamHeaderBytes> streamHeader{};
     crypto_secretstream_xchacha20poly1305_init_push(&state, streamHeader.data(), dataKey.data());

@@ -51,7 +51,7 @@ class BenchTable(unittest.TestCase):
     def tearDown(self):
         self.folder.cleanup()
 
-    def run_table(self, readme_text, *programs, update=False):
+    def run_table(self, readme_text, *programs, update=False, slowed=False):
         """Runs the script on one JSON file per program; gives (exit code, {row: (figure,
         result)}, output)."""
         path = self.dir / "README.md"
@@ -67,9 +67,14 @@ class BenchTable(unittest.TestCase):
         args = [sys.executable, str(SCRIPT), "--readme", str(path)] + files
         if update:
             args.append("--update-readme")
+        if slowed:
+            args.append("--slowed")
         done = subprocess.run(args, capture_output=True, text=True)
         rows = {}
-        for line in done.stdout.splitlines()[1:-1]:
+        lines = done.stdout.splitlines()
+        end = next((i for i, line in enumerate(lines) if re.match(r"\d+ targets, ", line)),
+                   len(lines))
+        for line in lines[1:end]:
             benchmark, counter, _, figure, result = re.split(r"\s{2,}", line)
             rows[(benchmark, counter)] = (figure, result)
         return done.returncode, rows, done
@@ -176,6 +181,28 @@ class BenchTable(unittest.TestCase):
             "| `BM_A` | `t` | <= 3 | — | not run | x |", "| `BM_A` | `t` | <= 3 | 1.23 | pass | x |")
         self.assertEqual(updated, expected)
 
+    def test_the_slowed_run_passes_only_when_every_speed_target_fails(self):
+        text = README.replace("| Result |", "| Result | Kind |").replace(
+            "|---|---|---|---|---|---|", "|---|---|---|---|---|---|---|").format(rows="\n".join([
+                "| `BM_A` | `t` | <= 3 | — | not run | speed | x |",
+                "| `BM_B` | `t` | <= 3 | — | not run | speed | x |",
+                "| `BM_M` | `peak` | <= 3 | — | not run | memory | x |",
+            ]))
+        cases = [
+            # what, figures of BM_A and BM_B (None: not run), exit code, line of the output
+            ("every speed target fails", (6.0, 5.0), 0, "2 of 2 speed targets failed, as they"),
+            ("one still passes", (6.0, 2.0), 1, "still pass: BM_B t <= 3"),
+            ("one did not run", (6.0, None), 1, "still not run: BM_B t <= 3"),
+        ]
+        for what, (a, b), expected, line in cases:
+            with self.subTest(what):
+                benchmarks = [iteration("BM_A", t=a), iteration("BM_M", peak=1.0)]
+                if b is not None:
+                    benchmarks.append(iteration("BM_B", t=b))
+                code, _, done = self.run_table(text, benchmarks, slowed=True)
+                self.assertEqual(code, expected, done.stdout)
+                self.assertIn(line, done.stdout)
+
     def test_a_table_that_cannot_be_read_is_refused(self):
         cases = [
             ("no markers", "# A project\n\n| Benchmark | Counter |\n"),
@@ -195,6 +222,10 @@ class BenchTable(unittest.TestCase):
         self.assertEqual(done.returncode, 1, done.stderr)
         lines = done.stdout.splitlines()[1:-1]
         self.assertGreater(len(lines), 0)
+        # The slowed run has speed targets to fail.
+        slowed = subprocess.run([sys.executable, str(SCRIPT), "--readme", str(ROOT / "README.md"),
+                                 "--slowed"], capture_output=True, text=True)
+        self.assertIn("speed targets failed", slowed.stdout)
         self.assertTrue(all(line.endswith("not run") for line in lines), done.stdout)
 
 
