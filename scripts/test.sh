@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the floors of the code, builds and runs the whole test suite:
 # once as the program is built, once with AddressSanitizer, LeakSanitizer and UBSan; the storage
-# core's tests (the save's writing thread among them) once more with ThreadSanitizer; the
-# Windows file system cross-compiled and tested under Wine; builds the benchmarks; then runs the
-# fuzz targets for a bounded time.
+# core's tests and the windows' saving (the save's writing thread) once more with
+# ThreadSanitizer; the Windows file system cross-compiled and tested under Wine; builds the
+# benchmarks; then runs the fuzz targets for a bounded time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -26,7 +26,9 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 ctest --preset sanitize -j "$jobs"
 
 scripts/build.sh tsan
-TSAN_OPTIONS="halt_on_error=1" ctest --preset tsan -j "$jobs"
+# Qt is not built with ThreadSanitizer: what its own threads do inside it is left out (the
+# suppressions file says how), every access of ours is checked.
+TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest --preset tsan -j "$jobs"
 
 # The file system's Windows side, built with MinGW-w64 and run under Wine.
 scripts/test-windows.sh
