@@ -682,7 +682,11 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
 
 void FinishDiaryLoad(StorageContext& context, const LoadedDiary& loaded,
                      const FormPreferences& forms) {
-    SavePreferences(context, forms);
+    // Damaged preferences that could not be kept as a copy are not written over: the user
+    // has been told, and the preferences dialog's OK writes them.
+    if (!context.state.PrefsLeftAsTheyAre) {
+        SavePreferences(context, forms);
+    }
     context.state.EncipherOn = forms.cipherChoice;
     context.state.SealOn = forms.sealChoice;
     context.host.setBusyPointer(false);

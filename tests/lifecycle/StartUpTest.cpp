@@ -248,6 +248,9 @@ TEST_F(StartUp, ANameTypedInAnotherFormOpensTheSameUsersDiary) {
         test::writeBytes(inWork(std::string(c.files) + ".dry"),
                          "The memo\r\nTuesday, March 4, 2025\r\nDear diary\r\n"
                          "'twas brillig and the slithy toves...all mimsy were...\r\n");
+        // The file set the name stands for, before the dialog is driven.
+        setUserFileSet(QString::fromUtf8(c.typed));
+        ASSERT_EQ(appState().UserName, c.files);
         ShowCounter shows;
         ScriptedUser user;
         attempt(user, QString::fromUtf8(c.typed), "secret");
