@@ -342,7 +342,7 @@ struct ReadOutcome {
 };
 
 std::vector<std::string> damageNames(const DiaryDamage& damage) {
-    const std::array<std::pair<bool, const char*>, 9> all{{
+    const std::array<std::pair<bool, const char*>, 10> all{{
         {damage.lastEntryCutShort, "the last page is cut short"},
         {damage.emptyLinesAtEnd, "empty lines after the last page"},
         {damage.undecipherableLines, "lines that cannot be deciphered"},
@@ -352,6 +352,7 @@ std::vector<std::string> damageNames(const DiaryDamage& damage) {
         {damage.damagedMarker, "the first line is damaged"},
         {damage.mixedLineEnds, "line ends of more than one kind"},
         {damage.invalidText, "bytes that are not UTF-8"},
+        {damage.overlongLine, "a line too long to be read, and nothing after it"},
     }};
     std::vector<std::string> names;
     for (const auto& [found, name] : all) {
