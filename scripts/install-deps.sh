@@ -11,7 +11,7 @@ set -euo pipefail
 
 # Building and running the program: the compiler and CMake, Qt (whose libraries bring the
 # platform plugins the windows open on), libsodium, and the fonts the windows are designed with.
-build=(cmake g++ make pkg-config libsodium-dev qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 fonts-dejavu-core)
+build=(cmake g++ make pkg-config libsodium-dev libunistring-dev qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 fonts-dejavu-core)
 # CPack's DEB generator: dpkg-shlibdeps (dpkg-dev) finds the libraries' packages, and CPack
 # asks `file` which installed files are programs.
 package=(dpkg-dev file)

@@ -13,6 +13,7 @@
 #include "storage/SealedEnvelope.h"
 #include "storage/Secret.h"
 #include "storage/SilentStorageHost.h"
+#include "storage/UserName.h"
 #include "system/Clock.h"
 #include "system/FileSystem.h"
 #include "system/MachineMemory.h"
@@ -20,7 +21,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cwctype>
 #include <filesystem>
 #include <getopt.h>
 #include <iostream>
@@ -32,7 +32,6 @@
 #ifndef _WIN32
 #include <cerrno>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -41,10 +40,6 @@
 
 namespace wrenfold::tool {
 namespace {
-
-constexpr std::string_view DiaryEnding = ".dry";
-constexpr std::string_view PrefsEnding = ".prf";
-constexpr std::string_view LockEnding = ".lock";
 
 constexpr std::string_view ProgramHelp =
     R"(Usage: wrenfold-tool COMMAND [OPTIONS] USER ...
@@ -224,9 +219,9 @@ struct UserFiles {
 };
 
 UserFiles userFiles(FileSystem& files, const std::string& folder, const std::string& user) {
-    return {folder, user, files.join(folder, user + std::string(DiaryEnding)),
-            files.join(folder, user + std::string(PrefsEnding)),
-            files.join(folder, user + std::string(LockEnding))};
+    return {folder, user, files.join(folder, user + std::string(DiaryFileEnding)),
+            files.join(folder, user + std::string(PreferencesFileEnding)),
+            files.join(folder, user + std::string(LockFileEnding))};
 }
 
 #ifndef _WIN32
@@ -400,7 +395,7 @@ struct ReadOutcome {
 };
 
 std::vector<std::string> damageNames(const DiaryDamage& damage) {
-    const std::array<std::pair<bool, const char*>, 9> all{{
+    const std::array<std::pair<bool, const char*>, 10> all{{
         {damage.lastEntryCutShort, "the last page is cut short"},
         {damage.emptyLinesAtEnd, "empty lines after the last page"},
         {damage.undecipherableLines, "lines that cannot be deciphered"},
@@ -410,6 +405,7 @@ std::vector<std::string> damageNames(const DiaryDamage& damage) {
         {damage.damagedMarker, "the first line is damaged"},
         {damage.mixedLineEnds, "line ends of more than one kind"},
         {damage.invalidText, "bytes that are not UTF-8"},
+        {damage.overlongLine, "a line too long to be read, and nothing after it"},
     }};
     std::vector<std::string> names;
     for (const auto& [found, name] : all) {
@@ -863,13 +859,14 @@ int runCommand(const Invocation& call, std::ostream& out, std::ostream& err) {
         err << "wrenfold-tool: cannot tell the data folder (no HOME): give --dir\n";
         return Usage;
     }
-    const std::string user = foldCase(call.operands[0]);
-    if (const std::string problem = userNameProblem(user); !problem.empty()) {
+    std::unique_ptr<FileSystem> files = makeNativeFileSystem();
+    // The diary program's rule, and the files it would open for the name.
+    const std::string& typed = call.operands[0];
+    if (const std::string problem = UserNameProblem(typed, *files, folder); !problem.empty()) {
         err << "wrenfold-tool: " << problem << "\n";
         return Usage;
     }
-    std::unique_ptr<FileSystem> files = makeNativeFileSystem();
-    const UserFiles paths = userFiles(*files, folder, user);
+    const UserFiles paths = userFiles(*files, folder, ExistingUserFileName(typed, *files, folder));
 
     LockHold hold;
     std::string problem;
@@ -894,60 +891,6 @@ int runCommand(const Invocation& call, std::ostream& out, std::ostream& err) {
         return backups(*files, paths, out, err);
     }
     return restore(*files, paths, call, out, err);
-}
-
-// Decodes one UTF-8 sequence at text[i]; nothing when it is not well formed.
-std::optional<char32_t> decodeAt(const std::string& text, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = lead < 0x80         ? 1
-                         : (lead >> 5) == 6  ? 2
-                         : (lead >> 4) == 14 ? 3
-                         : (lead >> 3) == 30 ? 4
-                                             : 0;
-    if (length == 0 || i + length > text.size()) {
-        return std::nullopt;
-    }
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            return std::nullopt;
-        }
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    i += length;
-    return code;
-}
-
-void encode(char32_t code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-char32_t lowerOf(char32_t code) {
-    if (code < 0x80) {
-        return code >= 'A' && code <= 'Z' ? code + 32 : code;
-    }
-#ifndef _WIN32
-    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    if (utf8 != nullptr) {
-        return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(code), utf8));
-    }
-#endif
-    return static_cast<char32_t>(std::towlower(static_cast<wint_t>(code)));
 }
 
 int monthNamed(std::string_view word) {
@@ -997,42 +940,8 @@ std::string defaultDataFolder() {
     return {};
 }
 
-std::string userNameProblem(const std::string& name) {
-    if (name.empty()) {
-        return "the user name is empty";
-    }
-    if (name == "." || name.find("..") != std::string::npos) {
-        return "the user name \"" + name + "\" must not hold \"..\"";
-    }
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return "the user name must not hold control characters";
-        }
-        if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
-            return "the user name \"" + name + "\" must not hold any of / \\ : * ? \" < > |";
-        }
-    }
-    if (name.back() == ' ' || name.back() == '.') {
-        return "the user name must not end in a space or a dot";
-    }
-    return {};
-}
-
 std::string foldCase(const std::string& text) {
-    std::string folded;
-    folded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::optional<char32_t> code = decodeAt(text, i);
-        if (!code) {
-            folded += text[i++]; // not UTF-8: kept as it is
-        } else if (*code == 0x130) {
-            folded += "i\xCC\x87"; // capital I with dot above: i and the combining dot
-        } else {
-            encode(lowerOf(*code), folded);
-        }
-    }
-    return folded;
+    return LowerCase(text);
 }
 
 std::string isoDateOf(const std::string& dateText) {

@@ -25,9 +25,6 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 // is absolute, else ~/.local/share/wrenfold (the launcher's rule). Empty when none can be told.
 std::string defaultDataFolder();
 
-// Why name cannot be a user's name (the start of the user's file names), or empty when it can.
-std::string userNameProblem(const std::string& name);
-
 // The text in lower case, as the program folds user names and as earlier versions folded
 // passwords (UTF-8 in and out); passwords are folded by foldPassword now.
 std::string foldCase(const std::string& text);

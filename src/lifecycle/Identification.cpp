@@ -87,9 +87,9 @@ bool ExistFile(const std::string& TheFileName) {
 
 void setUserFileSet(const QString& typedName) {
     AppState& state = appState();
-    state.UserName = codec::fromUnicode(typedName.toLower());
     FileSystem& files = fileSystem();
     const std::string folder = files.workingDirectory();
+    state.UserName = ExistingUserFileName(codec::fromUnicode(typedName), files, folder);
     state.DiaryPath = files.join(folder, state.UserName + std::string(DiaryFileEnding));
     state.PrefsPath = files.join(folder, state.UserName + std::string(PreferencesFileEnding));
     state.TempPath = files.join(folder, "temp.tmp");

@@ -17,8 +17,9 @@ bool GoodUser();
 // can be read from it). Every failure gives false; nothing is reported.
 bool ExistFile(const std::string& TheFileName);
 
-// Sets UserName (the typed name in lower case) and the user's file set in the working
-// directory: DiaryPath, PrefsPath and TempPath.
+// Sets UserName (the user's file name: the typed name composed and in lower case, or the
+// name the user's existing files have, ExistingUserFileName) and the user's file set in the
+// working directory: DiaryPath, PrefsPath and TempPath.
 void setUserFileSet(const QString& typedName);
 
 } // namespace wrenfold

@@ -51,6 +51,9 @@ struct AppState {
     // told), and in particular its password line could not be read (Password is then empty).
     bool PrefsDamaged = false;
     bool PasswordUnreadable = false;
+    // The damaged file could not be kept as a copy (or not be read at all): the start-up
+    // leaves it as it is, and only the user's OK in the preferences dialog writes it anew.
+    bool PrefsLeftAsTheyAre = false;
 
     // Kept by LoadDiaryFile and SaveWork, read by nothing else; while a save's writing runs,
     // by its thread alone (SaveWriting.h).

@@ -65,6 +65,11 @@ std::string damageText(const DiaryDamage& damage) {
     if (damage.invalidText) {
         parts.emplace_back("some of its characters could not be read");
     }
+    if (damage.overlongLine) {
+        parts.emplace_back("a line is longer than any page holds (" +
+                           std::to_string(MaxDiaryLineBytes / (1024 * 1024)) +
+                           " MB), so nothing after it could be read");
+    }
     std::string text;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         text += i == 0 ? "" : (i + 1 == parts.size() ? " and " : ", ");
@@ -345,7 +350,8 @@ bool streamBook(StorageContext& context, std::size_t& read) {
     // Room for the pages stored, today's page and the table the book keeps at least.
     DiaryStreamReader reader(entryRead, context.codePage,
                              std::max(static_cast<std::size_t>(std::max(stored, 0)) + 1,
-                                      static_cast<std::size_t>(AppState::ClassicTableSize)));
+                                      static_cast<std::size_t>(AppState::ClassicTableSize)),
+                             state.DiaryIdentity.size);
     self = &reader;
     bool formTold = false;
     bool readable = true;
@@ -688,7 +694,11 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
 
 void FinishDiaryLoad(StorageContext& context, const LoadedDiary& loaded,
                      const FormPreferences& forms) {
-    SavePreferences(context, forms);
+    // Damaged preferences that could not be kept as a copy are not written over: the user
+    // has been told, and the preferences dialog's OK writes them.
+    if (!context.state.PrefsLeftAsTheyAre) {
+        SavePreferences(context, forms);
+    }
     context.state.EncipherOn = forms.cipherChoice;
     context.state.SealOn = forms.sealChoice;
     context.host.setBusyPointer(false);

@@ -19,7 +19,8 @@ struct LoadedDiary {
 // the entry book from DiaryPath (either form) and finds or appends today's page; it sets
 // EntryCount and CurrentDayNumber to its number. The caller then shows that page and calls
 // FinishDiaryLoad with the forms' preferences as they are then: it rewrites the preferences
-// file, sets EncipherOn to the cipher choice and tells the user what the load found.
+// file (unless damaged preferences could not be kept as a copy: PrefsLeftAsTheyAre), sets
+// EncipherOn to the cipher choice and tells the user what the load found.
 [[nodiscard]] LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
                                         std::int32_t& CurrentDayNumber);
 void FinishDiaryLoad(StorageContext& context, const LoadedDiary& loaded,

@@ -107,7 +107,9 @@ public:
         }
     }
 
-    bool atEnd() const { return reader_.atEnd(); }
+    // At the end of the text, or at a line too long to be read (nothing after it is read).
+    bool atEnd() const { return overlong_ || reader_.atEnd(); }
+    bool overlong() const { return overlong_; }
     bool mixedLineEnds() const { return reader_.mixedLineEnds(); }
     std::size_t position() const { return reader_.position(); }
     // Goes on in other bytes (the text read so far moved, or more of it), from pos.
@@ -173,7 +175,12 @@ private:
     }
 
     bool readLine(std::string_view& line) {
-        if (!reader_.readLine(line)) {
+        if (overlong_ || !reader_.readLine(line)) {
+            return false;
+        }
+        if (line.size() > MaxDiaryLineBytes) {
+            overlong_ = true;
+            line = {};
             return false;
         }
         pump::pump();
@@ -250,6 +257,7 @@ private:
         return false;
     }
 
+    bool overlong_ = false;
     LineReader reader_;
     LineTexts texts_;
     bool enciphered_;
@@ -378,12 +386,17 @@ public:
             DiaryEntry entry;
             DiaryDamage found;
             const bool whole = entries_.read(entry, found);
+            if (!whole && entries_.overlong()) {
+                // Nothing after the line is read: the entry ends there, as at the end.
+                result_.damage.overlongLine = true;
+                more = false;
+            }
             if (!whole && more) {
                 entries_.rebase(text_, start);
                 return;
             }
             if (!whole && !entries_.heldText(entry)) {
-                result_.damage.emptyLinesAtEnd = true;
+                result_.damage.emptyLinesAtEnd |= !entries_.overlong();
                 stopped_ = true;
                 break;
             }
@@ -499,6 +512,7 @@ struct DiaryStreamReader::Reading {
     std::function<void(std::size_t)> entryRead;
     TextTaking taking;
     std::size_t expectedEntries = 0;
+    std::uint64_t fileSize = 0; // 0: not known
     std::string buffer = std::string(PieceSize, '\0');
     std::size_t filled = 0; // bytes of the file in buffer
     std::size_t offset = 0; // where the text begins in buffer (after the UTF-8 mark)
@@ -561,11 +575,13 @@ struct DiaryStreamReader::Reading {
 };
 
 DiaryStreamReader::DiaryStreamReader(std::function<void(std::size_t)> entryRead,
-                                     const CodePage& codePage, std::size_t expectedEntries)
+                                     const CodePage& codePage, std::size_t expectedEntries,
+                                     std::uint64_t fileSize)
     : reading_(std::make_unique<Reading>()) {
     reading_->entryRead = std::move(entryRead);
     reading_->taking.codePage = &codePage;
     reading_->expectedEntries = expectedEntries;
+    reading_->fileSize = fileSize;
 }
 
 DiaryStreamReader::~DiaryStreamReader() = default;
@@ -573,7 +589,13 @@ DiaryStreamReader::~DiaryStreamReader() = default;
 char* DiaryStreamReader::room(std::size_t& size) {
     std::string& buffer = reading_->buffer;
     if (reading_->filled == buffer.size()) {
-        buffer.resize(buffer.size() * 2); // a line longer than what is held
+        // An entry longer than what is held: twice the room, but none beyond the bound of a
+        // line nor beyond the end of the file (where one byte more finds the end).
+        std::size_t grown = std::min(buffer.size() * 2, MaxDiaryLineBytes + Reading::PieceSize);
+        if (reading_->fileSize > 0 && reading_->fileSize < grown) {
+            grown = std::max(buffer.size() + 1, static_cast<std::size_t>(reading_->fileSize) + 1);
+        }
+        buffer.resize(std::max(grown, buffer.size() + 1));
     }
     size = buffer.size() - reading_->filled;
     return buffer.data() + reading_->filled;
@@ -582,6 +604,10 @@ char* DiaryStreamReader::room(std::size_t& size) {
 void DiaryStreamReader::took(std::size_t count) {
     reading_->filled += count;
     reading_->read(false);
+    // An entry that fills the largest room is read whole, where a line too long is damage.
+    if (reading_->filled >= MaxDiaryLineBytes + Reading::PieceSize) {
+        reading_->gaveUp = true;
+    }
 }
 
 void DiaryStreamReader::finish() {

@@ -4,6 +4,7 @@
 #include "system/CodePage.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,11 @@ inline constexpr std::string_view EntryTerminator =
     "'twas brillig and the slithy toves...all mimsy were...";
 
 // What a file held that the writer never writes.
+// The longest line of a diary file that is read: a page line of millions of words. A longer
+// line is damage (a file that lost its line ends, or that is no diary), and the reading goes
+// no further, so that a damaged file takes no more memory than its own size and this.
+inline constexpr std::size_t MaxDiaryLineBytes = 32u * 1024 * 1024;
+
 struct DiaryDamage {
     bool lastEntryCutShort = false;   // the file ends inside an entry, before its terminator
     bool emptyLinesAtEnd = false;     // lines after the last entry that hold no text
@@ -40,11 +46,12 @@ struct DiaryDamage {
     bool damagedMarker = false;       // a first line one bit away from the marker
     bool mixedLineEnds = false;       // lines that end otherwise than the first line does
     bool invalidText = false;         // a file in UTF-8 with bytes that are no UTF-8
+    bool overlongLine = false;        // a line longer than MaxDiaryLineBytes: read no further
 
     // Damage within the entries: what tells one reading of the lines from another.
     bool inEntries() const {
         return lastEntryCutShort || emptyLinesAtEnd || undecipherableLines || noEntry ||
-               damagedTerminator || misshapenEntry;
+               damagedTerminator || misshapenEntry || overlongLine;
     }
     bool any() const { return inEntries() || damagedMarker || mixedLineEnds || invalidText; }
 };
@@ -110,9 +117,10 @@ DiaryReadResult ReadDiary(std::string_view bytes,
 // the file is to be read whole with ReadDiary.
 class DiaryStreamReader {
 public:
-    // entryRead: as for ReadDiary. expectedEntries: room made for so many at once.
+    // entryRead: as for ReadDiary. expectedEntries: room made for so many at once. fileSize:
+    // the size of the file when it is known (0 when not): no room is made beyond it.
     DiaryStreamReader(std::function<void(std::size_t)> entryRead, const CodePage& codePage,
-                      std::size_t expectedEntries);
+                      std::size_t expectedEntries, std::uint64_t fileSize = 0);
     ~DiaryStreamReader();
     DiaryStreamReader(const DiaryStreamReader&) = delete;
     DiaryStreamReader& operator=(const DiaryStreamReader&) = delete;
@@ -127,7 +135,8 @@ public:
     // The first line has been read: the form is known.
     bool formKnown() const;
     bool enciphered() const;
-    // The file must be read whole with ReadDiary; nothing more need be given.
+    // The file must be read whole with ReadDiary; nothing more need be given. An entry that
+    // does not fit in MaxDiaryLineBytes gives up as well, before more room is made for it.
     bool gaveUp() const;
     // The entries, once finished without giving up.
     DiaryReadResult take();

@@ -122,8 +122,10 @@ private:
 };
 
 // Keeps the damaged file as <file>.damaged before it is written anew: the bytes read, or, when
-// only its start was read, the file itself by a link. Gives the sentence that tells the user.
-std::string keepDamagedPreferences(StorageContext& context, const std::string& bytes, bool whole) {
+// only its start was read, the file itself by a link. Gives the sentence that tells the user;
+// kept says whether the copy was made.
+std::string keepDamagedPreferences(StorageContext& context, const std::string& bytes, bool whole,
+                                   bool& keptCopy) {
     const std::string& path = context.state.PrefsPath;
     std::string copyPath = path + std::string(DamagedCopySuffix);
     Status kept;
@@ -132,13 +134,16 @@ std::string keepDamagedPreferences(StorageContext& context, const std::string& b
     } else {
         kept = KeepCopyBeside(context.files, path, DamagedCopySuffix, bytes, copyPath);
         if (kept && !whole) {
+            keptCopy = true;
             return " Its first " + std::to_string(bytes.size()) +
                    " bytes, which hold everything that could be read, are kept as \"" + copyPath +
                    "\".";
         }
     }
+    keptCopy = kept.ok();
     if (!kept) {
-        return " A copy of it could not be kept (" + kept.message() + ").";
+        return " A copy of it could not be kept (" + kept.message() +
+               "), so Wrenfold leaves the file as it is.";
     }
     return " A copy of the file as it was is kept as \"" + copyPath + "\".";
 }
@@ -207,7 +212,8 @@ std::string damageMessage(const AppState& state, const Status& readStatus,
                           const std::string& assumed, const std::string& copy) {
     std::string message;
     if (!readStatus) {
-        message = "Your preferences could not be read. " + readStatus.message();
+        message = "Your preferences could not be read. " + readStatus.message() +
+                  " The file is left as it is.";
     } else {
         message = "The preferences file \"" + state.PrefsPath + "\" is damaged." + copy;
     }
@@ -233,6 +239,7 @@ FormPreferences GetPreferences(StorageContext& context, bool keepCopy) {
     FormPreferences forms;
     state.PrefsDamaged = false;
     state.PasswordUnreadable = false;
+    state.PrefsLeftAsTheyAre = false;
 
     // A file of more than a few short lines is damaged: only its start is read.
     std::string bytes;
@@ -342,8 +349,11 @@ FormPreferences GetPreferences(StorageContext& context, bool keepCopy) {
     state.PrefsDamaged = damaged;
 
     if (damaged) {
+        bool keptCopy = false;
         const std::string copy =
-            readStatus && keepCopy ? keepDamagedPreferences(context, bytes, whole) : "";
+            readStatus && keepCopy ? keepDamagedPreferences(context, bytes, whole, keptCopy) : "";
+        // A file that could not be read, or not be kept, is not written over unasked.
+        state.PrefsLeftAsTheyAre = !keptCopy;
         host.warn(damageMessage(state, readStatus, assumed, copy));
     }
     if (readStatus) {

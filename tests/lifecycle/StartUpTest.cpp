@@ -228,6 +228,43 @@ TEST_F(StartUp, NameAndPasswordAreTakenWithoutRegardToCase) {
     }
 }
 
+// A name is one user however its letters are composed or whatever unseen characters it
+// holds: the composed user's diary opens, and the files of a user whose name an earlier
+// version took as typed are still found.
+TEST_F(StartUp, ANameTypedInAnotherFormOpensTheSameUsersDiary) {
+    const struct {
+        const char* files; // the start of the user's file names
+        const char* typed;
+    } cases[] = {
+        {"josé", "Jose\u0301"}, // typed as a letter and a combining accent
+        {"josé", "Jos\u200Bé"}, // with a zero-width space
+        {"josé", "\u200EJosé"}, // with a mark of the writing direction
+        {"jose\u0301", "José"}, // the files of a name taken uncomposed
+        {"jose\u0301", "Jose\u0301"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        test::writeEncipheredPrefs(inWork(std::string(c.files) + ".prf"), {});
+        test::writeBytes(inWork(std::string(c.files) + ".dry"),
+                         "The memo\r\nTuesday, March 4, 2025\r\nDear diary\r\n"
+                         "'twas brillig and the slithy toves...all mimsy were...\r\n");
+        // The file set the name stands for, before the dialog is driven.
+        setUserFileSet(QString::fromUtf8(c.typed));
+        ASSERT_EQ(appState().UserName, c.files);
+        ShowCounter shows;
+        ScriptedUser user;
+        attempt(user, QString::fromUtf8(c.typed), "secret");
+        DiaryMainForm& main = startUp();
+        EXPECT_TRUE(user.finished()) << user.report().toStdString();
+        EXPECT_EQ(shows.shown("MissingForm"), 0) << "no new user";
+        expectSignedIn(main, c.files);
+        ASSERT_EQ(appState().EntryCount, 2);
+        EXPECT_EQ(appState().Entries[0].Memo, "The memo");
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST(UserFileSet, IsDerivedFromTheWorkingDirectoryAndTheLowerCasedName) {
     for (const char* name : {"anna", "Bob", "ZOË"}) {
         setUserFileSet(QString::fromUtf8(name));

@@ -1,5 +1,7 @@
 #include "lifecycle/UserName.h"
 
+#include "storage/UserName.h"
+#include "support/UserNameCases.h"
 #include "system/PosixFileSystem.h"
 
 #include <cstdlib>
@@ -10,27 +12,38 @@
 
 using wrenfold::userNameProblem;
 
-TEST(UserName, NamesThatStayInsideTheFolderAreAccepted) {
-    for (const char* name :
-         {"anna", "Anna Maria", "o'neil", "jean-luc", "zoë", "a.b", "con2x", "nulla", "comet", "x",
-          "ł", "Дмитрий", "Σοφία", "さくら", "김민준", "דוד", "محمد", "e\u0301mile", "🐦 wren"}) {
-        EXPECT_TRUE(userNameProblem(QString::fromUtf8(name)).isEmpty()) << name;
-    }
-}
-
-TEST(UserName, NamesThatWouldMoveOrBreakTheFilesAreRefused) {
-    for (const char* name :
-         {"",       "../anna",    "..",         ".",        "a/b",  "a\\b",    "c:anna",
-          "*",      "an?a",       "a\"b",       "a<b",      "a>b",  "a|b",     " anna",
-          "anna ",  ".anna",      "anna.",      "con",      "CON",  "nul.txt", "com1",
-          "LPT9",   "aux",        "prn.dry",    "a\tb",     "a\nb", "a\x7f",   "a\u0085b",
-          "\u009B", "Дмитрий/..", "..\\さくら", "さくら:x", "CON.Σ"}) {
-        EXPECT_FALSE(userNameProblem(QString::fromUtf8(name)).isEmpty()) << name;
+// The program takes and refuses the names the storage core's rule does (the companion command
+// as well): typed into the identification dialog, a name is given as the control holds it.
+TEST(UserName, TheProgramTakesTheNamesOfTheSharedRule) {
+    for (const wrenfold::test::UserNameCase& c : wrenfold::test::UserNameCases) {
+        const QString problem = userNameProblem(QString::fromUtf8(c.typed));
+        EXPECT_EQ(problem.isEmpty(), c.fileName != nullptr)
+            << c.typed << ": " << problem.toStdString();
     }
     // Half of a character outside the Basic Multilingual Plane is no character.
     for (const QString& half : {QString(QChar(0xD83D)), QStringLiteral("a") + QChar(0xDC26)}) {
-        EXPECT_FALSE(userNameProblem(half).isEmpty());
+        EXPECT_TRUE(userNameProblem(half).contains(QStringLiteral("half a character")));
     }
+    EXPECT_EQ(userNameProblem(QStringLiteral(" lead")),
+              QStringLiteral("A user name cannot begin or end with a blank or a dot. Please type "
+                             "another user name."));
+}
+
+// The user's file name has always been the typed name in lower case as Qt lowers it: the
+// storage core lowers every character alike, so no user's files are named anew.
+TEST(UserName, TheCoreLowersEveryCharacterAsTheProgramAlwaysHas) {
+    int differ = 0;
+    for (char32_t code = 1; code < 0x110000; ++code) {
+        if (code >= 0xD800 && code < 0xE000) {
+            continue;
+        }
+        const QString letter = QString::fromUcs4(&code, 1);
+        const std::string lower = wrenfold::LowerCase(letter.toUtf8().toStdString());
+        if (lower != letter.toLower().toUtf8().toStdString() && ++differ <= 10) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(code);
+        }
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 namespace {

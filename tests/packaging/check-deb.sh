@@ -37,11 +37,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
     fail "Maintainer '$(field Maintainer)' is no 'Name <address>'"
 [ -n "$(field Description)" ] || fail "no Description"
 
-# Depends: the Qt libraries and C++ runtime the program links, and the stand-in fonts.
+# Depends: the Qt libraries, libunistring and the C++ runtime the programs link, and the
+# stand-in fonts.
 depends="$(field Depends)"
 echo "Depends: $depends"
 names=" $(echo "$depends" | sed -e 's/([^)]*)//g' -e 's/[,|]/ /g') "
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 fonts-liberation2; do
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 libunistring2 fonts-liberation2; do
     [[ "$names" == *" $needed "* ]] || fail "Depends lacks $needed"
 done
 # Every package named is one the system knows (this machine builds against all of them).

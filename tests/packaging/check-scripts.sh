@@ -45,7 +45,7 @@ test_only=(clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev xvf
     imagemagick python3-nacl python3-pyatspi at-spi2-core desktop-file-utils appstream
     appstream-util lintian python3-markdown pandoc)
 # What building and running need in any case.
-needed=(cmake g++ qt6-base-dev libsodium-dev fonts-liberation2)
+needed=(cmake g++ qt6-base-dev libsodium-dev libunistring-dev fonts-liberation2)
 
 # Runs a command with the stand-ins first on PATH; what it printed goes to $work/out.
 run() {

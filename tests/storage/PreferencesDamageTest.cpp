@@ -101,6 +101,35 @@ TEST(PreferencesDamage, WhatNoWriterWritesIsToldAndKeptBeforeTheRewrite) {
     }
 }
 
+// Where no copy of the damaged file can be kept, the start-up leaves the file as it is and
+// says so; the user's own OK in the preferences writes it.
+TEST(PreferencesDamage, DamagedPreferencesThatCannotBeKeptAreNotWrittenOverAtStart) {
+    DiaryRig rig;
+    const std::string damaged = encipheredFile(with(9, " -5"));
+    test::writeBytes(rig.state.PrefsPath, damaged);
+    rig.files.failWrite.push_back(rig.state.PrefsPath + ".damaged");
+    rig.host.showPreferences(GetPreferences(rig.context));
+    ASSERT_EQ(rig.host.warnings.size(), 1u);
+    EXPECT_NE(rig.host.warnings[0].find("could not be kept"), std::string::npos)
+        << rig.host.warnings[0];
+    EXPECT_NE(rig.host.warnings[0].find("leaves the file as it is"), std::string::npos)
+        << rig.host.warnings[0];
+    EXPECT_TRUE(rig.state.PrefsLeftAsTheyAre);
+
+    rig.load();
+    EXPECT_EQ(test::readBytes(rig.state.PrefsPath), damaged);
+    EXPECT_FALSE(test::fileExists(rig.state.PrefsPath + ".damaged"));
+
+    // Once a copy can be kept, the next start-up keeps one and writes the file anew.
+    rig.files.failWrite.clear();
+    rig.restart();
+    rig.host.showPreferences(GetPreferences(rig.context));
+    EXPECT_FALSE(rig.state.PrefsLeftAsTheyAre);
+    rig.load();
+    EXPECT_EQ(test::readBytes(rig.state.PrefsPath + ".damaged"), damaged);
+    EXPECT_NE(test::readBytes(rig.state.PrefsPath), damaged);
+}
+
 // The command reads the preferences as the program does, and writes nothing, not even a copy.
 TEST(PreferencesDamage, AReadingThatKeepsNoCopyLeavesTheFolderAsItWas) {
     DiaryRig rig;

@@ -6,6 +6,7 @@
 #include "storage/SealedEnvelope.h"
 #include "storage/Secret.h"
 #include "storage/SilentStorageHost.h"
+#include "support/UserNameCases.h"
 #include "system/Clock.h"
 #include "system/FileSystem.h"
 #include "system/PosixFileSystem.h"
@@ -164,6 +165,51 @@ TEST_F(ToolFixture, CheckTellsEachOutcomeAndChangesNothing) {
                   c.expected)
             << told;
         EXPECT_EQ(snapshot(diaryFolder), before);
+    }
+}
+
+// Any text as one word of the shell.
+std::string shellWord(const std::string& text) {
+    std::string word = "'";
+    for (const char c : text) {
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return word + "'";
+}
+
+// The command takes the names the diary program takes, and looks for the files the program
+// would open for them.
+TEST_F(ToolFixture, TheCommandTakesTheNamesOfTheSharedRule) {
+    for (const wrenfold::test::UserNameCase& c : wrenfold::test::UserNameCases) {
+        SCOPED_TRACE(c.typed);
+        if (c.fileName == nullptr) {
+            EXPECT_EQ(inFolder("check", shellWord(c.typed)), 64) << told;
+            EXPECT_EQ(told.rfind("wrenfold-tool: ", 0), 0u) << told;
+        } else {
+            EXPECT_EQ(inFolder("check", shellWord(c.typed)), 2) << told;
+            const std::string path = (diaryFolder / (std::string(c.fileName) + ".dry")).string();
+            EXPECT_NE(told.find("there is no diary " + path + "\n"), std::string::npos) << told;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(diaryFolder));
+}
+
+TEST_F(ToolFixture, ANameTypedInAnotherFormFindsTheSameUsersDiary) {
+    const struct {
+        const char* file;
+        const char* typed;
+    } cases[] = {
+        {"josé.dry", "Jose\u0301"},
+        {"josé.dry", "Jos\u200B\u00E9"},
+        {"jose\u0301.dry", "José"}, // the diary of a name taken uncomposed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fs::remove_all(diaryFolder);
+        fs::create_directories(diaryFolder);
+        writeFile(diaryFolder / c.file, TwoPages);
+        EXPECT_EQ(inFolder("check", shellWord(c.typed)), 0) << told;
+        EXPECT_NE(told.find("pages: 2\n"), std::string::npos) << told;
     }
 }
 
