@@ -10,7 +10,8 @@
 set -euo pipefail
 
 # Building and running the program: the compiler and CMake, Qt (whose libraries bring the
-# platform plugins the windows open on), libsodium, and the fonts the windows are designed with.
+# platform plugins the windows open on), libsodium, libunistring (user names in one Unicode
+# form), and the fonts the windows are designed with.
 build=(cmake g++ make pkg-config libsodium-dev libunistring-dev qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 fonts-dejavu-core)
 # CPack's DEB generator: dpkg-shlibdeps (dpkg-dev) finds the libraries' packages, and CPack
 # asks `file` which installed files are programs.

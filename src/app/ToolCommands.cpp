@@ -305,6 +305,22 @@ struct TypedPassword {
     SecretBytes earlier;
 };
 
+// Unlocks the sealed file's key with the password as folded now, or else as earlier versions
+// folded it (a diary they sealed). earlierFolding says which one opened it.
+sealed::OpenStatus unlockTyped(std::string_view bytes, const TypedPassword& password,
+                               sealed::DataKey& key, std::string& detail,
+                               bool* earlierFolding = nullptr) {
+    sealed::OpenStatus status = sealed::unlock(bytes, password.folded, key, detail);
+    const bool earlier = status == sealed::OpenStatus::WrongPassword && !password.earlier.empty();
+    if (earlier) {
+        status = sealed::unlock(bytes, password.earlier, key, detail);
+    }
+    if (earlierFolding != nullptr) {
+        *earlierFolding = earlier;
+    }
+    return status;
+}
+
 std::optional<TypedPassword> readPassword(bool fromStdin, std::ostream& err,
                                           std::string_view prompt = "Password: ") {
     std::string typed;
@@ -447,10 +463,7 @@ ReadOutcome readDiary(FileSystem& files, const UserFiles& user, bool passwordStd
         }
         sealed::DataKey key;
         std::string detail;
-        sealed::OpenStatus status = sealed::unlock(bytes, password->folded, key, detail);
-        if (status == sealed::OpenStatus::WrongPassword && !password->earlier.empty()) {
-            status = sealed::unlock(bytes, password->earlier, key, detail);
-        }
+        sealed::OpenStatus status = unlockTyped(bytes, *password, key, detail);
         sealed::OpenResult opened;
         if (status == sealed::OpenStatus::Opened) {
             opened = sealed::openWith(bytes, key);
@@ -691,10 +704,7 @@ int planSealedRestore(FileSystem& files, const UserFiles& user, const KeptVersio
     }
     sealed::DataKey key;
     std::string detail;
-    sealed::OpenStatus status = sealed::unlock(bytes, current->folded, key, detail);
-    if (status == sealed::OpenStatus::WrongPassword && !current->earlier.empty()) {
-        status = sealed::unlock(bytes, current->earlier, key, detail);
-    }
+    sealed::OpenStatus status = unlockTyped(bytes, *current, key, detail);
     if (status == sealed::OpenStatus::Opened) {
         return Whole; // sealed under the password in force
     }
@@ -710,12 +720,8 @@ int planSealedRestore(FileSystem& files, const UserFiles& user, const KeptVersio
     if (!own) {
         return Usage;
     }
-    status = sealed::unlock(bytes, own->folded, plan.versionKey, detail);
-    const bool earlierFolding =
-        status == sealed::OpenStatus::WrongPassword && !own->earlier.empty();
-    if (earlierFolding) {
-        status = sealed::unlock(bytes, own->earlier, plan.versionKey, detail);
-    }
+    bool earlierFolding = false;
+    status = unlockTyped(bytes, *own, plan.versionKey, detail, &earlierFolding);
     if (status != sealed::OpenStatus::Opened) {
         err << "wrenfold-tool: the version does not open with that password; nothing was "
                "restored\n";

@@ -40,20 +40,21 @@ HelpForm::HelpForm() : forms::Form(QStringLiteral("HelpForm")) {
     setClientSize(7485, 7185);
 
     const forms::FontSpec text{QStringLiteral("MS Sans Serif"), 9.75, false, false};
-    Label2 = new forms::Label(this, QStringLiteral("Label2"), {120, 120, 7215, 615});
-    forms::applyFont(*Label2, text);
-    Label1 = new forms::Label(this, QStringLiteral("Label1"), {120, 840, 3135, 375},
-                              QStringLiteral("Menu Choices"));
-    forms::applyFont(*Label1, {QStringLiteral("MS Sans Serif"), 12.0, true, false});
-    Label3 = new forms::Label(this, QStringLiteral("Label3"), {120, 1320, 7215, 1215});
-    forms::applyFont(*Label3, text);
-    Label4 = new forms::Label(this, QStringLiteral("Label4"), {120, 2640, 7215, 615});
-    forms::applyFont(*Label4, text);
-    Label7 = new forms::Label(this, QStringLiteral("Label7"), {120, 3360, 3135, 375},
-                              QStringLiteral("Newer Features"));
-    forms::applyFont(*Label7, {QStringLiteral("MS Sans Serif"), 12.0, true, false});
-    Label8 = new forms::Label(this, QStringLiteral("Label8"), {120, 3840, 7215, 2895});
-    forms::applyFont(*Label8, text);
+    const forms::FontSpec heading{QStringLiteral("MS Sans Serif"), 12.0, true, false};
+    // The labels of the texts and headings: name, place, caption (the texts come from
+    // SetupHelpForm) and font, top to bottom.
+    const auto textLabel = [this](const char* name, forms::Bounds place, const QString& caption,
+                                  const forms::FontSpec& font) {
+        auto* made = new forms::Label(this, QString::fromLatin1(name), place, caption);
+        forms::applyFont(*made, font);
+        return made;
+    };
+    Label2 = textLabel("Label2", {120, 120, 7215, 615}, {}, text);
+    Label1 = textLabel("Label1", {120, 840, 3135, 375}, QStringLiteral("Menu Choices"), heading);
+    Label3 = textLabel("Label3", {120, 1320, 7215, 1215}, {}, text);
+    Label4 = textLabel("Label4", {120, 2640, 7215, 615}, {}, text);
+    Label7 = textLabel("Label7", {120, 3360, 3135, 375}, QStringLiteral("Newer Features"), heading);
+    Label8 = textLabel("Label8", {120, 3840, 7215, 2895}, {}, text);
     Label6 = new forms::Label(this, QStringLiteral("Label6"), {120, 6855, 7335, 255},
                               QStringLiteral("Click to Continue"));
     Label6->setAlign(forms::Label::Align::Center);
