@@ -9,7 +9,6 @@
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 
-#include <functional>
 #include <memory>
 
 namespace wrenfold {
@@ -17,8 +16,9 @@ namespace wrenfold {
 // Everything one run of the program keeps: the program-wide state, the services storage works
 // on (the machine's file system, the clock, the windows as storage sees them), the event
 // pump's state, and what the run keeps beside them. Nothing else in the program keeps mutable
-// state of its own, besides the form slots that the forms' lifetime needs (and the event pump's
-// start state, which counts only until the run begins).
+// state of its own, besides the form slots that the forms' lifetime needs, the main window as it
+// hands itself to the floors below (settings/MainWindowSeam.h), and the event pump's start
+// state, which counts only until the run begins.
 struct Run {
     // The pump counts into the run's state from the run's start to its end.
     Run() { pump::attach(&pump); }
@@ -49,10 +49,6 @@ struct Run {
     // The close handling runs, from the caption "Enciphering diary." until the program ends
     // or the user decides to stay.
     bool closing = false;
-    // Starts the autosave timer of the main window; the main window sets it when it is made.
-    // The preferences dialog runs it when its OK confirms autosave.
-    std::function<void()> startAutosave;
-
     // What the event pump keeps between pumps (the handler the program installed, the count).
     pump::State pump;
 };
