@@ -2,6 +2,7 @@
 // goes, and reached that way alone (no control found by its name, no scan of the windows).
 #include "MainWindowFixture.h"
 
+#include "app/ProgramHost.h"
 #include "settings/MainWindowSeam.h"
 #include "settings/PreferencesOnForms.h"
 
@@ -41,6 +42,23 @@ TEST_F(MainWindowSeamTest, ThePreferencesKeepThePageFontOfTheWindowHandedOver) {
     showPageFont(FormPreferences{"Courier New", 14.0f, false, false});
     EXPECT_EQ(form->RightPage->fontName(), QStringLiteral("Courier New"));
     EXPECT_DOUBLE_EQ(form->RightPage->fontSize(), 14.0);
+}
+
+// Storage's pointer and caption go to the window handed over; they make no window of their own.
+TEST_F(MainWindowSeamTest, StoragesPointerAndCaptionGoToTheWindowHandedOver) {
+    ProgramHost programHost;
+    programHost.setBusyPointer(true);
+    EXPECT_EQ(form->pointer(), forms::Form::Pointer::Hourglass);
+    programHost.setMainCaption("Saving diary.");
+    EXPECT_EQ(form->caption(), QStringLiteral("Saving diary."));
+    programHost.setBusyPointer(false);
+    EXPECT_EQ(form->pointer(), forms::Form::Pointer::Default);
+    EXPECT_FALSE(diaryMainForm().isLoaded());
+
+    delete form;
+    programHost.setBusyPointer(true);
+    programHost.setMainCaption("Saving diary.");
+    EXPECT_FALSE(diaryMainForm().isLoaded()) << "no window is made to show them";
 }
 
 } // namespace
