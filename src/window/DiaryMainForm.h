@@ -146,12 +146,14 @@ private:
     void fitBand();
 
     QPixmap map_;
-    qreal picturesRatio_ = 0;        // the device pixel ratio the pictures were picked for
-    std::optional<QPoint> dragFrom_; // where a left press on the band was, until it moves or ends
-    int shownEntry_ = 0;             // the number of the entry the boxes hold; 0 for none
-    std::int32_t minutesSinceSave_ = 0; // the autosave timer's ticks since its last due one
-    bool displaying_ = false;           // the boxes are being filled from the book
-    QList<const QObject*> boxEditors_;  // the Qt editors of the memo and the page box
+    qreal picturesRatio_ = 0;          // the device pixel ratio the pictures were picked for
+    std::optional<QPoint> dragFrom_;   // where a left press on the band was, until it moves or ends
+    int shownEntry_ = 0;               // the number of the entry the boxes hold; 0 for none
+    bool displaying_ = false;          // the boxes are being filled from the book
+    QList<const QObject*> boxEditors_; // the Qt editors of the memo and the page box
+
+    // The autosave timer's ticks since its last due one (MinutesSinceSave).
+    std::int32_t minutesSinceSave_ = 0;
 };
 
 // The main window of this run.
