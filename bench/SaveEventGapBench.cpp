@@ -30,6 +30,7 @@
 
 #include "support/QuietHost.h"
 #include "support/ScratchFolder.h"
+#include "support/StandInMainWindow.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -134,10 +135,8 @@ void saveEventGap(benchmark::State& state, bool sealing) {
     }
 
     // The tick's main window, and the minutes box that makes every tick due.
-    forms::Form main(QStringLiteral("DiaryMainForm"));
+    bench::StandInMainWindow main(ShownPage{"today's memo", pageText(0)});
     prefForm()->BackupPeriodText->setText(QStringLiteral("0"));
-    const ShownPage shown{"today's memo", pageText(0)};
-    const ShownPageSource shownPage = [&] { return shown; };
 
     EventLog log;
     QTimer timer;
@@ -148,7 +147,7 @@ void saveEventGap(benchmark::State& state, bool sealing) {
 
     // A first save keeps the day's version and fills the clock's store of dates; the next
     // saves of the day are the ones an autosave makes.
-    autosaveTick(main, shownPage);
+    autosaveTick(main);
 
     double worstGap = 0;
     double fastest = 1e30;
@@ -163,7 +162,7 @@ void saveEventGap(benchmark::State& state, bool sealing) {
         log.times.clear();
         log.times.reserve(4096);
         const auto start = Clock_::now();
-        autosaveTick(main, shownPage);
+        autosaveTick(main);
         const auto end = Clock_::now();
         double gap = 0;
         auto last = start;

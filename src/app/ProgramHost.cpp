@@ -5,8 +5,8 @@
 #include "forms/TextCodec.h"
 #include "lifecycle/Closing.h"
 #include "lifecycle/EncryptionForm.h"
+#include "settings/MainWindowSeam.h"
 #include "storage/AppState.h"
-#include "window/DiaryMainForm.h"
 
 namespace wrenfold {
 
@@ -17,11 +17,17 @@ QString title() {
 }
 } // namespace
 
+// Storage works while there is a main window; without one there is no pointer or caption to
+// change.
 void ProgramHost::setBusyPointer(bool busy) {
-    diaryMainForm()->setBusyPointer(busy);
+    if (MainWindowSeam* main = mainWindowSeam()) {
+        main->setBusyPointer(busy);
+    }
 }
 void ProgramHost::setMainCaption(const std::string& caption) {
-    diaryMainForm()->setCaptionText(caption);
+    if (MainWindowSeam* main = mainWindowSeam()) {
+        main->setCaptionText(caption);
+    }
 }
 void ProgramHost::showProgress(const std::string& process) {
     encryptionForm()->showProgress(process);
@@ -37,8 +43,8 @@ namespace {
 // What an autosave has to tell or ask waits until the user stops typing; everything else is
 // shown at once.
 forms::PendingNews* newsOfAutosave() {
-    DiaryMainForm* main = diaryMainForm().loaded();
-    return QuietSaveRunning() && main != nullptr ? main->News : nullptr;
+    MainWindowSeam* main = mainWindowSeam();
+    return QuietSaveRunning() && main != nullptr ? &main->news() : nullptr;
 }
 
 int ask(const std::string& prompt, int buttons) {

@@ -406,15 +406,4 @@ Form* formOf(const QWidget* control) {
     return control != nullptr ? qobject_cast<Form*>(control->window()) : nullptr;
 }
 
-Form* programWindow() {
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget* each : windows) {
-        auto* form = qobject_cast<Form*>(each);
-        if (form != nullptr && !form->isDialog() && !form->isUnloaded()) {
-            return form;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace wrenfold::forms

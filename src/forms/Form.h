@@ -193,8 +193,4 @@ private:
 // The form that holds a control (its top-level window), or nullptr.
 Form* formOf(const QWidget* control);
 
-// The program's window: the loaded form with a task-bar button (the one form that is not a
-// dialog), or nullptr while there is none. Dialogs reach it through this alone.
-Form* programWindow();
-
 } // namespace wrenfold::forms

@@ -8,6 +8,7 @@
 #include "forms/Program.h"
 #include "forms/TextBox.h"
 #include "lifecycle/AutosavePeriod.h"
+#include "settings/MainWindowSeam.h"
 #include "settings/PrefForm.h"
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"
@@ -21,40 +22,35 @@ namespace wrenfold {
 
 namespace {
 
-// MinutesSinceSave lives on the window itself, so a new main window starts at 0.
-constexpr const char* MinutesProperty = "MinutesSinceSave";
-
 // A save started by an autosave tick is under way (and no save the user asked for inside it).
 bool quietSave = false;
 
 // Today's page as the main window shows it, for SaveWork to take into the book when it is the
 // page shown; the window is not reached otherwise.
-ShownPage pageForSave(const ShownPageSource& shownPage) {
+ShownPage pageForSave(const MainWindowSeam& main) {
     const AppState& state = appState();
     const bool taken = state.EntryCount > 0 && state.EntryCount == state.CurrentEntry;
-    return taken ? shownPage() : ShownPage{};
+    return taken ? main.shownPage() : ShownPage{};
 }
 
 // A save started from here. Saves are started from this file alone, so this knows of every
 // one under way. A save asked for while another one lets events run overtakes that one: it
 // writes the newer book and the first returns without writing (see SaveWork).
-bool runSave(bool tellThem, const ShownPageSource& shownPage) {
+bool runSave(bool tellThem, const MainWindowSeam& main) {
     ++run().savesRunning;
     // What a save started by the program itself (a tick) has to tell waits for a pause in the
     // typing; a save the user asked for tells it at once, also one that runs inside a tick's.
     const bool quietBefore = quietSave;
     quietSave = !tellThem;
-    const bool saved = SaveWork(storage(), tellThem, pageForSave(shownPage));
+    const bool saved = SaveWork(storage(), tellThem, pageForSave(main));
     quietSave = quietBefore;
     --run().savesRunning;
     return saved;
 }
 
 // What the window's autosaves still have to tell is told before the run ends or asks to.
-void tellPendingNews(forms::Form& main) {
-    if (auto* news = main.findChild<forms::PendingNews*>()) {
-        news->tellNow();
-    }
+void tellPendingNews(MainWindowSeam& main) {
+    main.news().tellNow();
 }
 
 // The save at exit failed and the user has been told why: Yes stays, No quits knowingly.
@@ -84,8 +80,8 @@ bool CloseHandlingRunning() {
     return run().closing;
 }
 
-std::int32_t MinutesSinceSave(const forms::Form& main) {
-    return main.property(MinutesProperty).toInt(); // not set yet: 0
+std::int32_t MinutesSinceSave(const MainWindowSeam& main) {
+    return main.minutesSinceSave();
 }
 
 void askToExit(forms::Form& main) {
@@ -95,36 +91,37 @@ void askToExit(forms::Form& main) {
     }
 }
 
-void runCloseHandling(forms::Form& main, const ShownPageSource& shownPage) {
+void runCloseHandling(MainWindowSeam& main) {
     // Qt runs no second close while this one is under way; a direct call would find the run
     // already ending.
     if (run().closing) {
         return;
     }
     run().closing = true;
-    const QString previousCaption = main.caption();
-    const bool wasMinimised = main.isMinimised();
-    const bool wasEnabled = main.isEnabled();
+    forms::Form& window = main.form();
+    const std::string previousCaption = main.captionText();
+    const bool wasMinimised = window.isMinimised();
+    const bool wasEnabled = window.isEnabled();
 
     tellPendingNews(main);
-    main.setCaption(QStringLiteral("Enciphering diary."));
-    main.setMinimised(true);
+    main.setCaptionText("Enciphering diary.");
+    window.setMinimised(true);
     if (appState().Changed) {
         // Whatever is typed from now on would end with the run unsaved: the window takes no
         // input while its last save writes (a running tick's save is overtaken by this one).
-        main.setEnabled(false);
+        window.setEnabled(false);
         // A book without a page (never so after start-up) has nothing to lose. Pages that
         // could not go into the diary file but are whole in the file beside it, of which the
         // user has just been told, are not lost either: the run may end.
         const bool saved =
-            runSave(true, shownPage) || appState().LastSaveKeptAside || appState().EntryCount <= 0;
+            runSave(true, main) || appState().LastSaveKeptAside || appState().EntryCount <= 0;
         tellPendingNews(main); // from a tick's save that this one overtook
         if (!saved) {
-            main.setEnabled(wasEnabled);
+            window.setEnabled(wasEnabled);
             if (userStays()) {
                 // The run goes on as it was; Exit, or the timer, can save again later.
-                main.setCaption(previousCaption);
-                main.setMinimised(wasMinimised);
+                main.setCaptionText(previousCaption);
+                window.setMinimised(wasMinimised);
                 run().closing = false;
                 return;
             }
@@ -134,13 +131,13 @@ void runCloseHandling(forms::Form& main, const ShownPageSource& shownPage) {
     forms::endProgram();
 }
 
-void autosaveTick(forms::Form& main, const ShownPageSource& shownPage) {
-    const QPointer<forms::Form> self(&main);
+void autosaveTick(MainWindowSeam& main) {
+    const QPointer<forms::Form> self(&main.form());
     const std::int32_t period =
         TickPeriod(prefForm()->BackupPeriodText->text(), appState().AutoSaveMinutes);
     // This tick is one more minute; the period-th minute since the last due tick is due.
-    const std::int32_t minutes = MinutesSinceSave(main) + 1;
-    main.setProperty(MinutesProperty, minutes);
+    const std::int32_t minutes = main.minutesSinceSave() + 1;
+    main.setMinutesSinceSave(minutes);
     if (minutes < period) {
         return;
     }
@@ -150,11 +147,10 @@ void autosaveTick(forms::Form& main, const ShownPageSource& shownPage) {
         return;
     }
     if (appState().Changed) {
-        runSave(false,
-                shownPage); // a failure has been told to the user; the next due tick tries again
+        runSave(false, main); // a failure has been told to the user; the next due tick tries again
     }
     if (!self.isNull()) {
-        self->setProperty(MinutesProperty, 0);
+        main.setMinutesSinceSave(0); // the window is still there
     }
 }
 

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "storage/EntryBook.h"
-
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 namespace wrenfold {
 
 namespace forms {
 class Form;
 }
+class MainWindowSeam;
 
 // How a run ends and when the diary is saved. The main window's MnuExit_Click, Unload and
 // SaveCurrentTimer_Timer call askToExit, runCloseHandling and autosaveTick with the window.
-
-// Today's page as the main window shows it; asked only when a save takes it into the book.
-using ShownPageSource = std::function<ShownPage()>;
+// Today's page is asked of the window (MainWindowSeam::shownPage) only when a save takes it
+// into the book.
 
 // Exit: asks "Quit for now?"; Yes closes the window, which runs the close handling.
 void askToExit(forms::Form& main);
@@ -25,11 +22,11 @@ void askToExit(forms::Form& main);
 // The close handling, run whenever the main window is closed: minimises it with the caption
 // "Enciphering diary.", saves a changed diary with progress and ends the program. When the save
 // fails and the user chooses to stay, the window is put back as it was and the run goes on.
-void runCloseHandling(forms::Form& main, const ShownPageSource& shownPage);
+void runCloseHandling(MainWindowSeam& main);
 
 // A tick of the one-minute autosave timer: counts the minutes, and at every period-th one (each
 // tick with a period of 1 or less) saves a changed diary without progress.
-void autosaveTick(forms::Form& main, const ShownPageSource& shownPage);
+void autosaveTick(MainWindowSeam& main);
 
 // True while a save started by the close handling or by a tick is under way. A save lets
 // events run (a tick, a menu command) before it returns; a tick that comes then does not start
@@ -46,7 +43,7 @@ bool CloseHandlingRunning();
 
 // MinutesSinceSave of that main window: the ticks counted since its last due tick (a due tick
 // that found a save under way counted too); 0 when the window is created.
-std::int32_t MinutesSinceSave(const forms::Form& main);
+std::int32_t MinutesSinceSave(const MainWindowSeam& main);
 
 // Asked when the save at exit failed (the save has told what went wrong); Yes stays in the
 // diary, No ends the program without the changes of this run.

@@ -9,6 +9,7 @@
 #include "forms/OptionButton.h"
 #include "forms/TextBox.h"
 #include "forms/TextCodec.h"
+#include "settings/MainWindowSeam.h"
 #include "settings/PassChangeForm.h"
 #include "settings/PreferencesOnForms.h"
 #include "storage/AppState.h"
@@ -31,15 +32,15 @@ bool reachesTheBox(int key) {
 }
 
 void showAndEnableMainWindow() {
-    if (forms::Form* main = forms::programWindow()) {
-        main->show();
-        main->setEnabled(true);
+    if (MainWindowSeam* main = mainWindowSeam()) {
+        main->form().show();
+        main->form().setEnabled(true);
     }
 }
 
 void enableMainWindow(bool enabled) {
-    if (forms::Form* main = forms::programWindow()) {
-        main->setEnabled(enabled);
+    if (MainWindowSeam* main = mainWindowSeam()) {
+        main->form().setEnabled(enabled);
     }
 }
 
@@ -175,8 +176,8 @@ void PrefForm::OKButton_Click() {
                                            : std::optional<std::int16_t>();
     if (period) {
         state.AutoSaveMinutes = static_cast<float>(*period);
-        if (run().startAutosave) {
-            run().startAutosave();
+        if (MainWindowSeam* main = mainWindowSeam()) {
+            main->startAutosave();
         }
         state.AutoSaveOn = true;
     } else {

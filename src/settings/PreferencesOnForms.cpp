@@ -3,28 +3,19 @@
 #include "forms/Form.h"
 #include "forms/TextBox.h"
 #include "forms/TextCodec.h"
+#include "settings/MainWindowSeam.h"
 #include "settings/PrefForm.h"
 #include "storage/Run.h"
 
 namespace wrenfold {
 
-namespace {
-
-// The main window's page box, which holds the page font. It is reached as every dialog reaches
-// the main window, through the program's window, and by the box's designed name; nullptr while
-// there is no main window.
-forms::TextBox* pageBox() {
-    forms::Form* main = forms::programWindow();
-    return main != nullptr ? main->control<forms::TextBox>(QStringLiteral("RightPage")) : nullptr;
-}
-
-} // namespace
-
+// The page font is the main window's, as the window handed itself over; while there is no main
+// window the preferences keep their designed font.
 FormPreferences shownPreferences() {
     FormPreferences shown;
-    if (const forms::TextBox* box = pageBox()) {
-        shown.pageFontName = codec::fromUnicode(box->fontName());
-        shown.pageFontSize = static_cast<float>(box->fontSize());
+    if (const MainWindowSeam* main = mainWindowSeam()) {
+        shown.pageFontName = main->pageFontName();
+        shown.pageFontSize = main->pageFontSize();
     }
     shown.cipherChoice = prefForm()->cipherChoice();
     shown.sealChoice = prefForm()->sealChoice();
@@ -32,15 +23,13 @@ FormPreferences shownPreferences() {
 }
 
 void showPageFont(const FormPreferences& forms) {
-    forms::TextBox* box = pageBox();
-    if (box == nullptr) {
+    MainWindowSeam* main = mainWindowSeam();
+    if (main == nullptr) {
         return;
     }
-    box->setFontName(codec::toUnicode(forms.pageFontName));
-    // The reader gives only sizes the page box takes.
-    if (PageBoxTakesFontSize(forms.pageFontSize)) {
-        box->setFontSize(static_cast<double>(forms.pageFontSize));
-    }
+    main->setPageFontName(forms.pageFontName);
+    // The reader gives only sizes the page box takes; another leaves the size as it was.
+    main->setPageFontSize(forms.pageFontSize);
 }
 
 void showPreferences(const FormPreferences& forms) {

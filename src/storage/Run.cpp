@@ -21,7 +21,6 @@ void resetRun() {
     r.files = makeNativeFileSystem();
     r.savesRunning = 0;
     r.closing = false;
-    r.startAutosave = nullptr;
 }
 
 AppState& appState() {

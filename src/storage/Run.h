@@ -6,18 +6,26 @@
 #include "storage/StorageHost.h"
 #include "system/Clock.h"
 #include "system/CodePage.h"
+#include "system/EventPump.h"
 #include "system/FileSystem.h"
 
-#include <functional>
 #include <memory>
 
 namespace wrenfold {
 
 // Everything one run of the program keeps: the program-wide state, the services storage works
-// on (the machine's file system, the clock, the windows as storage sees them), and what the
-// run keeps beside them. Nothing else in the program keeps mutable state of its own, besides
-// the form slots that the forms' lifetime needs.
+// on (the machine's file system, the clock, the windows as storage sees them), the event
+// pump's state, and what the run keeps beside them. Nothing else in the program keeps mutable
+// state of its own, besides the form slots that the forms' lifetime needs, the main window as it
+// hands itself to the floors below (settings/MainWindowSeam.h), and the event pump's start
+// state, which counts only until the run begins.
 struct Run {
+    // The pump counts into the run's state from the run's start to its end.
+    Run() { pump::attach(&pump); }
+    ~Run() { pump::attach(nullptr); }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
     AppState state;
     // The sealed diary's password and data key, in guarded memory, from the sign-in to the
     // end of the run.
@@ -41,15 +49,14 @@ struct Run {
     // The close handling runs, from the caption "Enciphering diary." until the program ends
     // or the user decides to stay.
     bool closing = false;
-    // Starts the autosave timer of the main window; the main window sets it when it is made.
-    // The preferences dialog runs it when its OK confirms autosave.
-    std::function<void()> startAutosave;
+    // What the event pump keeps between pumps (the handler the program installed, the count).
+    pump::State pump;
 };
 
 // The run of this program.
 Run& run();
 // Puts the run back to its start values, with the native file system, no clock, Windows-1252
-// and the silent host (for tests).
+// and the silent host (for tests). The event pump keeps its handler and its count.
 void resetRun();
 
 // The services of this run that storage works on. The forms reach storage through storage().

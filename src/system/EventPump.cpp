@@ -1,47 +1,53 @@
 #include "system/EventPump.h"
 
-#include <chrono>
-
 namespace wrenfold::pump {
 
 namespace {
-constexpr std::uint64_t CountsBetweenClockReads = 1024;
 constexpr auto TimeBetweenProcessing = std::chrono::milliseconds(4);
 
-Handler g_handler = nullptr;
-std::chrono::steady_clock::time_point g_lastProcessed{};
+// Where the pump counts while no run is attached: before the run begins (a static
+// initialiser, a test of the platform alone) and in a program without one.
+constinit State startState{};
 } // namespace
 
 namespace detail {
-std::uint64_t counter = 0;
-std::uint64_t nextCheck = CountsBetweenClockReads;
+constinit State* current = &startState;
 
-void slowPath() {
-    nextCheck = counter + CountsBetweenClockReads;
-    if (g_handler == nullptr) {
+void slowPath(State& state) {
+    state.nextCheck = state.counter + CountsBetweenClockReads;
+    if (state.handler == nullptr) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now - g_lastProcessed >= TimeBetweenProcessing) {
-        g_lastProcessed = now;
-        g_handler();
+    if (now - state.lastProcessed >= TimeBetweenProcessing) {
+        state.lastProcessed = now;
+        state.handler();
     }
 }
 } // namespace detail
 
+void attach(State* state) {
+    State* next = state != nullptr ? state : &startState;
+    if (next != detail::current) {
+        *next = *detail::current;
+        detail::current = next;
+    }
+}
+
 void setHandler(Handler handler) {
-    g_handler = handler;
+    detail::current->handler = handler;
 }
 
 std::uint64_t count() {
-    return detail::counter;
+    return detail::current->counter;
 }
 
 void pumpNow() {
-    ++detail::counter;
-    if (g_handler != nullptr) {
-        g_lastProcessed = std::chrono::steady_clock::now();
-        g_handler();
+    State& state = *detail::current;
+    ++state.counter;
+    if (state.handler != nullptr) {
+        state.lastProcessed = std::chrono::steady_clock::now();
+        state.handler();
     }
 }
 

@@ -128,9 +128,12 @@ DiaryMainForm::DiaryMainForm() : forms::Form(QStringLiteral("DiaryMainForm")) {
     createControls();
     pickPictures();
     createMenu();
+    installMainWindow(*this);
 }
 
-DiaryMainForm::~DiaryMainForm() = default;
+DiaryMainForm::~DiaryMainForm() {
+    withdrawMainWindow(*this);
+}
 
 void DiaryMainForm::createControls() {
     using forms::Bounds;
@@ -208,11 +211,6 @@ void DiaryMainForm::createControls() {
     SaveCurrentTimer->setInterval(SaveCurrentInterval);
     SaveCurrentTimer->setEnabled(false);
     connect(SaveCurrentTimer, &forms::Timer::tick, this, [this] { SaveCurrentTimer_Timer(); });
-    run().startAutosave = [timer = QPointer<forms::Timer>(SaveCurrentTimer)] {
-        if (!timer.isNull()) {
-            timer->setEnabled(true);
-        }
-    };
 }
 
 void DiaryMainForm::createMenu() {
@@ -388,14 +386,18 @@ void DiaryMainForm::ModifyMenu() {
     pump::pumpNow();
 }
 
-// ---- What storage reaches ----
-
 std::string DiaryMainForm::memoText() const {
     return RightMemoText->bytes();
 }
 
 std::string DiaryMainForm::pageText() const {
     return RightPage->bytes();
+}
+
+// ---- What the floors below reach ----
+
+forms::Form& DiaryMainForm::form() {
+    return *this;
 }
 
 ShownPage DiaryMainForm::shownPage() const {
@@ -432,6 +434,22 @@ bool DiaryMainForm::setPageFontSize(float points) {
     }
     RightPage->setFontSize(static_cast<double>(points));
     return true;
+}
+
+void DiaryMainForm::startAutosave() {
+    SaveCurrentTimer->setEnabled(true);
+}
+
+std::int32_t DiaryMainForm::minutesSinceSave() const {
+    return minutesSinceSave_;
+}
+
+void DiaryMainForm::setMinutesSinceSave(std::int32_t minutes) {
+    minutesSinceSave_ = minutes;
+}
+
+forms::PendingNews& DiaryMainForm::news() {
+    return *News;
 }
 
 // ---- Events ----
@@ -621,15 +639,15 @@ void DiaryMainForm::MnuExit_Click() {
 }
 
 void DiaryMainForm::Unload() {
-    runCloseHandling(*this, [this] { return shownPage(); });
+    runCloseHandling(*this);
 }
 
 void DiaryMainForm::SaveCurrentTimer_Timer() {
-    autosaveTick(*this, [this] { return shownPage(); });
+    autosaveTick(*this);
 }
 
 DiaryMainForm* mainWindow() {
-    return qobject_cast<DiaryMainForm*>(forms::programWindow());
+    return dynamic_cast<DiaryMainForm*>(mainWindowSeam());
 }
 
 } // namespace wrenfold

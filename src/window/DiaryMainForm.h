@@ -4,6 +4,7 @@
 #include "forms/Form.h"
 #include "forms/FormSlot.h"
 #include "forms/PictureBox.h"
+#include "settings/MainWindowSeam.h"
 #include "storage/EntryBook.h"
 
 #include <QList>
@@ -32,7 +33,9 @@ namespace wrenfold {
 // button on the map or on one of its labels opens MnuRightButton, and so do F10 (anywhere in the
 // window) and Shift+F10 or the Menu key (outside the boxes); each item has a shortcut of its
 // own. A drag with the left button on the band moves the window.
-class DiaryMainForm : public forms::Form {
+//
+// It hands itself to the floors below as their MainWindowSeam when it is made.
+class DiaryMainForm : public forms::Form, public MainWindowSeam {
     Q_OBJECT
 
 public:
@@ -66,21 +69,26 @@ public:
     // TurnPage(0) pages backward, TurnPage(1) forward.
     forms::ControlArray<forms::PictureBox> TurnPage{QStringLiteral("TurnPage")};
 
-    // What storage reaches of the window. Texts are UTF-8.
+    // The boxes' texts, UTF-8.
     std::string memoText() const;
     // The page text with its lines joined by CR LF.
     std::string pageText() const;
+
+    // What the floors below reach of the window (MainWindowSeam).
+    forms::Form& form() override;
     // Both boxes, as a save or a turn of the page takes them into the book.
-    ShownPage shownPage() const;
-    void setBusyPointer(bool busy);
-    void setCaptionText(const std::string& caption);
-    std::string captionText() const;
-    std::string pageFontName() const;
-    float pageFontSize() const;
-    void setPageFontName(const std::string& name);
-    // False, and the font left as it was, for a size the page box cannot take
-    // (PageBoxTakesFontSize).
-    bool setPageFontSize(float points);
+    ShownPage shownPage() const override;
+    std::string pageFontName() const override;
+    float pageFontSize() const override;
+    void setPageFontName(const std::string& name) override;
+    bool setPageFontSize(float points) override;
+    void setBusyPointer(bool busy) override;
+    std::string captionText() const override;
+    void setCaptionText(const std::string& caption) override;
+    void startAutosave() override;
+    std::int32_t minutesSinceSave() const override;
+    void setMinutesSinceSave(std::int32_t minutes) override;
+    forms::PendingNews& news() override;
 
     // The commands of the popup menu (the Click events of its items) and the timer's tick.
     void MnuFirstEntry_Click();
@@ -143,11 +151,15 @@ private:
     int shownEntry_ = 0;               // the number of the entry the boxes hold; 0 for none
     bool displaying_ = false;          // the boxes are being filled from the book
     QList<const QObject*> boxEditors_; // the Qt editors of the memo and the page box
+
+    // The autosave timer's ticks since its last due one (MinutesSinceSave).
+    std::int32_t minutesSinceSave_ = 0;
 };
 
 // The main window of this run.
 forms::FormSlot<DiaryMainForm>& diaryMainForm();
-// The main window as its dialogs reach it: the program's window, or nullptr when there is none.
+// The main window as its dialogs reach it: the one handed to the floors below
+// (mainWindowSeam), or nullptr when there is none.
 DiaryMainForm* mainWindow();
 
 } // namespace wrenfold
