@@ -367,22 +367,30 @@ std::optional<TypedPassword> readPassword(bool fromStdin, std::ostream& err,
     return password;
 }
 
-// The preferences as the program reads them (nothing is written), for their password test.
-std::unique_ptr<AppState> preferencesOf(FileSystem& files, const UserFiles& user) {
+// The user's preferences read as the program reads them, with no host to tell and no clock;
+// keepCopy as GetPreferences takes it (a damaged file kept beside itself).
+std::unique_ptr<AppState> readPreferences(FileSystem& files, const UserFiles& user, bool keepCopy) {
     auto state = std::make_unique<AppState>();
     state->PrefsPath = user.prefs;
-    std::error_code error;
-    if (!std::filesystem::exists(user.prefs, error)) {
-        return state;
-    }
     struct NoClock final : Clock {
         std::string longDateToday() override { return {}; }
         std::string longDateForm(const std::string& text) override { return text; }
     } clock;
     SilentStorageHost host;
     StorageContext context{*state, files, clock, host};
-    GetPreferences(context);
+    GetPreferences(context, keepCopy);
     return state;
+}
+
+// The preferences as the program reads them (nothing is written), for their password test.
+std::unique_ptr<AppState> preferencesOf(FileSystem& files, const UserFiles& user) {
+    std::error_code error;
+    if (!std::filesystem::exists(user.prefs, error)) {
+        auto state = std::make_unique<AppState>();
+        state->PrefsPath = user.prefs;
+        return state;
+    }
+    return readPreferences(files, user, true);
 }
 
 // Whether the preferences accept the password (the diary program's rule, CheckPreferencesPassword).
@@ -517,15 +525,8 @@ bool preferencesWhole(FileSystem& files, const UserFiles& user, std::ostream& ou
         out << "preferences: none (the diary program writes them at its next run)\n";
         return true;
     }
-    auto state = std::make_unique<AppState>();
-    state->PrefsPath = user.prefs;
-    struct NoClock final : Clock {
-        std::string longDateToday() override { return {}; }
-        std::string longDateForm(const std::string& text) override { return text; }
-    } clock;
-    SilentStorageHost host;
-    StorageContext context{*state, files, clock, host};
-    GetPreferences(context, false); // check writes nothing, not even a copy
+    // check writes nothing, not even a copy
+    const std::unique_ptr<AppState> state = readPreferences(files, user, false);
     out << "preferences: " << (state->PrefsDamaged ? "damaged" : "whole") << ", "
         << (state->EncipherOn ? "enciphered" : "plain") << "\n";
     return !state->PrefsDamaged;
