@@ -16,6 +16,7 @@
 #include "storage/SealedEnvelope.h"
 #include "storage/Secret.h"
 #include "storage/SilentStorageHost.h"
+#include "storage/StorageState.h"
 
 #include <array>
 #include <cstdint>
@@ -357,25 +358,31 @@ std::optional<TypedPassword> readPassword(bool fromStdin, std::ostream& err,
 }
 
 // The preferences as the program reads them (nothing is written), for their password test.
-std::unique_ptr<AppState> preferencesOf(FileSystem& files, const UserFiles& user) {
-    auto state = std::make_unique<AppState>();
+struct ReadPreferences {
+    AppState state;
+    StorageState store;
+};
+std::unique_ptr<ReadPreferences> preferencesOf(FileSystem& files, const UserFiles& user) {
+    auto prefs = std::make_unique<ReadPreferences>();
+    AppState* state = &prefs->state;
     state->PrefsPath = user.prefs;
     std::error_code error;
     if (!std::filesystem::exists(user.prefs, error)) {
-        return state;
+        return prefs;
     }
     struct NoClock final : Clock {
         std::string longDateToday() override { return {}; }
         std::string longDateForm(const std::string& text) override { return text; }
     } clock;
     SilentStorageHost host;
-    StorageContext context{*state, files, clock, host};
+    StorageContext context{*state, files, clock, host, windows1252(), nullptr, &prefs->store};
     GetPreferences(context);
-    return state;
+    return prefs;
 }
 
 // Whether the preferences accept the password (the diary program's rule, CheckPreferencesPassword).
-bool preferencesAccept(const AppState& prefs, const TypedPassword& password) {
+bool preferencesAccept(const ReadPreferences& read, const TypedPassword& password) {
+    const AppState& prefs = read.state;
     std::string stored;
     windows1252().decode(prefs.Password, stored);
     const bool classic =
@@ -384,11 +391,11 @@ bool preferencesAccept(const AppState& prefs, const TypedPassword& password) {
          foldPassword(stored) == password.folded.view() ||
          (!password.earlier.empty() && foldCase(stored) == password.earlier.view()));
     std::fill(stored.begin(), stored.end(), '\0');
-    if (CheckPreferencesPassword(prefs, password.folded, classic) == PrefsCheck::Matches) {
+    if (CheckPreferencesPassword(read.store, password.folded, classic) == PrefsCheck::Matches) {
         return true;
     }
-    return !password.earlier.empty() && !prefs.PasswordVerifier.empty() &&
-           CheckPreferencesPassword(prefs, password.earlier, false) == PrefsCheck::Matches;
+    return !password.earlier.empty() && !read.store.PasswordVerifier.empty() &&
+           CheckPreferencesPassword(read.store, password.earlier, false) == PrefsCheck::Matches;
 }
 
 // The diary as read: its form, its pages and what damage was found.
@@ -517,9 +524,9 @@ bool preferencesWhole(FileSystem& files, const UserFiles& user, std::ostream& ou
     SilentStorageHost host;
     StorageContext context{*state, files, clock, host};
     GetPreferences(context, false); // check writes nothing, not even a copy
-    out << "preferences: " << (state->PrefsDamaged ? "damaged" : "whole") << ", "
+    out << "preferences: " << (context.store.PrefsDamaged ? "damaged" : "whole") << ", "
         << (state->EncipherOn ? "enciphered" : "plain") << "\n";
-    return !state->PrefsDamaged;
+    return !context.store.PrefsDamaged;
 }
 
 std::string dateShown(const std::string& date) {
@@ -673,7 +680,7 @@ int planSealedRestore(FileSystem& files, const UserFiles& user, const KeptVersio
     if (!sealed::looksSealed(bytes)) {
         return Whole;
     }
-    const std::unique_ptr<AppState> prefs = preferencesOf(files, user);
+    const std::unique_ptr<ReadPreferences> prefs = preferencesOf(files, user);
     std::optional<TypedPassword> current =
         readPassword(passwordStdin, err, "The password in force now: ");
     if (!current) {
@@ -789,8 +796,8 @@ bool takeVersionPassword(FileSystem& files, const UserFiles& user, SealedRestore
     const FormPreferences forms = GetPreferences(context);
     keyring.password = std::move(plan.versionPassword);
     keyring.dataKey = std::move(plan.versionKey);
-    state->DiarySealed = true;
-    state->VerifierStale = true;
+    context.store.DiarySealed = true;
+    context.store.VerifierStale = true;
     if (!forms.sealChoice) {
         state->Password = std::string(keyring.password.view());
     }

@@ -3,6 +3,7 @@
 #include "lifecycle/system/EventPump.h"
 #include "storage/Backups.h"
 #include "storage/EntryBook.h"
+#include "storage/SaveQueue.h"
 #include "support/DiaryRig.h"
 
 #include <chrono>
@@ -50,10 +51,10 @@ private:
 
 // Runs once, from the first events handled while a save's writing runs.
 std::function<void()> g_whileWriting;
-const AppState* g_state = nullptr;
+const SaveQueue* g_saves = nullptr;
 
 void handleEvents() {
-    if (g_whileWriting && g_state->WritingUnderWay) {
+    if (g_whileWriting && g_saves->writing()) {
         const auto action = std::move(g_whileWriting);
         g_whileWriting = nullptr;
         action();
@@ -95,7 +96,7 @@ protected:
             }
         };
         rig.files.afterWrite = [this](const std::string& path) { note("", "ends", path); };
-        g_state = &rig.state;
+        g_saves = &rig.saves;
         pump::setHandler(&handleEvents);
     }
     void TearDown() override {
@@ -132,7 +133,7 @@ TEST_F(SaveWhileWriting, TheWindowsThreadHandlesEventsWhileTheFilesAreWritten) {
     EXPECT_EQ(hostThreads, std::set<std::thread::id>{windowThread});
     EXPECT_EQ(rig.host.pointerCalls, (std::vector<bool>{true, false}));
     EXPECT_TRUE(rig.host.warnings.empty());
-    EXPECT_EQ(rig.state.WritingUnderWay, nullptr);
+    EXPECT_FALSE(rig.saves.writing());
 }
 
 // A tick or the exit while a save writes: the newer book is taken at once, and written once
