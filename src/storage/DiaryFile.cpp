@@ -21,8 +21,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace wrenfold {
@@ -439,14 +437,9 @@ SaveJob saveJob(StorageContext& context, std::string bytes, bool sealing, bool e
         store.DiaryIdentity.exists &&
         (sealing != store.DiarySealed ||
          (!sealing && (enciphered != store.DiaryEnciphered || utf8 != store.DiaryInUtf8)));
-    job.DiaryIdentity = store.DiaryIdentity;
+    job.kept = store;
     job.DiaryUnreadable = store.DiaryUnreadable;
     job.DiaryLost = store.DiaryLost;
-    job.DiaryCopyPending = store.DiaryCopyPending;
-    job.UnsavedPath = store.UnsavedPath;
-    job.TempCopyFailureTold = store.TempCopyFailureTold;
-    job.BackupDate = store.BackupDate;
-    job.BackupFailureTold = store.BackupFailureTold;
     return job;
 }
 
@@ -457,12 +450,7 @@ SaveQueue::End saveEnd(const DiaryFileForm& before, bool sealing, bool enciphere
         const AppState& state = context.state;
         StorageState& store = context.store;
         context.saves.keepRoom(std::move(result.room));
-        store.DiaryIdentity = result.DiaryIdentity;
-        store.DiaryCopyPending = result.DiaryCopyPending;
-        store.UnsavedPath = result.UnsavedPath;
-        store.TempCopyFailureTold = result.TempCopyFailureTold;
-        store.BackupDate = result.BackupDate;
-        store.BackupFailureTold = result.BackupFailureTold;
+        static_cast<DiaryFileBookkeeping&>(store) = result.kept;
         std::vector<std::string>& told = result.messages;
         if (result.saved) {
             if (utf8 && !store.DiaryInUtf8) {

@@ -21,8 +21,8 @@ std::string quoted(const std::string& text) {
 bool keepForeignVersion(FileSystem& files, const SaveJob& job, SaveResult& result) {
     const std::string& path = job.DiaryPath;
     const FileIdentity now = files.identify(path);
-    const bool changed = now != job.DiaryIdentity;
-    if (!now.exists || (!changed && !result.DiaryCopyPending)) {
+    const bool changed = now != job.kept.DiaryIdentity;
+    if (!now.exists || (!changed && !result.kept.DiaryCopyPending)) {
         return true;
     }
     std::string current;
@@ -41,7 +41,7 @@ bool keepForeignVersion(FileSystem& files, const SaveJob& job, SaveResult& resul
                       status.message()));
         return false;
     }
-    result.DiaryCopyPending = false;
+    result.kept.DiaryCopyPending = false;
     if (changed) {
         result.messages.push_back("Your diary file " + quoted(path) +
                                   " was changed by another program since Wrenfold last read or "
@@ -83,13 +83,13 @@ private:
 void keepAside(FileSystem& files, const SaveJob& job, SaveResult& result) {
     // The first save of the run takes a name that no earlier run's pages hold; the later ones
     // write over it.
-    std::string unsavedPath = job.UnsavedPath;
+    std::string unsavedPath = job.kept.UnsavedPath;
     const Status status = unsavedPath.empty()
                               ? KeepCopyBeside(files, job.DiaryPath, UnsavedCopySuffix, job.bytes,
                                                unsavedPath, &result.messages)
                               : files.replaceFileAtomically(unsavedPath, job.bytes);
     if (status) {
-        result.UnsavedPath = unsavedPath;
+        result.kept.UnsavedPath = unsavedPath;
     }
     if (unsavedPath.empty()) {
         unsavedPath = job.DiaryPath + std::string(UnsavedCopySuffix);
@@ -132,7 +132,7 @@ bool writeBook(FileSystem& files, const SaveJob& job, SaveResult& result) {
         // The folder is flushed after the rename: the new file may be in place all the same.
         std::string onDisk;
         if (files.readFile(path, onDisk) && onDisk == bytes) {
-            result.DiaryIdentity = files.identify(path);
+            result.kept.DiaryIdentity = files.identify(path);
             result.messages.push_back("Wrenfold wrote your diary, but could not make sure that "
                                       "it is safely on the disk. " +
                                       status.message());
@@ -143,15 +143,15 @@ bool writeBook(FileSystem& files, const SaveJob& job, SaveResult& result) {
     }
     // Told only once the diary file is saved: beside a failed save it would say the opposite
     // of what happened, and it is told at the next save that succeeds instead.
-    if (!copy && !result.TempCopyFailureTold) {
-        result.TempCopyFailureTold = true;
+    if (!copy && !result.kept.TempCopyFailureTold) {
+        result.kept.TempCopyFailureTold = true;
         result.messages.push_back("Wrenfold could not write the copy of your diary in " +
                                   quoted(job.TempPath) + ". " + copy.message() +
                                   " Your diary file itself is saved as usual; you are told this "
                                   "once in this run.");
     }
     const Status hidden = files.setHidden(path, true);
-    result.DiaryIdentity = files.identify(path);
+    result.kept.DiaryIdentity = files.identify(path);
     if (!hidden) {
         result.messages.push_back(
             "Wrenfold saved your diary, but could not make the file private. " + hidden.message());
@@ -168,19 +168,16 @@ std::string NotSavedMessage(const std::string& diaryPath, const std::string& why
 
 SaveResult WriteSave(FileSystem& files, SaveJob job) {
     SaveResult result;
-    result.DiaryIdentity = job.DiaryIdentity;
-    result.DiaryCopyPending = job.DiaryCopyPending;
-    result.UnsavedPath = job.UnsavedPath;
-    result.TempCopyFailureTold = job.TempCopyFailureTold;
+    result.kept = job.kept;
 
     // The diary file as it stands is kept first: at the day's first save, and before the save
     // changes its form. Whatever comes of that, the save goes on.
-    VersionKeeping keeping{job.DiaryPath,       job.UserName,   job.today,
-                           job.DiaryUnreadable, job.BackupDate, job.BackupFailureTold};
+    VersionKeeping keeping{job.DiaryPath,       job.UserName,        job.today,
+                           job.DiaryUnreadable, job.kept.BackupDate, job.kept.BackupFailureTold};
     std::vector<std::string> backupMessages;
     KeepVersionBeforeSave(files, keeping, job.formChanges, backupMessages);
-    result.BackupDate = keeping.backupDate;
-    result.BackupFailureTold = keeping.failureTold;
+    result.kept.BackupDate = keeping.backupDate;
+    result.kept.BackupFailureTold = keeping.failureTold;
 
     if (job.DiaryUnreadable) {
         keepAside(files, job, result);
@@ -192,7 +189,7 @@ SaveResult WriteSave(FileSystem& files, SaveJob job) {
     } else {
         // What failed in the save is what the user needs to hear now; a failed backup is told
         // at a save that succeeds.
-        result.BackupFailureTold = job.BackupFailureTold;
+        result.kept.BackupFailureTold = job.kept.BackupFailureTold;
     }
     // The room is kept for the next save (freeing a large book's bytes would take a while
     // too); the bytes are forgotten.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lifecycle/system/FileSystem.h"
+#include "storage/StorageState.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace wrenfold {
 // thread takes into the state. It tells nobody anything itself; its messages go back too.
 
 // What the writing works on: the files, the book's bytes, the day, and what the run knows of
-// the diary file as the save began (the fields of StorageState of the same names).
+// the diary file as the save began (StorageState's fields of the same names).
 struct SaveJob {
     std::string DiaryPath;
     std::string TempPath;
@@ -23,18 +24,13 @@ struct SaveJob {
     // The save changes the file's form: the diary file as it stands is kept as a version.
     bool formChanges = false;
 
-    FileIdentity DiaryIdentity;
+    DiaryFileBookkeeping kept;
     bool DiaryUnreadable = false;
     bool DiaryLost = false;
-    bool DiaryCopyPending = false;
-    std::string UnsavedPath;
-    bool TempCopyFailureTold = false;
-    std::string BackupDate;
-    bool BackupFailureTold = false;
 };
 
 // What the writing found: whether the diary file holds the book, what to tell the user, and
-// the diary file's fields of StorageState as they are now.
+// the diary file's bookkeeping as it is now.
 struct SaveResult {
     bool saved = false;
     // Nothing went into the diary file, but every page went whole into UnsavedPath beside it.
@@ -43,12 +39,7 @@ struct SaveResult {
     // The job's bytes, emptied: their room, for the next save to build its bytes in.
     std::string room;
 
-    FileIdentity DiaryIdentity;
-    bool DiaryCopyPending = false;
-    std::string UnsavedPath;
-    bool TempCopyFailureTold = false;
-    std::string BackupDate;
-    bool BackupFailureTold = false;
+    DiaryFileBookkeeping kept;
 };
 
 // Writes the job's bytes (on any thread): into the diary file, with temp.tmp beside it, or,

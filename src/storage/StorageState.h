@@ -6,11 +6,24 @@
 
 namespace wrenfold {
 
+// What the run knows of the diary file and of the files beside it that a save's writing reads and
+// brings up to date (SaveWriting.h).
+struct DiaryFileBookkeeping {
+    FileIdentity DiaryIdentity;    // the diary file as this run last read or wrote it
+    bool DiaryCopyPending = false; // it was damaged and no copy of it could be kept yet
+    std::string UnsavedPath;       // this run's file of pages kept aside; chosen by its first save
+    bool TempCopyFailureTold = false; // the user knows the shared temporary file failed
+    // The day ("YYYY-MM-DD") of which a version of the diary file is kept in the backups
+    // folder, as far as this run knows; and whether the user knows that keeping one failed.
+    std::string BackupDate;
+    bool BackupFailureTold = false;
+};
+
 // What storage keeps of the files of this run for itself: what the last read of the
 // preferences found, and the diary file as this run last read or wrote it. Storage alone reads
 // and writes it, on the window's thread (a save's writing gets what it needs of it as values
 // and gives back what it found, SaveWriting.h). Lives as long as the run, beside AppState.
-struct StorageState {
+struct StorageState : DiaryFileBookkeeping {
     // Set by GetPreferences: the preferences file it last read was damaged (the user has been
     // told), and in particular its password line could not be read (Password is then empty).
     bool PrefsDamaged = false;
@@ -23,24 +36,16 @@ struct StorageState {
     std::string VerifiedKeyTag;
     bool VerifierStale = false;
 
-    // Kept by LoadDiaryFile and the saves.
-    FileIdentity DiaryIdentity;   // the diary file as this run last read or wrote it
+    // Kept by LoadDiaryFile and the saves, with the diary file's bookkeeping above.
     bool DiaryUnreadable = false; // it exists but could not be read: never saved over
     // It was empty or missing where the preferences tell of pages (DiaryUnreadable is set too).
     bool DiaryLost = false;
-    bool DiaryCopyPending = false;    // it was damaged and no copy of it could be kept yet
-    bool TempCopyFailureTold = false; // the user knows the shared temporary file failed
     // The diary file as this run last read or wrote it is in UTF-8 (it begins with the mark).
     bool DiaryInUtf8 = false;
-    std::string UnsavedPath; // this run's file of pages kept aside; chosen by its first save
     // The diary file as this run last read or wrote it is in the enciphered form.
     bool DiaryEnciphered = false;
     // The diary file as this run last read or wrote it is in the sealed form.
     bool DiarySealed = false;
-    // The day ("YYYY-MM-DD") of which a version of the diary file is kept in the backups
-    // folder, as far as this run knows; and whether the user knows that keeping one failed.
-    std::string BackupDate;
-    bool BackupFailureTold = false;
 };
 
 } // namespace wrenfold

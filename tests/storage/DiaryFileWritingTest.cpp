@@ -5,6 +5,7 @@
 #include "storage/EntryBook.h"
 #include "storage/SaveQueue.h"
 #include "support/DiaryRig.h"
+#include "support/Gate.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -21,33 +22,11 @@ namespace {
 
 using test::DiaryRig;
 using test::FilePage;
+using test::Gate;
 using test::plainFile;
 
 const std::string Monday = "Monday, 4 March 2024";
 const std::string Today = "Tuesday, 5 March 2024";
-
-// Holds a writing thread until the window's thread lets it go (or a few seconds pass: a save
-// that handles no events while it writes would wait for ever).
-class Gate {
-public:
-    // True when let go in time.
-    bool pass() {
-        std::unique_lock lock(mutex_);
-        return open_.wait_for(lock, std::chrono::seconds(5), [this] { return opened_; });
-    }
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            opened_ = true;
-        }
-        open_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable open_;
-    bool opened_ = false;
-};
 
 // Runs once, from the first events handled while a save's writing runs.
 std::function<void()> g_whileWriting;

@@ -7,6 +7,7 @@
 #include "lifecycle/system/EventWait.h"
 #include "storage/DiaryFile.h"
 #include "support/DiaryRig.h"
+#include "support/Gate.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +23,9 @@ namespace wrenfold {
 namespace {
 
 using test::DiaryRig;
+using test::Gate;
 using test::plainFile;
 using Ms = std::chrono::milliseconds;
-
-// Holds a writing thread until another thread lets it go (or a few seconds pass, so that a
-// test that never lets it go fails instead of hanging).
-class Gate {
-public:
-    bool pass() {
-        std::unique_lock lock(mutex_);
-        return open_.wait_for(lock, std::chrono::seconds(5), [this] { return opened_; });
-    }
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            opened_ = true;
-        }
-        open_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable open_;
-    bool opened_ = false;
-};
 
 // The events of the window's thread: every pump counted, an action run once from the first.
 int g_handled = 0;
@@ -141,7 +121,7 @@ protected:
         job.UserName = rig.state.UserName;
         job.today = "2024-03-05";
         job.bytes = bytes;
-        job.DiaryIdentity = rig.files.identify(rig.state.DiaryPath);
+        job.kept.DiaryIdentity = rig.files.identify(rig.state.DiaryPath);
         return job;
     }
 
