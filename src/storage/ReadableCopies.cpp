@@ -5,7 +5,6 @@
 #include "storage/Backups.h"
 #include "storage/KeptCopy.h"
 #include "storage/SaveQueue.h"
-#include "storage/SaveWriting.h"
 #include "storage/SealedEnvelope.h"
 #include "storage/StorageState.h"
 
