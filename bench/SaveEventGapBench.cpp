@@ -182,7 +182,7 @@ void saveEventGap(benchmark::State& state, bool sealing) {
     state.counters["max_gap_ms"] = worstGap;
     state.counters["save_ms"] = fastest;
     state.counters["events"] = static_cast<double>(events);
-    if (sealing && !app.DiarySealed) {
+    if (sealing && !run().store.DiarySealed) {
         state.SkipWithError("the diary was not sealed");
     }
 

@@ -4,6 +4,7 @@
 #include "storage/AppState.h"
 #include "storage/LineCipher.h"
 #include "storage/PreferencesFile.h"
+#include "storage/StorageState.h"
 #include "system/Clock.h"
 #include "system/PosixFileSystem.h"
 
@@ -112,8 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FormPreferences forms = GetPreferences(context);
     check(state.EncipherOn == forms.cipherChoice, "EncipherOn is the cipher choice after a read");
     check(PageBoxTakesFontSize(forms.pageFontSize), "the font size is one the page box takes");
-    check(host.warnings == (state.PrefsDamaged ? 1 : 0), "a damaged file is told once");
-    check(!state.PasswordUnreadable || (state.PrefsDamaged && state.Password.empty()),
+    const StorageState& store = context.store;
+    check(host.warnings == (store.PrefsDamaged ? 1 : 0), "a damaged file is told once");
+    check(!store.PasswordUnreadable || (store.PrefsDamaged && state.Password.empty()),
           "an unreadable password is empty and reported");
     check(host.questions <= 1, "the question is asked at most once");
 
@@ -133,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzHost secondHost;
     StorageContext secondContext{second, files, clock, secondHost};
     const FormPreferences secondForms = GetPreferences(secondContext);
-    check(!second.PrefsDamaged && secondHost.warnings == 0, "a written file is not damaged");
+    check(!secondContext.store.PrefsDamaged && secondHost.warnings == 0,
+          "a written file is not damaged");
     check(secondHost.questions == 0, "a written file is enciphered");
     check(second.Password == first.Password, "password survives");
     check(second.Owner == first.Owner, "owner survives");

@@ -13,6 +13,7 @@
 #include "storage/SealedEnvelope.h"
 #include "storage/Secret.h"
 #include "storage/SilentStorageHost.h"
+#include "storage/StorageState.h"
 #include "storage/UserName.h"
 #include "system/Clock.h"
 #include "system/FileSystem.h"
@@ -367,34 +368,40 @@ std::optional<TypedPassword> readPassword(bool fromStdin, std::ostream& err,
     return password;
 }
 
-// The user's preferences read as the program reads them, with no host to tell and no clock;
+// The user's preferences as the program reads them, with no host to tell and no clock;
 // keepCopy as GetPreferences takes it (a damaged file kept beside itself).
-std::unique_ptr<AppState> readPreferences(FileSystem& files, const UserFiles& user, bool keepCopy) {
-    auto state = std::make_unique<AppState>();
-    state->PrefsPath = user.prefs;
+struct ReadPreferences {
+    AppState state;
+    StorageState store;
+};
+std::unique_ptr<ReadPreferences> readPreferences(FileSystem& files, const UserFiles& user,
+                                                 bool keepCopy) {
+    auto prefs = std::make_unique<ReadPreferences>();
+    prefs->state.PrefsPath = user.prefs;
     struct NoClock final : Clock {
         std::string longDateToday() override { return {}; }
         std::string longDateForm(const std::string& text) override { return text; }
     } clock;
     SilentStorageHost host;
-    StorageContext context{*state, files, clock, host};
+    StorageContext context{prefs->state, files, clock, host, windows1252(), nullptr, &prefs->store};
     GetPreferences(context, keepCopy);
-    return state;
+    return prefs;
 }
 
-// The preferences as the program reads them (nothing is written), for their password test.
-std::unique_ptr<AppState> preferencesOf(FileSystem& files, const UserFiles& user) {
+// The preferences as the program reads them, for their password test.
+std::unique_ptr<ReadPreferences> preferencesOf(FileSystem& files, const UserFiles& user) {
     std::error_code error;
     if (!std::filesystem::exists(user.prefs, error)) {
-        auto state = std::make_unique<AppState>();
-        state->PrefsPath = user.prefs;
-        return state;
+        auto prefs = std::make_unique<ReadPreferences>();
+        prefs->state.PrefsPath = user.prefs;
+        return prefs;
     }
     return readPreferences(files, user, true);
 }
 
 // Whether the preferences accept the password (the diary program's rule, CheckPreferencesPassword).
-bool preferencesAccept(const AppState& prefs, const TypedPassword& password) {
+bool preferencesAccept(const ReadPreferences& read, const TypedPassword& password) {
+    const AppState& prefs = read.state;
     std::string stored;
     windows1252().decode(prefs.Password, stored);
     const bool classic =
@@ -403,11 +410,11 @@ bool preferencesAccept(const AppState& prefs, const TypedPassword& password) {
          foldPassword(stored) == password.folded.view() ||
          (!password.earlier.empty() && foldCase(stored) == password.earlier.view()));
     std::fill(stored.begin(), stored.end(), '\0');
-    if (CheckPreferencesPassword(prefs, password.folded, classic) == PrefsCheck::Matches) {
+    if (CheckPreferencesPassword(read.store, password.folded, classic) == PrefsCheck::Matches) {
         return true;
     }
-    return !password.earlier.empty() && !prefs.PasswordVerifier.empty() &&
-           CheckPreferencesPassword(prefs, password.earlier, false) == PrefsCheck::Matches;
+    return !password.earlier.empty() && !read.store.PasswordVerifier.empty() &&
+           CheckPreferencesPassword(read.store, password.earlier, false) == PrefsCheck::Matches;
 }
 
 // The diary as read: its form, its pages and what damage was found.
@@ -526,10 +533,11 @@ bool preferencesWhole(FileSystem& files, const UserFiles& user, std::ostream& ou
         return true;
     }
     // check writes nothing, not even a copy
-    const std::unique_ptr<AppState> state = readPreferences(files, user, false);
-    out << "preferences: " << (state->PrefsDamaged ? "damaged" : "whole") << ", "
+    const std::unique_ptr<ReadPreferences> read = readPreferences(files, user, false);
+    const AppState* state = &read->state;
+    out << "preferences: " << (read->store.PrefsDamaged ? "damaged" : "whole") << ", "
         << (state->EncipherOn ? "enciphered" : "plain") << "\n";
-    return !state->PrefsDamaged;
+    return !read->store.PrefsDamaged;
 }
 
 std::string dateShown(const std::string& date) {
@@ -683,7 +691,7 @@ int planSealedRestore(FileSystem& files, const UserFiles& user, const KeptVersio
     if (!sealed::looksSealed(bytes)) {
         return Whole;
     }
-    const std::unique_ptr<AppState> prefs = preferencesOf(files, user);
+    const std::unique_ptr<ReadPreferences> prefs = preferencesOf(files, user);
     std::optional<TypedPassword> current =
         readPassword(passwordStdin, err, "The password in force now: ");
     if (!current) {
@@ -792,8 +800,8 @@ bool takeVersionPassword(FileSystem& files, const UserFiles& user, SealedRestore
     const FormPreferences forms = GetPreferences(context);
     keyring.password = std::move(plan.versionPassword);
     keyring.dataKey = std::move(plan.versionKey);
-    state->DiarySealed = true;
-    state->VerifierStale = true;
+    context.store.DiarySealed = true;
+    context.store.VerifierStale = true;
     if (!forms.sealChoice) {
         state->Password = std::string(keyring.password.view());
     }

@@ -9,7 +9,8 @@ namespace wrenfold::forms {
 // created calls it.
 void startProgram();
 
-// The pump handler alone: processes every pending event, then returns.
+// The pump handler alone (processes every pending event, then returns) and its waiter
+// (sleeps until an event comes or another thread wakes it, EventWait.h).
 void installEventPump();
 // "MS Sans Serif" -> "Liberation Sans", "Times New Roman" -> "Liberation Serif".
 void installFontSubstitutions();

@@ -33,18 +33,16 @@ ShownPage pageForSave(const MainWindowSeam& main) {
     return taken ? main.shownPage() : ShownPage{};
 }
 
-// A save started from here. Saves are started from this file alone, so this knows of every
-// one under way. A save asked for while another one lets events run overtakes that one: it
-// writes the newer book and the first returns without writing (see SaveWork).
+// A save started from here; the save queue counts it while it runs (SaveRunning). A save asked
+// for while another one lets events run overtakes that one: it writes the newer book and the
+// first returns without writing (see SaveWork).
 bool runSave(bool tellThem, const MainWindowSeam& main) {
-    ++run().savesRunning;
     // What a save started by the program itself (a tick) has to tell waits for a pause in the
     // typing; a save the user asked for tells it at once, also one that runs inside a tick's.
     const bool quietBefore = quietSave;
     quietSave = !tellThem;
     const bool saved = SaveWork(storage(), tellThem, pageForSave(main));
     quietSave = quietBefore;
-    --run().savesRunning;
     return saved;
 }
 
@@ -69,7 +67,7 @@ void releaseTables() {
 } // namespace
 
 bool SaveRunning() {
-    return run().savesRunning > 0;
+    return run().saves.running();
 }
 
 bool QuietSaveRunning() {
@@ -114,7 +112,7 @@ void runCloseHandling(MainWindowSeam& main) {
         // could not go into the diary file but are whole in the file beside it, of which the
         // user has just been told, are not lost either: the run may end.
         const bool saved =
-            runSave(true, main) || appState().LastSaveKeptAside || appState().EntryCount <= 0;
+            runSave(true, main) || run().saves.lastKeptAside() || appState().EntryCount <= 0;
         tellPendingNews(main); // from a tick's save that this one overtook
         if (!saved) {
             window.setEnabled(wasEnabled);

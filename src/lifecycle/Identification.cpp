@@ -31,9 +31,10 @@ namespace {
 // is emptied once the user is identified.
 bool passwordTest() {
     const AppState& state = appState();
+    const StorageState& store = run().store;
     forms::TextBox& box = *passWordForm()->PasswordText;
     const QString typed = box.text();
-    const bool classicMatches = !state.PasswordUnreadable && passwordMatches(typed, state.Password);
+    const bool classicMatches = !store.PasswordUnreadable && passwordMatches(typed, state.Password);
     // The key derivation takes a moment: on a thread of its own, the windows answering.
     SecretBytes folded = foldedPassword(typed);
     SecretBytes earlier = earlierFoldedPassword(typed);
@@ -48,7 +49,7 @@ bool passwordTest() {
     case SignInOutcome::WrongPassword:
         // A sealed diary opens with its password alone, so a user who typed it wrong is told
         // so in words, and that it is not a damaged file; the classic check stays silent.
-        if (!state.PasswordVerifier.empty()) {
+        if (!store.PasswordVerifier.empty()) {
             forms::msgBox(QStringLiteral("That password does not open your sealed diary. "
                                          "Upper and lower case do not matter; please try "
                                          "again."),

@@ -142,7 +142,8 @@ void PassChangeForm::OKButton_Click() {
         // The diary as it stands is kept as a version before its password changes.
         KeepBackupNow(storage(), BackupReason::PasswordChange);
         const FormPreferences shown = shownPreferences();
-        if (state.DiarySealed || shown.sealChoice || !state.PasswordVerifier.empty()) {
+        const StorageState& store = run().store;
+        if (store.DiarySealed || shown.sealChoice || !store.PasswordVerifier.empty()) {
             // The sealed diary gets a new key; storage writes the diary and then the
             // preferences so that a crash leaves one of the two passwords opening the diary.
             ChangeSealedPassword(storage(), shown, foldedPassword(typed),

@@ -2,8 +2,9 @@
 
 #include "storage/AppState.h"
 #include "storage/DiaryFormat.h"
-#include "storage/SaveWriting.h"
+#include "storage/SaveQueue.h"
 #include "storage/SealedEnvelope.h"
+#include "storage/StorageState.h"
 #include "system/Clock.h"
 
 #include <algorithm>
@@ -154,37 +155,36 @@ Status thin(FileSystem& files, const std::string& diaryFolder, const std::string
 
 // Keeps a version when the day needs one or reason asks for it; false with a message once in
 // the run when that failed.
-bool keep(StorageContext& context, BackupReason reason, std::vector<std::string>& messages) {
-    AppState& state = context.state;
-    FileSystem& files = context.files;
-    if (state.DiaryUnreadable || !files.identify(state.DiaryPath).exists) {
+bool keep(FileSystem& files, VersionKeeping& keeping, BackupReason reason,
+          std::vector<std::string>& messages) {
+    if (keeping.diaryUnreadable || !files.identify(keeping.diaryPath).exists) {
         return true;
     }
-    const std::string today = context.clock.isoDateToday();
-    const std::string diaryFolder = FolderOfFile(files, state.DiaryPath);
+    const std::string& today = keeping.today;
+    const std::string diaryFolder = FolderOfFile(files, keeping.diaryPath);
     if (reason == BackupReason::FirstSaveOfDay) {
-        if (state.BackupDate == today) {
+        if (keeping.backupDate == today) {
             return true;
         }
         std::vector<KeptVersion> versions;
-        if (ListBackups(files, diaryFolder, state.UserName, versions) && !versions.empty() &&
+        if (ListBackups(files, diaryFolder, keeping.user, versions) && !versions.empty() &&
             versions.back().date == today) {
-            state.BackupDate = today;
+            keeping.backupDate = today;
             return true;
         }
     }
     std::string kept;
-    const Status status = KeepVersion(files, state.DiaryPath, state.UserName, today, kept);
+    const Status status = KeepVersion(files, keeping.diaryPath, keeping.user, today, kept);
     if (!kept.empty()) {
-        state.BackupDate = today;
+        keeping.backupDate = today;
     }
     if (status) {
         return true;
     }
-    if (!state.BackupFailureTold) {
-        state.BackupFailureTold = true;
+    if (!keeping.failureTold) {
+        keeping.failureTold = true;
         messages.push_back(
-            notKeptMessage(BackupFolder(files, diaryFolder, state.UserName), reason, status));
+            notKeptMessage(BackupFolder(files, diaryFolder, keeping.user), reason, status));
     }
     return false;
 }
@@ -397,16 +397,23 @@ Status KeepVersion(FileSystem& files, const std::string& diaryPath, const std::s
     return kept ? thinned : kept;
 }
 
-void KeepVersionBeforeSave(StorageContext& context, bool formChanges,
+void KeepVersionBeforeSave(FileSystem& files, VersionKeeping& keeping, bool formChanges,
                            std::vector<std::string>& messages) {
-    keep(context, formChanges ? BackupReason::FormChange : BackupReason::FirstSaveOfDay, messages);
+    keep(files, keeping, formChanges ? BackupReason::FormChange : BackupReason::FirstSaveOfDay,
+         messages);
 }
 
 bool KeepBackupNow(StorageContext& context, BackupReason reason) {
     // A save's writing that still runs keeps the day's version itself: this one comes after.
-    FinishSaveWriting(context);
+    context.saves.finish(context);
+    StorageState& store = context.store;
+    VersionKeeping keeping{
+        context.state.DiaryPath, context.state.UserName, context.clock.isoDateToday(),
+        store.DiaryUnreadable,   store.BackupDate,       store.BackupFailureTold};
     std::vector<std::string> messages;
-    const bool kept = keep(context, reason, messages);
+    const bool kept = keep(context.files, keeping, reason, messages);
+    store.BackupDate = keeping.backupDate;
+    store.BackupFailureTold = keeping.failureTold;
     for (const auto& message : messages) {
         context.host.warn(message);
     }

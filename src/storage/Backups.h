@@ -65,10 +65,23 @@ std::vector<std::size_t> VersionsToThin(const std::vector<std::string>& dates,
 Status KeepVersion(FileSystem& files, const std::string& diaryPath, const std::string& user,
                    const std::string& today, std::string& keptPath);
 
+// What keeping the day's version works on and gives back, as values: the diary file, its
+// user, today ("YYYY-MM-DD"), whether the diary file was unreadable at start-up (then nothing is
+// kept of it), the day of the newest version this run knows of and whether the user knows that
+// keeping one failed (StorageState's BackupDate and BackupFailureTold).
+struct VersionKeeping {
+    std::string diaryPath;
+    std::string user;
+    std::string today;
+    bool diaryUnreadable = false;
+    std::string backupDate;
+    bool failureTold = false;
+};
+
 // The day's version before a save replaces the diary file: kept at the first save whose day
 // differs from the newest version's, or when the save changes the file's form. A failure is
-// added to messages once in a run; the save goes on whatever happens here.
-void KeepVersionBeforeSave(StorageContext& context, bool formChanges,
+// added to messages once in a run; the save goes on whatever happens here. On any thread.
+void KeepVersionBeforeSave(FileSystem& files, VersionKeeping& keeping, bool formChanges,
                            std::vector<std::string>& messages);
 
 // Keeps a version now, before something changes the diary file's form or password. A failure

@@ -8,10 +8,12 @@
 #include "storage/Percent.h"
 #include "storage/PreferencesFile.h"
 #include "storage/ReadableCopies.h"
+#include "storage/SaveQueue.h"
 #include "storage/SaveWriting.h"
 #include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
 #include "storage/Slowdown.h"
+#include "storage/StorageState.h"
 #include "system/Clock.h"
 #include "system/EventPump.h"
 #include "system/FileSystem.h"
@@ -20,8 +22,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace wrenfold {
@@ -107,7 +107,8 @@ std::string damageMessage(const AppState& state, const DiaryReadResult& book, co
 bool readDiaryBytes(StorageContext& context, bool fileAlreadyExists, std::string& bytes,
                     std::vector<std::string>& messages) {
     AppState& state = context.state;
-    if (!fileAlreadyExists && !state.DiaryIdentity.exists) {
+    StorageState& store = context.store;
+    if (!fileAlreadyExists && !store.DiaryIdentity.exists) {
         return true;
     }
     const Status status = context.files.readFile(state.DiaryPath, bytes);
@@ -116,7 +117,7 @@ bool readDiaryBytes(StorageContext& context, bool fileAlreadyExists, std::string
     }
     bytes.clear();
     if (!context.files.identify(state.DiaryPath).exists) {
-        state.DiaryIdentity = {};
+        store.DiaryIdentity = {};
         return true;
     }
     messages.push_back("Your diary file " + quoted(state.DiaryPath) + " could not be read. " +
@@ -149,6 +150,7 @@ bool pagesExpected(StorageContext& context) {
 // run writes over none of them, nor over the diary file; its pages go beside it. True then.
 bool diaryLost(StorageContext& context, bool exists, std::vector<std::string>& messages) {
     AppState& state = context.state;
+    StorageState& store = context.store;
     const bool lost = pagesExpected(context);
     if (!exists && !lost) {
         return false; // a new diary
@@ -182,7 +184,7 @@ bool diaryLost(StorageContext& context, bool exists, std::vector<std::string>& m
                " or a name like it; each save tells which). To go on with those pages instead, "
                "put that file in the diary file's place.";
     messages.push_back(message);
-    state.DiaryLost = true;
+    store.DiaryLost = true;
     return true;
 }
 
@@ -190,17 +192,18 @@ bool diaryLost(StorageContext& context, bool exists, std::vector<std::string>& m
 std::size_t readBook(StorageContext& context, const std::string& bytes,
                      std::vector<std::string>& messages) {
     AppState& state = context.state;
+    StorageState& store = context.store;
     StorageHost& host = context.host;
     // A sealed file holds the plain form, opened with the key of the sign-in.
     const bool sealedFile = sealed::looksSealedOrDamaged(bytes);
-    state.DiarySealed = sealedFile;
+    store.DiarySealed = sealedFile;
     SealedBook opened;
     if (sealedFile) {
         host.showProgress(OpeningSealedDiary);
         opened = OpenSealedBook(context, bytes);
         if (opened.kind == SealedBook::Kind::Unopened) {
             host.hideProgress();
-            state.DiaryUnreadable = true;
+            store.DiaryUnreadable = true;
             messages.push_back(opened.problem + " Wrenfold starts with an empty page for today "
                                                 "and will not save over that file.");
             return 0;
@@ -209,7 +212,7 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
     const std::string& form = sealedFile ? opened.plain : bytes;
     const bool enciphered = !sealedFile && IsEncipheredForm(form);
     state.EncipherOn = enciphered;
-    state.DiaryEnciphered = enciphered;
+    store.DiaryEnciphered = enciphered;
     if (enciphered) {
         host.showProgress("Deciphering your diary.");
     }
@@ -224,7 +227,7 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
             pump::pump();
         },
         context.codePage);
-    state.DiaryInUtf8 = book.utf8 && !sealedFile;
+    store.DiaryInUtf8 = book.utf8 && !sealedFile;
     if (sealedFile) {
         sodium_memzero(opened.plain.data(), opened.plain.size());
     }
@@ -235,7 +238,7 @@ std::size_t readBook(StorageContext& context, const std::string& bytes,
         std::string copyPath;
         const Status kept = KeepCopyBeside(context.files, state.DiaryPath, DamagedCopySuffix, bytes,
                                            copyPath, &messages);
-        state.DiaryCopyPending = !kept;
+        store.DiaryCopyPending = !kept;
         messages.push_back(damageMessage(state, book, kept, copyPath, opened.problem));
     }
     const std::size_t read = book.entries.size();
@@ -265,13 +268,14 @@ void feed(DiaryStreamReader& reader, std::string_view plain) {
 bool streamSealedBook(StorageContext& context, FileReader& file, DiaryStreamReader& reader,
                       std::string first, std::size_t& read) {
     AppState& state = context.state;
+    StorageState& store = context.store;
     StorageHost& host = context.host;
     if (context.keyring == nullptr || context.keyring->dataKey.empty()) {
         return false;
     }
     sealed::StreamOpening opening(context.keyring->dataKey,
                                   [&](std::string_view plain) { feed(reader, plain); });
-    const auto size = static_cast<std::int64_t>(state.DiaryIdentity.size);
+    const auto size = static_cast<std::int64_t>(store.DiaryIdentity.size);
     std::int64_t done = 0;
     std::string percent;
     auto tookPiece = [&](std::string_view piece) {
@@ -311,10 +315,10 @@ bool streamSealedBook(StorageContext& context, FileReader& file, DiaryStreamRead
         return false;
     }
     DiaryReadResult book = reader.take();
-    state.DiarySealed = true;
+    store.DiarySealed = true;
     state.EncipherOn = false;
-    state.DiaryEnciphered = false;
-    state.DiaryInUtf8 = false;
+    store.DiaryEnciphered = false;
+    store.DiaryInUtf8 = false;
     read = book.entries.size();
     state.Entries = std::move(book.entries);
     return true;
@@ -327,6 +331,7 @@ bool streamSealedBook(StorageContext& context, FileReader& file, DiaryStreamRead
 // reads as well as can be, and keeps a copy of). The book is then as it was.
 bool streamBook(StorageContext& context, std::size_t& read) {
     AppState& state = context.state;
+    StorageState& store = context.store;
     StorageHost& host = context.host;
     Status status;
     const std::unique_ptr<FileReader> file = context.files.openForReading(state.DiaryPath, status);
@@ -351,7 +356,7 @@ bool streamBook(StorageContext& context, std::size_t& read) {
     DiaryStreamReader reader(entryRead, context.codePage,
                              std::max(static_cast<std::size_t>(std::max(stored, 0)) + 1,
                                       static_cast<std::size_t>(AppState::ClassicTableSize)),
-                             state.DiaryIdentity.size);
+                             store.DiaryIdentity.size);
     self = &reader;
     bool formTold = false;
     bool readable = true;
@@ -393,7 +398,7 @@ bool streamBook(StorageContext& context, std::size_t& read) {
         if (!formTold && reader.formKnown()) {
             formTold = true;
             state.EncipherOn = reader.enciphered();
-            state.DiaryEnciphered = reader.enciphered();
+            store.DiaryEnciphered = reader.enciphered();
         }
         pump::pump();
     }
@@ -405,8 +410,8 @@ bool streamBook(StorageContext& context, std::size_t& read) {
     }
     DiaryReadResult book = reader.take();
     state.EncipherOn = book.enciphered;
-    state.DiaryEnciphered = book.enciphered;
-    state.DiaryInUtf8 = book.utf8;
+    store.DiaryEnciphered = book.enciphered;
+    store.DiaryInUtf8 = book.utf8;
     read = book.entries.size();
     state.Entries = std::move(book.entries);
     return true;
@@ -421,207 +426,55 @@ std::string wentOverToUtf8Message(const AppState& state) {
            "cannot read this file any more.";
 }
 
-std::string notSavedMessage(const AppState& state, const std::string& why) {
-    return "Wrenfold could not save your diary. " + why + " The diary file " +
-           quoted(state.DiaryPath) + " is as it was before this save.";
-}
-
-// Keeps what stands in the diary file's place when this run did not read or write it, or
-// when it is a damaged file of which no copy is kept yet. False when that copy failed.
-bool keepForeignVersion(StorageContext& context, std::vector<std::string>& messages) {
-    AppState& state = context.state;
-    const FileIdentity now = context.files.identify(state.DiaryPath);
-    const bool changed = now != state.DiaryIdentity;
-    if (!now.exists || (!changed && !state.DiaryCopyPending)) {
-        return true;
-    }
-    std::string current;
-    std::string copyPath;
-    Status status = context.files.readFile(state.DiaryPath, current);
-    if (status) {
-        status = KeepCopyBeside(context.files, state.DiaryPath,
-                                changed ? ChangedCopySuffix : DamagedCopySuffix, current, copyPath,
-                                &messages);
-    }
-    if (!status) {
-        messages.push_back(notSavedMessage(
-            state, std::string(changed ? "The diary file was changed by another program since "
-                                         "Wrenfold last read or saved it, and a copy of that "
-                                         "version could not be kept. "
-                                       : "A copy of the damaged diary file could not be kept. ") +
-                       status.message()));
-        return false;
-    }
-    state.DiaryCopyPending = false;
-    if (changed) {
-        messages.push_back("Your diary file " + quoted(state.DiaryPath) +
-                           " was changed by another program since Wrenfold last read or saved "
-                           "it. That version is kept as " +
-                           quoted(copyPath) + ".");
-    }
-    return true;
-}
-
-// Writes the temporary file on a thread of its own, so that it goes to the disk while the
-// diary's sibling does.
-class TempFileWriter {
-public:
-    TempFileWriter(FileSystem& files, const std::string& path, std::string_view bytes) {
-        try {
-            thread_ = std::thread(
-                [this, &files, path, bytes] { status_ = files.writeFileDurably(path, bytes); });
-        } catch (const std::system_error&) {
-            status_ = files.writeFileDurably(path, bytes); // no thread to be had: write it now
-        }
-    }
-    TempFileWriter(const TempFileWriter&) = delete;
-    TempFileWriter& operator=(const TempFileWriter&) = delete;
-    ~TempFileWriter() { wait(); }
-
-    const Status& wait() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        return status_;
-    }
-
-private:
-    std::thread thread_;
-    Status status_;
-};
-
-// The writing of a save, on the writing's thread (see SaveWriting.h): it reads and writes only
-// the diary file's fields of the state.
-bool writeBook(StorageContext& context, const std::string& bytes,
-               std::vector<std::string>& messages) {
-    AppState& state = context.state;
-    FileSystem& files = context.files;
-
-    if (state.DiaryUnreadable) {
-        // The first save of the run takes a name that no earlier run's pages hold; the later
-        // ones write over it.
-        std::string unsavedPath = state.UnsavedPath;
-        const Status status = unsavedPath.empty()
-                                  ? KeepCopyBeside(files, state.DiaryPath, UnsavedCopySuffix, bytes,
-                                                   unsavedPath, &messages)
-                                  : files.replaceFileAtomically(unsavedPath, bytes);
-        if (status) {
-            state.UnsavedPath = unsavedPath;
-        }
-        if (unsavedPath.empty()) {
-            unsavedPath = state.DiaryPath + std::string(UnsavedCopySuffix);
-        }
-        state.LastSaveKeptAside = status.ok();
-        std::string message =
-            (state.DiaryLost ? "Your diary file " + quoted(state.DiaryPath) +
-                                   " held none of your pages when Wrenfold started"
-                             : "Wrenfold could not read your diary file " +
-                                   quoted(state.DiaryPath) + " when it started") +
-            ", so it does not save over it. ";
-        message += status ? "This run's pages are saved in " + quoted(unsavedPath) + " instead."
-                          : "Saving this run's pages in " + quoted(unsavedPath) +
-                                " instead failed as well. " + status.message();
-        messages.push_back(message);
-        return false;
-    }
-
-    // The temporary file and the diary's sibling are written at the same time; the diary
-    // file is replaced only once the temporary file is on the disk, whole. The temporary file
-    // is a copy: when it cannot be written the diary is saved all the same.
-    TempFileWriter temp(files, state.TempPath, bytes);
-    bool told = false;
-    const Status status = files.replaceFileAtomicallyAfter(state.DiaryPath, bytes, [&] {
-        temp.wait();
-        if (!keepForeignVersion(context, messages)) {
-            told = true;
-            return Status::failure("A copy of the diary file could not be kept.");
-        }
-        return Status();
-    });
-    const Status& copy = temp.wait();
-    if (told) {
-        return false;
-    }
-    if (!status) {
-        // The folder is flushed after the rename: the new file may be in place all the same.
-        std::string onDisk;
-        if (files.readFile(state.DiaryPath, onDisk) && onDisk == bytes) {
-            state.DiaryIdentity = files.identify(state.DiaryPath);
-            messages.push_back("Wrenfold wrote your diary, but could not make sure that it is "
-                               "safely on the disk. " +
-                               status.message());
-        } else {
-            messages.push_back(notSavedMessage(state, status.message()));
-        }
-        return false;
-    }
-    // Told only once the diary file is saved: beside a failed save it would say the opposite
-    // of what happened, and it is told at the next save that succeeds instead.
-    if (!copy && !state.TempCopyFailureTold) {
-        state.TempCopyFailureTold = true;
-        messages.push_back("Wrenfold could not write the copy of your diary in " +
-                           quoted(state.TempPath) + ". " + copy.message() +
-                           " Your diary file itself is saved as usual; you are told this once "
-                           "in this run.");
-    }
-    const Status hidden = files.setHidden(state.DiaryPath, true);
-    state.DiaryIdentity = files.identify(state.DiaryPath);
-    if (!hidden) {
-        messages.push_back("Wrenfold saved your diary, but could not make the file private. " +
-                           hidden.message());
-    }
-    return true;
-}
-
-// The writing of a save, on a thread of its own: the day's version, then the book. What it
-// found goes into the state and to the user afterwards, on the window's thread.
-SaveWritingWork writeSave(const AppState& now, std::string bytes, bool sealing, bool enciphered,
-                          bool utf8) {
+// The writing of a save, as values: the day's version, then the book, from what the run knows
+// of the diary file now.
+SaveJob saveJob(StorageContext& context, std::string bytes, bool sealing, bool enciphered,
+                bool utf8) {
+    const AppState& state = context.state;
+    const StorageState& store = context.store;
+    SaveJob job;
+    job.DiaryPath = state.DiaryPath;
+    job.TempPath = state.TempPath;
+    job.UserName = state.UserName;
+    job.today = context.clock.isoDateToday();
+    job.bytes = std::move(bytes);
     // The diary file as it stands is kept first: at the day's first save, and before the
-    // save changes its form. Whatever comes of that, the save goes on.
-    const bool formChanges =
-        now.DiaryIdentity.exists &&
-        (sealing != now.DiarySealed ||
-         (!sealing && (enciphered != now.DiaryEnciphered || utf8 != now.DiaryInUtf8)));
-    const bool toldBefore = now.BackupFailureTold;
-    const DiaryFileForm before = DiaryFileFormOf(now);
-    return [=, bytes = std::move(bytes)](StorageContext& writer) mutable -> SaveWritingEnd {
-        std::vector<std::string> backupMessages;
-        KeepVersionBeforeSave(writer, formChanges, backupMessages);
-        std::vector<std::string> messages;
-        const bool saved = writeBook(writer, bytes, messages);
-        // The room is kept for the next save (freeing a large book's bytes would take a while
-        // too); the bytes are forgotten.
-        bytes.clear();
-        if (!saved) {
-            // What failed in the save is what the user needs to hear now; a failed backup is
-            // told at a save that succeeds.
-            backupMessages.clear();
+    // save changes its form.
+    job.formChanges =
+        store.DiaryIdentity.exists &&
+        (sealing != store.DiarySealed ||
+         (!sealing && (enciphered != store.DiaryEnciphered || utf8 != store.DiaryInUtf8)));
+    job.kept = store;
+    job.DiaryUnreadable = store.DiaryUnreadable;
+    job.DiaryLost = store.DiaryLost;
+    return job;
+}
+
+// What the window's thread does once the writing has ended: takes what it found into the
+// state and tells the user.
+SaveQueue::End saveEnd(const DiaryFileForm& before, bool sealing, bool enciphered, bool utf8) {
+    return [=](StorageContext& context, SaveResult result) {
+        const AppState& state = context.state;
+        StorageState& store = context.store;
+        context.saves.keepRoom(std::move(result.room));
+        static_cast<DiaryFileBookkeeping&>(store) = result.kept;
+        std::vector<std::string>& told = result.messages;
+        if (result.saved) {
+            if (utf8 && !store.DiaryInUtf8) {
+                told.insert(told.begin(), wentOverToUtf8Message(state));
+            }
+            store.DiaryInUtf8 = utf8;
+            store.DiaryEnciphered = enciphered;
+            store.DiarySealed = sealing;
         }
-        messages.insert(messages.end(), backupMessages.begin(), backupMessages.end());
-        return [=, room = std::move(bytes)](StorageContext& context) mutable {
-            AppState& state = context.state;
-            state.SpareSaveBytes = std::move(room);
-            std::vector<std::string> told = messages;
-            if (saved) {
-                if (utf8 && !state.DiaryInUtf8) {
-                    told.insert(told.begin(), wentOverToUtf8Message(state));
-                }
-                state.DiaryInUtf8 = utf8;
-                state.DiaryEnciphered = enciphered;
-                state.DiarySealed = sealing;
-            } else {
-                state.BackupFailureTold = toldBefore;
-            }
-            state.LastSaveSucceeded = saved;
-            context.host.setBusyPointer(false);
-            for (const auto& message : told) {
-                context.host.warn(message);
-            }
-            if (saved) {
-                OfferToRemoveReadableCopies(context, before);
-            }
-        };
+        context.saves.setOutcome(result.saved, result.keptAside);
+        context.host.setBusyPointer(false);
+        for (const auto& message : told) {
+            context.host.warn(message);
+        }
+        if (result.saved) {
+            OfferToRemoveReadableCopies(context, before);
+        }
     };
 }
 
@@ -635,6 +488,7 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
     }
 #endif
     AppState& state = context.state;
+    StorageState& store = context.store;
     StorageHost& host = context.host;
     LoadedDiary loaded;
     std::vector<std::string>& messages = loaded.messages;
@@ -643,36 +497,36 @@ LoadedDiary LoadDiaryFile(StorageContext& context, bool FileAlreadyExists,
     for (const std::string* path : {&state.DiaryPath, &state.PrefsPath, &state.TempPath}) {
         RemoveStraySiblings(context.files, *path, messages);
     }
-    state.DiaryUnreadable = false;
-    state.DiaryLost = false;
-    state.DiaryCopyPending = false;
-    state.DiaryInUtf8 = false;
-    state.DiaryEnciphered = false;
-    state.DiarySealed = false;
-    state.UnsavedPath.clear();
+    store.DiaryUnreadable = false;
+    store.DiaryLost = false;
+    store.DiaryCopyPending = false;
+    store.DiaryInUtf8 = false;
+    store.DiaryEnciphered = false;
+    store.DiarySealed = false;
+    store.UnsavedPath.clear();
     // Taken before reading: a version written after this point is kept at the next save.
-    state.DiaryIdentity = context.files.identify(state.DiaryPath);
+    store.DiaryIdentity = context.files.identify(state.DiaryPath);
 
     std::size_t read = 0;
-    const bool mayExist = FileAlreadyExists || state.DiaryIdentity.exists;
-    if (state.DiaryIdentity.exists && DiaryTooLargeToRead(state.DiaryIdentity.size)) {
+    const bool mayExist = FileAlreadyExists || store.DiaryIdentity.exists;
+    if (store.DiaryIdentity.exists && DiaryTooLargeToRead(store.DiaryIdentity.size)) {
         // Told before anything of it is read: reading it would take more than the machine has.
-        state.DiaryUnreadable = true;
+        store.DiaryUnreadable = true;
         messages.push_back(
             "Your diary file " + quoted(state.DiaryPath) + " is " +
-            std::to_string(state.DiaryIdentity.size / (1024 * 1024)) +
+            std::to_string(store.DiaryIdentity.size / (1024 * 1024)) +
             " MB, more than this machine's memory can read (" +
             std::to_string(MemoryForReading() / (1024 * 1024)) +
             " MB). Wrenfold starts with an empty page for today and will not save over that "
             "file.");
     } else if (!mayExist || !streamBook(context, read)) {
         std::string bytes;
-        state.DiaryUnreadable = !readDiaryBytes(context, FileAlreadyExists, bytes, messages);
+        store.DiaryUnreadable = !readDiaryBytes(context, FileAlreadyExists, bytes, messages);
         if (!bytes.empty()) {
             read = readBook(context, bytes, messages);
-        } else if (!state.DiaryUnreadable &&
+        } else if (!store.DiaryUnreadable &&
                    diaryLost(context, context.files.identify(state.DiaryPath).exists, messages)) {
-            state.DiaryUnreadable = true;
+            store.DiaryUnreadable = true;
         }
     }
 
@@ -696,7 +550,7 @@ void FinishDiaryLoad(StorageContext& context, const LoadedDiary& loaded,
                      const FormPreferences& forms) {
     // Damaged preferences that could not be kept as a copy are not written over: the user
     // has been told, and the preferences dialog's OK writes them.
-    if (!context.state.PrefsLeftAsTheyAre) {
+    if (!context.store.PrefsLeftAsTheyAre) {
         SavePreferences(context, forms);
     }
     context.state.EncipherOn = forms.cipherChoice;
@@ -715,6 +569,8 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
 #endif
     AppState& state = context.state;
     StorageHost& host = context.host;
+    SaveQueue& saves = context.saves;
+    const SaveQueue::Running running(saves);
 
     if (state.EntryCount == state.CurrentEntry) {
         SaveLastEntry(context, shown);
@@ -725,8 +581,8 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     // A save started while this one lets events run (a tick, the exit) overtakes it: it
     // writes the newer book and this one stops without writing. A save that starts while an
     // earlier one's writing runs writes after it.
-    const std::uint64_t serial = ++state.SavesBegun;
-    auto overtaken = [&] { return state.SavesBegun != serial; };
+    const std::uint64_t serial = saves.begin();
+    auto overtaken = [&] { return saves.overtaken(serial); };
 
     host.setBusyPointer(true);
     RemoveTrailingCRLFs(state);
@@ -748,7 +604,7 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
         book.push_back(&state.Entries[i]);
     }
     book.push_back(&today);
-    std::string bytes = std::move(state.SpareSaveBytes);
+    std::string bytes = saves.takeRoom();
     bytes.clear();
     bool utf8 = false;
     {
@@ -782,17 +638,17 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
         }
         if (outcome.stopped || overtaken()) {
             // The newer save has run to its end; its outcome is this one's.
-            return state.LastSaveSucceeded;
+            return saves.lastSucceeded();
         }
         if (outcome.cannotEncipher) {
             // An earlier save's writing that still runs ends first, so that what this save
             // gives back holds when it returns.
-            FinishSaveWriting(context);
-            state.LastSaveSucceeded = false;
-            state.LastSaveKeptAside = false;
+            saves.finish(context);
+            saves.setOutcome(false, false);
             host.setBusyPointer(false);
-            host.warn(notSavedMessage(state, "Page " + std::to_string(outcome.badEntry + 1) +
-                                                 " holds characters that cannot be enciphered."));
+            host.warn(NotSavedMessage(state.DiaryPath,
+                                      "Page " + std::to_string(outcome.badEntry + 1) +
+                                          " holds characters that cannot be enciphered."));
             return false;
         }
         utf8 = outcome.utf8 && !sealing;
@@ -805,27 +661,29 @@ bool SaveWork(StorageContext& context, bool TellThem, const ShownPage& shown) {
     };
     if (std::string error; sealing && !SealBook(context, bytes, error, betweenChunks)) {
         if (overtaken()) {
-            return state.LastSaveSucceeded;
+            return saves.lastSucceeded();
         }
-        state.LastSaveSucceeded = false;
+        saves.setOutcome(false, saves.lastKeptAside());
         host.setBusyPointer(false);
-        host.warn(notSavedMessage(state, error));
+        host.warn(NotSavedMessage(state.DiaryPath, error));
         return false;
     }
 
     // An earlier save's writing that still runs ends first; its end tells what it found.
-    const bool earlierEnded = FinishSaveWriting(context);
+    const bool earlierEnded = saves.finish(context);
     if (overtaken()) {
-        return state.LastSaveSucceeded;
+        return saves.lastSucceeded();
     }
     if (earlierEnded) {
         host.setBusyPointer(true); // that end put the pointer back
     }
-    state.LastSaveKeptAside = false;
-    StartSaveWriting(context, writeSave(state, std::move(bytes), sealing, enciphered, utf8));
-    // Events run until the writing has finished; a save asked for meanwhile writes after it.
-    FinishSaveWriting(context);
-    return state.LastSaveSucceeded;
+    saves.setOutcome(saves.lastSucceeded(), false);
+    const DiaryFileForm before = DiaryFileFormOf(context.store);
+    saves.start(context, saveJob(context, std::move(bytes), sealing, enciphered, utf8),
+                saveEnd(before, sealing, enciphered, utf8));
+    // Events run until the writing has ended; a save asked for meanwhile writes after it.
+    saves.finish(context);
+    return saves.lastSucceeded();
 }
 
 } // namespace wrenfold

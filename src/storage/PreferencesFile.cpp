@@ -7,6 +7,7 @@
 #include "storage/PreferenceText.h"
 #include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
+#include "storage/StorageState.h"
 #include "system/EventPump.h"
 #include "system/FileSystem.h"
 
@@ -208,8 +209,9 @@ bool assumedCipherChoice(StorageContext& context, std::string& assumed, bool& se
     return true;
 }
 
-std::string damageMessage(const AppState& state, const Status& readStatus,
-                          const std::string& assumed, const std::string& copy) {
+std::string damageMessage(const AppState& state, const StorageState& store,
+                          const Status& readStatus, const std::string& assumed,
+                          const std::string& copy) {
     std::string message;
     if (!readStatus) {
         message = "Your preferences could not be read. " + readStatus.message() +
@@ -219,7 +221,7 @@ std::string damageMessage(const AppState& state, const Status& readStatus,
     }
     message += " What could not be read has been given its first value; check your "
                "preferences and confirm them with OK to store them again.";
-    if (state.PasswordUnreadable) {
+    if (store.PasswordUnreadable) {
         message += "\rYour password could not be read from the preferences file.";
     }
     message += assumed;
@@ -234,12 +236,13 @@ bool PageBoxTakesFontSize(float points) {
 
 FormPreferences GetPreferences(StorageContext& context, bool keepCopy) {
     AppState& state = context.state;
+    StorageState& store = context.store;
     StorageHost& host = context.host;
     const FormPreferences start;
     FormPreferences forms;
-    state.PrefsDamaged = false;
-    state.PasswordUnreadable = false;
-    state.PrefsLeftAsTheyAre = false;
+    store.PrefsDamaged = false;
+    store.PasswordUnreadable = false;
+    store.PrefsLeftAsTheyAre = false;
 
     // A file of more than a few short lines is damaged: only its start is read.
     std::string bytes;
@@ -279,7 +282,7 @@ FormPreferences GetPreferences(StorageContext& context, bool keepCopy) {
             damaged = true;
         }
     }
-    state.PasswordUnreadable = !password;
+    store.PasswordUnreadable = !password;
     state.Password = password.value_or("");
 
     state.Owner = lines.next().value_or("");
@@ -330,31 +333,31 @@ FormPreferences GetPreferences(StorageContext& context, bool keepCopy) {
     }
 
     // A sealed user's password line is the verifier.
-    state.PasswordVerifier.clear();
-    state.VerifiedKeyTag.clear();
-    state.VerifierStale = false;
-    if (forms.sealChoice && !state.PasswordUnreadable) {
+    store.PasswordVerifier.clear();
+    store.VerifiedKeyTag.clear();
+    store.VerifierStale = false;
+    if (forms.sealChoice && !store.PasswordUnreadable) {
         const std::string line = std::move(state.Password);
         state.Password.clear();
-        if (!ReadSealedPasswordLine(line, state.PasswordVerifier, state.VerifiedKeyTag)) {
-            state.PasswordVerifier.clear();
-            state.VerifiedKeyTag.clear();
-            state.PasswordUnreadable = true;
+        if (!ReadSealedPasswordLine(line, store.PasswordVerifier, store.VerifiedKeyTag)) {
+            store.PasswordVerifier.clear();
+            store.VerifiedKeyTag.clear();
+            store.PasswordUnreadable = true;
             damaged = true;
         }
     }
 
     state.EncipherOn = forms.cipherChoice;
     state.SealOn = forms.sealChoice;
-    state.PrefsDamaged = damaged;
+    store.PrefsDamaged = damaged;
 
     if (damaged) {
         bool keptCopy = false;
         const std::string copy =
             readStatus && keepCopy ? keepDamagedPreferences(context, bytes, whole, keptCopy) : "";
         // A file that could not be read, or not be kept, is not written over unasked.
-        state.PrefsLeftAsTheyAre = !keptCopy;
-        host.warn(damageMessage(state, readStatus, assumed, copy));
+        store.PrefsLeftAsTheyAre = !keptCopy;
+        host.warn(damageMessage(state, store, readStatus, assumed, copy));
     }
     if (readStatus) {
         if (const Status hidden = context.files.setHidden(state.PrefsPath, true); !hidden) {
@@ -366,6 +369,7 @@ FormPreferences GetPreferences(StorageContext& context, bool keepCopy) {
 
 bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
     AppState& state = context.state;
+    StorageState& store = context.store;
     StorageHost& host = context.host;
 
     // A sealed user's file holds the verifier of the password, never the password; a classic
@@ -405,7 +409,7 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
         // The count is read back as a 16-bit number; it only scales the progress of a load.
         // A diary that could not be read keeps the count it was known by.
         preftext::signedNumber(std::clamp<std::int32_t>(
-            state.DiaryUnreadable ? std::max(state.StoredEntryCount, state.EntryCount)
+            store.DiaryUnreadable ? std::max(state.StoredEntryCount, state.EntryCount)
                                   : state.EntryCount,
             0, 32767)),
     };
@@ -438,15 +442,15 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
     }
     if (forms.sealChoice) {
         // The password itself is no longer needed in the clear: the keyring keeps it.
-        ReadSealedPasswordLine(passwordLine, state.PasswordVerifier, state.VerifiedKeyTag);
-        state.VerifierStale = false;
+        ReadSealedPasswordLine(passwordLine, store.PasswordVerifier, store.VerifiedKeyTag);
+        store.VerifierStale = false;
         if (!state.Password.empty()) {
             sodium_memzero(state.Password.data(), state.Password.size());
             state.Password.clear();
         }
     } else {
-        state.PasswordVerifier.clear();
-        state.VerifiedKeyTag.clear();
+        store.PasswordVerifier.clear();
+        store.VerifiedKeyTag.clear();
     }
     if (const Status hidden = context.files.setHidden(state.PrefsPath, true); !hidden) {
         host.warn("Your preferences were saved, but the file could not be protected. " +

@@ -30,10 +30,11 @@ bool PageBoxTakesFontSize(float points);
 inline constexpr std::size_t MaxPreferenceLineBytes = 256 * 1024;
 inline constexpr std::size_t MaxPreferencesFileBytes = 1024 * 1024;
 
-// Reads PrefsPath (either form) into AppState and gives what belongs on the forms; the caller
-// puts it on the page box and the preferences dialog and then refills the dialog
-// (UpdatePrefForm). A damaged file never stops the program: what cannot be read takes its
-// start value and the user is told. The font size given is always one the page box takes.
+// Reads PrefsPath (either form) into AppState (what it found of damage and the sealed form's
+// verifier into StorageState) and gives what belongs on the forms; the caller puts it on the
+// page box and the preferences dialog and then refills the dialog (UpdatePrefForm). A damaged
+// file never stops the program: what cannot be read takes its start value and the user is
+// told. The font size given is always one the page box takes.
 //
 // Damage is what no writer writes: a line missing, undecipherable or longer than
 // MaxPreferenceLineBytes (nothing after it is read, nor anything of the file past

@@ -3,8 +3,9 @@
 #include "storage/AppState.h"
 #include "storage/Backups.h"
 #include "storage/KeptCopy.h"
-#include "storage/SaveWriting.h"
+#include "storage/SaveQueue.h"
 #include "storage/SealedEnvelope.h"
+#include "storage/StorageState.h"
 #include "system/Clock.h"
 
 #include <algorithm>
@@ -175,13 +176,14 @@ std::vector<std::string> RemoveFiles(FileSystem& files, const std::vector<std::s
     return failures;
 }
 
-DiaryFileForm DiaryFileFormOf(const AppState& state) {
-    return {state.DiaryIdentity.exists && !state.DiaryUnreadable, state.DiarySealed};
+DiaryFileForm DiaryFileFormOf(const StorageState& store) {
+    return {store.DiaryIdentity.exists && !store.DiaryUnreadable, store.DiarySealed};
 }
 
 void OfferToRemoveReadableCopies(StorageContext& context, const DiaryFileForm& before) {
     const AppState& state = context.state;
-    if (!before.exists || before.sealed || !state.DiarySealed) {
+    const StorageState& store = context.store;
+    if (!before.exists || before.sealed || !store.DiarySealed) {
         return;
     }
     const ReadableCopies copies = FindReadableCopies(context.files, state);
@@ -206,7 +208,7 @@ void OfferToRemoveReadableCopies(StorageContext& context, const DiaryFileForm& b
         return;
     }
     // A save started while the question was open writes beside these files: it ends first.
-    FinishSaveWriting(context);
+    context.saves.finish(context);
     const std::vector<std::string> failures = RemoveFiles(context.files, copies.paths);
     if (!failures.empty()) {
         context.host.warn("Some of the older files that hold your diary readably could not be "

@@ -9,6 +9,7 @@
 namespace wrenfold {
 
 struct AppState;
+struct StorageState;
 
 // The files in a user's folder that still hold a diary in a classic form, plain or enciphered
 // by the line cipher (whose key every installation shares), which anyone who has the file can
@@ -44,7 +45,7 @@ struct DiaryFileForm {
     bool exists = false;
     bool sealed = false;
 };
-DiaryFileForm DiaryFileFormOf(const AppState& state);
+DiaryFileForm DiaryFileFormOf(const StorageState& store);
 
 // Called once a save has written the diary file: when that save turned a classic diary file
 // (before) into the sealed one, tells the user which older files in the folder still hold

@@ -11,15 +11,16 @@ Run& run() {
 
 void resetRun() {
     Run& r = run();
+    r.saves.reset();
     r.diaryLock.reset();
     r.context.reset();
     r.state = AppState();
+    r.store = StorageState();
     r.keyring.clear();
     r.clock.reset();
     r.codePage.reset();
     r.host = &r.silentHost;
     r.files = makeNativeFileSystem();
-    r.savesRunning = 0;
     r.closing = false;
 }
 
@@ -58,8 +59,8 @@ StorageContext& storage() {
     Run& r = run();
     if (!r.context || &r.context->host != r.host || &r.context->clock != &clock() ||
         &r.context->files != r.files.get() || &r.context->codePage != &codePage()) {
-        r.context = std::make_unique<StorageContext>(
-            StorageContext{r.state, *r.files, clock(), *r.host, codePage(), &r.keyring});
+        r.context = std::make_unique<StorageContext>(r.state, *r.files, clock(), *r.host,
+                                                     codePage(), &r.keyring, &r.store, &r.saves);
     }
     return *r.context;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "storage/AppState.h"
+#include "storage/SaveQueue.h"
 #include "storage/SealedDiary.h"
 #include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
+#include "storage/StorageState.h"
 #include "system/Clock.h"
 #include "system/CodePage.h"
 #include "system/EventPump.h"
@@ -44,8 +46,10 @@ struct Run {
     // Held from identification to the end of the run: a second run for the same user is
     // turned away instead of working on the same files.
     std::unique_ptr<FileLock> diaryLock;
-    // Saves under way (a save lets events run, so a tick may come in the middle of one).
-    int savesRunning = 0;
+    // What storage keeps of the files for itself, and the saves (after files: a writing under
+    // way ends before the file system goes).
+    StorageState store;
+    SaveQueue saves;
     // The close handling runs, from the caption "Enciphering diary." until the program ends
     // or the user decides to stay.
     bool closing = false;

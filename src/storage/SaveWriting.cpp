@@ -1,122 +1,205 @@
 #include "storage/SaveWriting.h"
 
 #include "storage/AppState.h"
+#include "storage/Backups.h"
+#include "storage/KeptCopy.h"
 #include "storage/SilentStorageHost.h"
 #include "system/Clock.h"
 #include "system/EventPump.h"
 
-#include <chrono>
-#include <future>
-#include <memory>
-#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
-#include <vector>
+#include <utility>
 
 namespace wrenfold {
 
 namespace {
 
-// How often the window's thread looks whether the writing has finished; it handles the
-// events that came meanwhile each time.
-constexpr auto LookEvery = std::chrono::milliseconds(1);
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
-// Today as it was when the writing began. The writing asks the clock for today's date alone
-// (the name of the day's version); it reads no page's date.
-class DayClock final : public Clock {
+// Keeps what stands in the diary file's place when this run did not read or write it, or
+// when it is a damaged file of which no copy is kept yet. False when that copy failed.
+bool keepForeignVersion(FileSystem& files, const SaveJob& job, SaveResult& result) {
+    const std::string& path = job.DiaryPath;
+    const FileIdentity now = files.identify(path);
+    const bool changed = now != job.kept.DiaryIdentity;
+    if (!now.exists || (!changed && !result.kept.DiaryCopyPending)) {
+        return true;
+    }
+    std::string current;
+    std::string copyPath;
+    Status status = files.readFile(path, current);
+    if (status) {
+        status = KeepCopyBeside(files, path, changed ? ChangedCopySuffix : DamagedCopySuffix,
+                                current, copyPath, &result.messages);
+    }
+    if (!status) {
+        result.messages.push_back(NotSavedMessage(
+            path, std::string(changed ? "The diary file was changed by another program since "
+                                        "Wrenfold last read or saved it, and a copy of that "
+                                        "version could not be kept. "
+                                      : "A copy of the damaged diary file could not be kept. ") +
+                      status.message()));
+        return false;
+    }
+    result.kept.DiaryCopyPending = false;
+    if (changed) {
+        result.messages.push_back("Your diary file " + quoted(path) +
+                                  " was changed by another program since Wrenfold last read or "
+                                  "saved it. That version is kept as " +
+                                  quoted(copyPath) + ".");
+    }
+    return true;
+}
+
+// Writes the temporary file on a thread of its own, so that it goes to the disk while the
+// diary's sibling does.
+class TempFileWriter {
 public:
-    explicit DayClock(Clock& clock)
-        : longToday_(clock.longDateToday()), isoToday_(clock.isoDateToday()) {}
-
-    std::string longDateToday() override { return longToday_; }
-    std::string longDateForm(const std::string& text) override { return text; }
-    std::string isoDateToday() override { return isoToday_; }
-
-private:
-    std::string longToday_;
-    std::string isoToday_;
-};
-
-// The writing's host: the windows belong to the window's thread, so what the writing tells
-// the user is kept and told from there once it has finished. It shows no progress and asks
-// nothing (no question can be answered from here).
-class KeptMessages final : public SilentStorageHost {
-public:
-    void warn(const std::string& message) override { messages.push_back(message); }
-
-    std::vector<std::string> messages;
-};
-
-} // namespace
-
-// One writing: its thread and the context it works on.
-class SaveWriting {
-public:
-    explicit SaveWriting(StorageContext& context)
-        : clock_(context.clock), writer_{context.state, context.files, clock_, host_,
-                                         context.codePage} {}
-    SaveWriting(const SaveWriting&) = delete;
-    SaveWriting& operator=(const SaveWriting&) = delete;
-
-    void start(SaveWritingWork work) {
-        auto task = std::make_shared<std::packaged_task<SaveWritingEnd()>>(
-            [this, work = std::move(work)] { return work(writer_); });
-        result_ = task->get_future();
+    TempFileWriter(FileSystem& files, const std::string& path, std::string_view bytes) {
         try {
-            thread_ = std::jthread([task] { (*task)(); });
+            thread_ = std::thread(
+                [this, &files, path, bytes] { status_ = files.writeFileDurably(path, bytes); });
         } catch (const std::system_error&) {
-            (*task)(); // no thread to be had: the writing runs here, with no events between
+            status_ = files.writeFileDurably(path, bytes); // no thread to be had: write it now
         }
     }
+    TempFileWriter(const TempFileWriter&) = delete;
+    TempFileWriter& operator=(const TempFileWriter&) = delete;
+    ~TempFileWriter() { wait(); }
 
-    bool finishedWithin(std::chrono::milliseconds wait) const {
-        return result_.wait_for(wait) == std::future_status::ready;
-    }
-
-    // On the window's thread, once finished: runs the writing's end (what the writing threw
-    // comes out here) and tells what the writing told.
-    void end(StorageContext& context) {
+    const Status& wait() {
         if (thread_.joinable()) {
             thread_.join();
         }
-        const SaveWritingEnd end = result_.get();
-        if (end) {
-            end(context);
-        }
-        for (const auto& message : host_.messages) {
-            context.host.warn(message);
-        }
+        return status_;
     }
 
 private:
-    DayClock clock_;
-    KeptMessages host_;
-    StorageContext writer_;
-    std::future<SaveWritingEnd> result_;
-    std::jthread thread_; // last: it ends before what it works on
+    std::thread thread_;
+    Status status_;
 };
 
-void StartSaveWriting(StorageContext& context, SaveWritingWork work) {
-    // Two writings never run at once; a caller that waited already finds none.
-    FinishSaveWriting(context);
-    auto writing = std::make_shared<SaveWriting>(context);
-    context.state.WritingUnderWay = writing;
-    writing->start(std::move(work));
+// The diary file was unreadable at start-up: the pages go into this run's file beside it.
+void keepAside(FileSystem& files, const SaveJob& job, SaveResult& result) {
+    // The first save of the run takes a name that no earlier run's pages hold; the later ones
+    // write over it.
+    std::string unsavedPath = job.kept.UnsavedPath;
+    const Status status = unsavedPath.empty()
+                              ? KeepCopyBeside(files, job.DiaryPath, UnsavedCopySuffix, job.bytes,
+                                               unsavedPath, &result.messages)
+                              : files.replaceFileAtomically(unsavedPath, job.bytes);
+    if (status) {
+        result.kept.UnsavedPath = unsavedPath;
+    }
+    if (unsavedPath.empty()) {
+        unsavedPath = job.DiaryPath + std::string(UnsavedCopySuffix);
+    }
+    result.keptAside = status.ok();
+    std::string message = (job.DiaryLost ? "Your diary file " + quoted(job.DiaryPath) +
+                                               " held none of your pages when Wrenfold started"
+                                         : "Wrenfold could not read your diary file " +
+                                               quoted(job.DiaryPath) + " when it started") +
+                          ", so it does not save over it. ";
+    message += status ? "This run's pages are saved in " + quoted(unsavedPath) + " instead."
+                      : "Saving this run's pages in " + quoted(unsavedPath) +
+                            " instead failed as well. " + status.message();
+    result.messages.push_back(message);
 }
 
-bool FinishSaveWriting(StorageContext& context) {
-    AppState& state = context.state;
-    bool ended = false;
-    while (const std::shared_ptr<SaveWriting> writing = state.WritingUnderWay) {
-        if (!writing->finishedWithin(LookEvery)) {
-            pump::pumpNow(); // a handler run here may finish the writing itself
-            continue;
+// Writes the book into the diary file, with temp.tmp beside it. True when the diary file
+// holds it.
+bool writeBook(FileSystem& files, const SaveJob& job, SaveResult& result) {
+    const std::string& path = job.DiaryPath;
+    const std::string& bytes = job.bytes;
+    // The temporary file and the diary's sibling are written at the same time; the diary
+    // file is replaced only once the temporary file is on the disk, whole. The temporary file
+    // is a copy: when it cannot be written the diary is saved all the same.
+    TempFileWriter temp(files, job.TempPath, bytes);
+    bool told = false;
+    const Status status = files.replaceFileAtomicallyAfter(path, bytes, [&] {
+        temp.wait();
+        if (!keepForeignVersion(files, job, result)) {
+            told = true;
+            return Status::failure("A copy of the diary file could not be kept.");
         }
-        state.WritingUnderWay.reset();
-        writing->end(context);
-        ended = true;
+        return Status();
+    });
+    const Status& copy = temp.wait();
+    if (told) {
+        return false;
     }
-    return ended;
+    if (!status) {
+        // The folder is flushed after the rename: the new file may be in place all the same.
+        std::string onDisk;
+        if (files.readFile(path, onDisk) && onDisk == bytes) {
+            result.kept.DiaryIdentity = files.identify(path);
+            result.messages.push_back("Wrenfold wrote your diary, but could not make sure that "
+                                      "it is safely on the disk. " +
+                                      status.message());
+        } else {
+            result.messages.push_back(NotSavedMessage(path, status.message()));
+        }
+        return false;
+    }
+    // Told only once the diary file is saved: beside a failed save it would say the opposite
+    // of what happened, and it is told at the next save that succeeds instead.
+    if (!copy && !result.kept.TempCopyFailureTold) {
+        result.kept.TempCopyFailureTold = true;
+        result.messages.push_back("Wrenfold could not write the copy of your diary in " +
+                                  quoted(job.TempPath) + ". " + copy.message() +
+                                  " Your diary file itself is saved as usual; you are told this "
+                                  "once in this run.");
+    }
+    const Status hidden = files.setHidden(path, true);
+    result.kept.DiaryIdentity = files.identify(path);
+    if (!hidden) {
+        result.messages.push_back(
+            "Wrenfold saved your diary, but could not make the file private. " + hidden.message());
+    }
+    return true;
+}
+
+} // namespace
+
+std::string NotSavedMessage(const std::string& diaryPath, const std::string& why) {
+    return "Wrenfold could not save your diary. " + why + " The diary file " + quoted(diaryPath) +
+           " is as it was before this save.";
+}
+
+SaveResult WriteSave(FileSystem& files, SaveJob job) {
+    SaveResult result;
+    result.kept = job.kept;
+
+    // The diary file as it stands is kept first: at the day's first save, and before the save
+    // changes its form. Whatever comes of that, the save goes on.
+    VersionKeeping keeping{job.DiaryPath,       job.UserName,        job.today,
+                           job.DiaryUnreadable, job.kept.BackupDate, job.kept.BackupFailureTold};
+    std::vector<std::string> backupMessages;
+    KeepVersionBeforeSave(files, keeping, job.formChanges, backupMessages);
+    result.kept.BackupDate = keeping.backupDate;
+    result.kept.BackupFailureTold = keeping.failureTold;
+
+    if (job.DiaryUnreadable) {
+        keepAside(files, job, result);
+    } else {
+        result.saved = writeBook(files, job, result);
+    }
+    if (result.saved) {
+        result.messages.insert(result.messages.end(), backupMessages.begin(), backupMessages.end());
+    } else {
+        // What failed in the save is what the user needs to hear now; a failed backup is told
+        // at a save that succeeds.
+        result.kept.BackupFailureTold = job.kept.BackupFailureTold;
+    }
+    // The room is kept for the next save (freeing a large book's bytes would take a while
+    // too); the bytes are forgotten.
+    job.bytes.clear();
+    result.room = std::move(job.bytes);
+    return result;
 }
 
 } // namespace wrenfold

@@ -1,35 +1,52 @@
 #pragma once
 
-#include "storage/StorageHost.h"
+#include "storage/StorageState.h"
+#include "system/FileSystem.h"
 
-#include <functional>
+#include <string>
+#include <vector>
 
 namespace wrenfold {
 
-// The writing of a save (the day's version, temp.tmp, the diary file and the folder flushed)
-// runs on a thread of its own while the window's thread goes on handling events, so a long
-// write never freezes the window. One writing runs at a time.
-//
-// The writing works on the run's state through a context of its own: the same state and file
-// system, a clock that gives the day as it was when the writing began, and a host that keeps
-// what it is told for the window's thread. While it runs, it alone reads and writes the
-// diary file's fields of the state (DiaryIdentity, DiaryCopyPending, UnsavedPath,
-// LastSaveKeptAside, TempCopyFailureTold, BackupDate, BackupFailureTold): whatever else
-// touches them or the diary's files waits for it first with FinishSaveWriting.
+// The writing of a save: the day's version, temp.tmp, the diary file and the folder flushed.
+// It runs on the save queue's thread (SaveQueue.h) and works on values alone: what it needs of
+// the run comes in a SaveJob, and what it found goes back in a SaveResult that the window's
+// thread takes into the state. It tells nobody anything itself; its messages go back too.
 
-// What is left of a writing for the window's thread once it has run: taking its outcome into
-// the state and telling the user.
-using SaveWritingEnd = std::function<void(StorageContext& context)>;
-// The writing itself, on its own thread, with its own context; gives its end.
-using SaveWritingWork = std::function<SaveWritingEnd(StorageContext& writer)>;
+// What the writing works on: the files, the book's bytes, the day, and what the run knows of
+// the diary file as the save began (StorageState's fields of the same names).
+struct SaveJob {
+    std::string DiaryPath;
+    std::string TempPath;
+    std::string UserName;
+    std::string today; // "YYYY-MM-DD", as it was when the save began: the day's version
+    std::string bytes; // the whole file
+    // The save changes the file's form: the diary file as it stands is kept as a version.
+    bool formChanges = false;
 
-// Starts work on a thread of its own (on this one when no thread can be had) after any
-// writing under way has finished. Its end runs on this thread at FinishSaveWriting.
-void StartSaveWriting(StorageContext& context, SaveWritingWork work);
+    DiaryFileBookkeeping kept;
+    bool DiaryUnreadable = false;
+    bool DiaryLost = false;
+};
 
-// Lets events run until the writing under way, if any, has finished, then runs its end (what
-// the end tells the user comes here). A handler that runs meanwhile may call it too: the one
-// that finds the writing done runs its end, once. True when an end ran here.
-bool FinishSaveWriting(StorageContext& context);
+// What the writing found: whether the diary file holds the book, what to tell the user, and
+// the diary file's bookkeeping as it is now.
+struct SaveResult {
+    bool saved = false;
+    // Nothing went into the diary file, but every page went whole into UnsavedPath beside it.
+    bool keptAside = false;
+    std::vector<std::string> messages;
+    // The job's bytes, emptied: their room, for the next save to build its bytes in.
+    std::string room;
+
+    DiaryFileBookkeeping kept;
+};
+
+// Writes the job's bytes (on any thread): into the diary file, with temp.tmp beside it, or,
+// when the diary file was unreadable at start-up, into the file of pages kept aside.
+SaveResult WriteSave(FileSystem& files, SaveJob job);
+
+// "Wrenfold could not save your diary. <why> The diary file ... is as it was before this save."
+std::string NotSavedMessage(const std::string& diaryPath, const std::string& why);
 
 } // namespace wrenfold

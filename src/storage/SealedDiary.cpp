@@ -1,7 +1,9 @@
 #include "storage/SealedDiary.h"
 
 #include "storage/AppState.h"
+#include "storage/SaveQueue.h"
 #include "storage/SaveWriting.h"
+#include "storage/StorageState.h"
 #include "system/FileSystem.h"
 
 #include <sodium.h>
@@ -97,10 +99,10 @@ SealedKeyring& KeyringOf(StorageContext& context) {
     return *context.keyring;
 }
 
-PrefsCheck CheckPreferencesPassword(const AppState& state, const SecretBytes& password,
+PrefsCheck CheckPreferencesPassword(const StorageState& store, const SecretBytes& password,
                                     bool classicMatches) {
-    if (!state.PasswordVerifier.empty()) {
-        switch (sealed::checkVerifier(state.PasswordVerifier, password)) {
+    if (!store.PasswordVerifier.empty()) {
+        switch (sealed::checkVerifier(store.PasswordVerifier, password)) {
         case sealed::VerifierCheck::Matches:
             return PrefsCheck::Matches;
         case sealed::VerifierCheck::DoesNotMatch:
@@ -109,7 +111,7 @@ PrefsCheck CheckPreferencesPassword(const AppState& state, const SecretBytes& pa
             return PrefsCheck::Unreadable;
         }
     }
-    if (state.PasswordUnreadable) {
+    if (store.PasswordUnreadable) {
         return PrefsCheck::Unreadable;
     }
     return classicMatches ? PrefsCheck::Matches : PrefsCheck::DoesNotMatch;
@@ -118,9 +120,10 @@ PrefsCheck CheckPreferencesPassword(const AppState& state, const SecretBytes& pa
 SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMatches,
                      SecretBytes earlier) {
     AppState& state = context.state;
+    StorageState& store = context.store;
     SealedKeyring& ring = KeyringOf(context);
     auto prefsCheck = [&](const SecretBytes& password) {
-        return CheckPreferencesPassword(state, password, classicMatches);
+        return CheckPreferencesPassword(store, password, classicMatches);
     };
 
     // The header lines are all the sign-in needs of the diary; the load reads the rest.
@@ -144,10 +147,10 @@ SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMat
     ring.rewrapped = sealed::DataKey();
     if (unlocked == sealed::OpenStatus::Opened) {
         if (byEarlierFolding) {
-            state.VerifierStale = !state.PasswordVerifier.empty();
+            store.VerifierStale = !store.PasswordVerifier.empty();
         } else {
-            state.VerifierStale = !state.PasswordVerifier.empty() &&
-                                  keyTag(key.header) != state.VerifiedKeyTag &&
+            store.VerifierStale = !store.PasswordVerifier.empty() &&
+                                  keyTag(key.header) != store.VerifiedKeyTag &&
                                   prefsCheck(typed) != PrefsCheck::Matches;
         }
         ring.dataKey = std::move(key);
@@ -169,7 +172,7 @@ SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMat
     }
     PrefsCheck check = prefsCheck(typed);
     bool verifierOfEarlierFolding = false;
-    if (check == PrefsCheck::DoesNotMatch && !earlier.empty() && !state.PasswordVerifier.empty() &&
+    if (check == PrefsCheck::DoesNotMatch && !earlier.empty() && !store.PasswordVerifier.empty() &&
         prefsCheck(earlier) == PrefsCheck::Matches) {
         check = PrefsCheck::Matches;
         verifierOfEarlierFolding = true;
@@ -178,7 +181,7 @@ SignInOutcome SignIn(StorageContext& context, SecretBytes typed, bool classicMat
     case PrefsCheck::Matches:
         ring.dataKey = sealed::DataKey();
         ring.password = std::move(typed);
-        state.VerifierStale = verifierOfEarlierFolding;
+        store.VerifierStale = verifierOfEarlierFolding;
         return SignInOutcome::Accepted;
     case PrefsCheck::DoesNotMatch:
         return SignInOutcome::WrongPassword;
@@ -277,6 +280,7 @@ bool SealBook(StorageContext& context, std::string& bytes, std::string& error,
 
 std::optional<std::string> SealedPasswordLine(StorageContext& context) {
     AppState& state = context.state;
+    StorageState& store = context.store;
     SealedKeyring* ring = context.keyring;
     std::optional<std::string> line;
     if (ring != nullptr && ring->password.empty() && !state.Password.empty()) {
@@ -287,7 +291,7 @@ std::optional<std::string> SealedPasswordLine(StorageContext& context) {
     // these preferences name its wrapping and the next sign-in derives once; its first sealed
     // save then derives nothing.
     const bool keyToMake =
-        ring != nullptr && ring->dataKey.empty() && !ring->password.empty() && !state.DiarySealed;
+        ring != nullptr && ring->dataKey.empty() && !ring->password.empty() && !store.DiarySealed;
     sealed::DataKey made;
     std::optional<Beside> making;
     if (keyToMake) {
@@ -299,8 +303,8 @@ std::optional<std::string> SealedPasswordLine(StorageContext& context) {
             }
         });
     }
-    if (!state.PasswordVerifier.empty() && !state.VerifierStale) {
-        line = state.PasswordVerifier;
+    if (!store.PasswordVerifier.empty() && !store.VerifierStale) {
+        line = store.PasswordVerifier;
     } else if (ring != nullptr && !ring->password.empty()) {
         line = sealed::makeVerifier(ring->password, ring->params);
     }
@@ -337,6 +341,7 @@ bool ReadSealedPasswordLine(std::string_view line, std::string& verifier, std::s
 bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
                           SecretBytes newFolded, const std::string& newTyped) {
     AppState& state = context.state;
+    StorageState& store = context.store;
     StorageHost& host = context.host;
     FileSystem& files = context.files;
     SealedKeyring& ring = KeyringOf(context);
@@ -346,8 +351,8 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
     };
 
     // A save's writing that still runs ends first: the diary read here is the one it wrote.
-    FinishSaveWriting(context);
-    const bool diaryToRewrap = state.DiarySealed && files.identify(state.DiaryPath).exists;
+    context.saves.finish(context);
+    const bool diaryToRewrap = store.DiarySealed && files.identify(state.DiaryPath).exists;
     if (diaryToRewrap && ring.dataKey.empty()) {
         return notChanged("Your sealed diary file " + quoted(state.DiaryPath) +
                           " could not be opened when Wrenfold started, so its key cannot be "
@@ -386,7 +391,7 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
             return notChanged(read.message());
         }
         if (bytes.substr(0, ring.dataKey.header.size()) != ring.dataKey.header ||
-            files.identify(state.DiaryPath) != state.DiaryIdentity) {
+            files.identify(state.DiaryPath) != store.DiaryIdentity) {
             return notChanged("The diary file " + quoted(state.DiaryPath) +
                               " was changed by another program since Wrenfold last read or "
                               "saved it; save your diary first.");
@@ -407,13 +412,13 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
             return notChanged(written.message() + " The diary file is as it was.");
         }
         diaryRewritten = true;
-        state.DiaryIdentity = files.identify(state.DiaryPath);
+        store.DiaryIdentity = files.identify(state.DiaryPath);
         if (const Status hidden = files.setHidden(state.DiaryPath, true); !hidden) {
             host.warn("Your diary was given its new password, but the file could not be made "
                       "private. " +
                       hidden.message());
         }
-        state.DiaryIdentity = files.identify(state.DiaryPath);
+        store.DiaryIdentity = files.identify(state.DiaryPath);
         if (const Status temp = files.writeFileDurably(state.TempPath, rewrapped); !temp) {
             host.warn("Wrenfold could not write the copy of your diary in " +
                       quoted(state.TempPath) + ". " + temp.message() +
@@ -424,9 +429,9 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
     // Then the preferences, with what this run keeps.
     SecretBytes oldPassword = std::move(ring.password);
     sealed::DataKey oldKey = std::move(ring.dataKey);
-    const std::string oldVerifier = state.PasswordVerifier;
-    const std::string oldTag = state.VerifiedKeyTag;
-    const bool oldStale = state.VerifierStale;
+    const std::string oldVerifier = store.PasswordVerifier;
+    const std::string oldTag = store.VerifiedKeyTag;
+    const bool oldStale = store.VerifierStale;
     const std::string oldClassic = state.Password;
     ring.password = std::move(newFolded);
     if (!newKey.empty()) {
@@ -434,9 +439,9 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
         ring.rewrapped = sealed::DataKey();
     }
     if (forms.sealChoice) {
-        state.PasswordVerifier = *verifier;
-        state.VerifiedKeyTag.clear();
-        state.VerifierStale = false;
+        store.PasswordVerifier = *verifier;
+        store.VerifiedKeyTag.clear();
+        store.VerifierStale = false;
     } else {
         state.Password = newTyped;
     }
@@ -446,7 +451,7 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
     if (diaryRewritten) {
         // The diary decides at the next sign-in: the new password opens it, and the
         // preferences are put right then.
-        state.VerifierStale = true;
+        store.VerifierStale = true;
         host.warn("Your diary file now opens with the new password, but your preferences "
                   "still hold the old one. Sign in with the new password next time; Wrenfold "
                   "then puts the preferences right.");
@@ -454,9 +459,9 @@ bool ChangeSealedPassword(StorageContext& context, const FormPreferences& forms,
     }
     ring.password = std::move(oldPassword);
     ring.dataKey = std::move(oldKey);
-    state.PasswordVerifier = oldVerifier;
-    state.VerifiedKeyTag = oldTag;
-    state.VerifierStale = oldStale;
+    store.PasswordVerifier = oldVerifier;
+    store.VerifiedKeyTag = oldTag;
+    store.VerifierStale = oldStale;
     state.Password = oldClassic;
     return false;
 }

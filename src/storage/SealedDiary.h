@@ -60,7 +60,7 @@ enum class SignInOutcome {
 // with a wrong password, its key lines are damaged (or it was sealed with another password,
 // when a password change was cut short).
 enum class PrefsCheck { Matches, DoesNotMatch, Unreadable };
-PrefsCheck CheckPreferencesPassword(const AppState& state, const SecretBytes& password,
+PrefsCheck CheckPreferencesPassword(const StorageState& store, const SecretBytes& password,
                                     bool classicMatches);
 
 // The password test of a user whose preferences hold a verifier or whose diary is sealed:

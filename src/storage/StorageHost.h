@@ -2,6 +2,7 @@
 
 #include "system/CodePage.h"
 
+#include <memory>
 #include <string>
 
 namespace wrenfold {
@@ -36,21 +37,40 @@ public:
 namespace wrenfold {
 
 struct AppState;
+struct StorageState;
+class SaveQueue;
 class FileSystem;
 class Clock;
 struct SealedKeyring;
 
-// Everything a storage procedure works on.
-struct StorageContext {
+// Everything a storage procedure works on. What storage keeps for itself (store) and the
+// saves (saves) are the run's; a context made without them keeps its own, for as long as it
+// lives (the companion command, tests).
+class StorageContext {
+public:
+    StorageContext(AppState& state, FileSystem& files, Clock& clock, StorageHost& host,
+                   const CodePage& codePage = windows1252(), SealedKeyring* keyring = nullptr,
+                   StorageState* store = nullptr, SaveQueue* saves = nullptr);
+    StorageContext(const StorageContext&) = delete;
+    StorageContext& operator=(const StorageContext&) = delete;
+    ~StorageContext();
+
+private:
+    std::unique_ptr<StorageState> ownStore_;
+    std::unique_ptr<SaveQueue> ownSaves_;
+
+public:
     AppState& state;
     FileSystem& files;
     Clock& clock;
     StorageHost& host;
     // The code page of the classic file forms.
-    const CodePage& codePage = windows1252();
+    const CodePage& codePage;
     // The password and data key of a sealed diary, kept for the run; nullptr when the run
     // keeps none (nothing sealed can then be opened or written).
-    SealedKeyring* keyring = nullptr;
+    SealedKeyring* keyring;
+    StorageState& store;
+    SaveQueue& saves;
 };
 
 } // namespace wrenfold

@@ -4,12 +4,15 @@
 #include "forms/FormSlot.h"
 #include "forms/Program.h"
 #include "system/EventPump.h"
+#include "system/EventWait.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 using namespace wrenfold;
 
@@ -21,6 +24,45 @@ TEST(Program, PumpingLetsPendingEventsRun) {
     QTimer::singleShot(0, [&ticks] { ++ticks; });
     pump::pumpNow();
     EXPECT_EQ(ticks, 1);
+}
+
+// The waiter sleeps in Qt's event loop until something comes: a wake from another thread (also
+// one that came before the wait began) or an event. Each wait's longest is far beyond what any of
+// them takes, so a wait that only its longest ended fails.
+TEST(Program, TheWaiterReturnsAtAWakeOrAnEvent) {
+    forms::startProgram();
+    using Clock = std::chrono::steady_clock;
+    constexpr auto Longest = std::chrono::seconds(20);
+    const auto half = std::chrono::duration_cast<Clock::duration>(Longest / 2);
+    auto endedEarly = [half](Clock::time_point start) { return Clock::now() - start < half; };
+
+    {
+        SCOPED_TRACE("a wake from another thread while it waits");
+        const auto start = Clock::now();
+        std::thread waker([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pump::wake();
+        });
+        EXPECT_TRUE(pump::waitForEvents(Longest));
+        waker.join();
+        EXPECT_TRUE(endedEarly(start));
+    }
+    {
+        SCOPED_TRACE("a wake that came before the wait");
+        const auto start = Clock::now();
+        std::thread([] { pump::wake(); }).join();
+        EXPECT_TRUE(pump::waitForEvents(Longest));
+        EXPECT_TRUE(endedEarly(start));
+    }
+    {
+        SCOPED_TRACE("an event of the window's thread");
+        int ticks = 0;
+        QTimer::singleShot(20, [&ticks] { ++ticks; });
+        const auto start = Clock::now();
+        EXPECT_TRUE(pump::waitForEvents(Longest));
+        EXPECT_EQ(ticks, 1);
+        EXPECT_TRUE(endedEarly(start));
+    }
 }
 
 // A form that would say so if any of its handlers ran after the end.

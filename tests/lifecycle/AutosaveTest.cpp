@@ -134,18 +134,18 @@ TEST_F(Autosave, ATickDuringASaveStartsNoSecondSave) {
     typeIntoToday("today");
     setPeriodText("0"); // every tick is due
 
-    const std::uint64_t savesBefore = appState().SavesBegun;
+    const std::uint64_t savesBefore = run().saves.begun();
     bool nestedTickRan = false;
     std::uint64_t savesAfterNestedTick = 0;
     duringTheNextSave([&] {
         nestedTickRan = true;
         emit main.SaveCurrentTimer->tick();
-        savesAfterNestedTick = appState().SavesBegun;
+        savesAfterNestedTick = run().saves.begun();
     });
     EXPECT_TRUE(tick());
     ASSERT_TRUE(nestedTickRan) << "the save let no events run";
     EXPECT_EQ(savesAfterNestedTick, savesBefore + 1) << "the nested tick started a save";
-    EXPECT_EQ(appState().SavesBegun, savesBefore + 1);
+    EXPECT_EQ(run().saves.begun(), savesBefore + 1);
     EXPECT_EQ(minutes(), 0);
     auto pages = longBook();
     pages.push_back({"", test::TodayLong, "today"});
@@ -153,7 +153,7 @@ TEST_F(Autosave, ATickDuringASaveStartsNoSecondSave) {
     EXPECT_EQ(test::readBytes(tempPath()), test::readBytes(diaryPath()));
 
     EXPECT_TRUE(tick()) << "the next due tick saves again";
-    EXPECT_EQ(appState().SavesBegun, savesBefore + 2);
+    EXPECT_EQ(run().saves.begun(), savesBefore + 2);
 }
 
 } // namespace

@@ -331,7 +331,7 @@ private:
 
 // Runs the action once, from the first events handled while a save's files are written.
 void pumpRunningTheActionWhileASaveWrites() {
-    if (appState().WritingUnderWay && test::duringSaveAction()) {
+    if (run().saves.writing() && test::duringSaveAction()) {
         const auto action = std::move(test::duringSaveAction());
         test::duringSaveAction() = nullptr;
         action();

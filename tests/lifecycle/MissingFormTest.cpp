@@ -317,7 +317,7 @@ TEST_F(MissingFormTest, ANewSealedUsersKeysAreMadeFromThePasswordFoldedAsAtSignI
     EXPECT_TRUE(user.finished()) << user.report().toStdString();
     const SecretBytes folded = SecretBytes::copyOf("caf\xC3\xA9 \xCF\x89\xCF\x83"); // sigma
     EXPECT_TRUE(run().keyring.password.sameAs(folded));
-    EXPECT_EQ(sealed::checkVerifier(appState().PasswordVerifier, folded),
+    EXPECT_EQ(sealed::checkVerifier(run().store.PasswordVerifier, folded),
               sealed::VerifierCheck::Matches);
 }
 

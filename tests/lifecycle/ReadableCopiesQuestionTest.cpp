@@ -39,11 +39,12 @@ TEST(ReadableCopiesQuestion, EnterKeepsTheFilesAndOnlyYesRemovesThem) {
         const std::string version = rig.folder.file("backups/anna/anna-2024-03-01.dry");
         std::filesystem::create_directories(rig.folder.file("backups/anna"));
         test::writeBytes(version, test::plainFile({{"memo", "2024-03-01", {"readable"}}}));
-        rig.state.DiaryIdentity = rig.files.identify(rig.state.DiaryPath);
-        rig.state.DiarySealed = true;
+        rig.store.DiaryIdentity = rig.files.identify(rig.state.DiaryPath);
+        rig.store.DiarySealed = true;
 
         ProgramHost host;
-        StorageContext context{rig.state, rig.files, rig.clock, host};
+        StorageContext context{rig.state,     rig.files, rig.clock,  host,
+                               windows1252(), nullptr,   &rig.store, &rig.saves};
         test::ScriptedUser user(std::chrono::seconds(10));
         auto& step =
             user.whenMessageBox(QStringLiteral("Remove these files now?")).run([](QWidget* window) {

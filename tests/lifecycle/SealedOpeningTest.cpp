@@ -97,7 +97,7 @@ TEST_F(SealedOpening, TheProgressWindowIsShownWhileTheDiaryOpens) {
     EXPECT_TRUE(user.finished()) << user.report().toStdString();
     EXPECT_TRUE(user.messagesSeen().isEmpty()) << user.messagesSeen().join("|").toStdString();
     EXPECT_EQ(appState().EntryCount, 2001);
-    EXPECT_TRUE(appState().DiarySealed);
+    EXPECT_TRUE(run().store.DiarySealed);
     EXPECT_EQ(progress.processes, QStringList{"Opening your sealed diary."});
     ASSERT_TRUE(encryptionForm().isLoaded());
     EXPECT_FALSE(encryptionForm()->isVisible()) << "hidden once the diary is open";

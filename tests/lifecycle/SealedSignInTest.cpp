@@ -67,7 +67,7 @@ TEST_F(SealedSignIn, TheRightPasswordInAnyCaseOpensTheDiaryAndKeepsOnlyItsKey) {
     const AppState& state = appState();
     EXPECT_EQ(state.EntryCount, 2);
     EXPECT_EQ(state.Entries[0].Memo, "older");
-    EXPECT_TRUE(state.DiarySealed);
+    EXPECT_TRUE(run().store.DiarySealed);
     EXPECT_TRUE(run().keyring.password.sameAs(SecretBytes::copyOf("sesame street")));
     EXPECT_FALSE(run().keyring.dataKey.empty());
     EXPECT_TRUE(passWordForm()->PasswordText->text().isEmpty()) << "the typed copy is emptied";
@@ -106,7 +106,7 @@ TEST_F(SealedSignIn, ADamagedSealedDiaryIsToldAndKeptAsItWas) {
 
     EXPECT_TRUE(user.finished()) << user.report().toStdString();
     EXPECT_EQ(test::readBytes(inWork("anna.dry") + std::string(DamagedCopySuffix)), bytes);
-    EXPECT_FALSE(appState().DiaryUnreadable);
+    EXPECT_FALSE(run().store.DiaryUnreadable);
 }
 
 // The key derivation runs beside the windows: while it runs they keep answering (the events

@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(made.ok);
         test::writeBytes(inWork("anna.dry"), made.bytes);
         signIn("anna", test::with([](test::StoredPrefs& p) { p.password = "Secret"; }));
-        ASSERT_TRUE(appState().DiarySealed);
+        ASSERT_TRUE(run().store.DiarySealed);
         ASSERT_EQ(appState().EntryCount, 2);
     }
     void TearDown() override {

@@ -141,7 +141,8 @@ public:
 TEST(Backups, WhereLinksFailTheVersionIsAPrivateCopy) {
     BackupRig rig;
     NoLinks files;
-    StorageContext context{rig.state, files, rig.clock, rig.host};
+    StorageContext context{rig.state,     files,   rig.clock,  rig.host,
+                           windows1252(), nullptr, &rig.store, &rig.saves};
     const std::string before = rig.diary();
     const std::uint64_t inode = inodeOf(rig.state.DiaryPath);
     rig.host.page = "text";
@@ -220,7 +221,8 @@ TEST(Backups, ALinkAtTodaysVersionNameIsToldAndNeverWrittenThrough) {
             BackupRig rig;
             NoLinks noLinks;
             FileSystem& files = links ? static_cast<FileSystem&>(rig.files) : noLinks;
-            StorageContext context{rig.state, files, rig.clock, rig.host};
+            StorageContext context{rig.state,     files,   rig.clock,  rig.host,
+                                   windows1252(), nullptr, &rig.store, &rig.saves};
             fs::create_directories(rig.folder_());
             ::chmod(rig.folder.file("backups").c_str(), 0700);
             ::chmod(rig.folder_().c_str(), 0700);

@@ -116,7 +116,7 @@ TEST(DiaryFileLost, AnEmptyOrMissingDiaryWithPagesInThePreferencesIsToldAndOverw
         rig.host.page = "written after the loss";
         EXPECT_FALSE(SaveWork(rig.context, false, rig.host.shownPage()));
         EXPECT_FALSE(SaveWork(rig.context, false, rig.host.shownPage()));
-        EXPECT_TRUE(rig.state.LastSaveKeptAside);
+        EXPECT_TRUE(rig.saves.lastKeptAside());
         EXPECT_TRUE(test::fileExists(rig.state.DiaryPath + ".unsaved"));
         EXPECT_EQ(test::readBytes(rig.state.TempPath), temp) << "temp.tmp is as it was";
         EXPECT_EQ(rig.versions(), versions) << "the versions are as they were";
@@ -188,7 +188,7 @@ TEST(DiaryFileLost, ADiaryBeyondTheMachinesMemoryIsToldBeforeItIsRead) {
             rig.host.warnings[0].find("more than this machine's memory") != std::string::npos;
         rig.host.page = "typed";
         const bool saved = SaveWork(rig.context, false, rig.host.shownPage());
-        ::_exit(told && rig.state.DiaryUnreadable && rig.state.EntryCount == 1 && !saved ? 0 : 1);
+        ::_exit(told && rig.store.DiaryUnreadable && rig.state.EntryCount == 1 && !saved ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

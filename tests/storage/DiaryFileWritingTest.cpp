@@ -2,7 +2,9 @@
 
 #include "storage/Backups.h"
 #include "storage/EntryBook.h"
+#include "storage/SaveQueue.h"
 #include "support/DiaryRig.h"
+#include "support/Gate.h"
 #include "system/EventPump.h"
 
 #include <chrono>
@@ -20,40 +22,18 @@ namespace {
 
 using test::DiaryRig;
 using test::FilePage;
+using test::Gate;
 using test::plainFile;
 
 const std::string Monday = "Monday, 4 March 2024";
 const std::string Today = "Tuesday, 5 March 2024";
 
-// Holds a writing thread until the window's thread lets it go (or a few seconds pass: a save
-// that handles no events while it writes would wait for ever).
-class Gate {
-public:
-    // True when let go in time.
-    bool pass() {
-        std::unique_lock lock(mutex_);
-        return open_.wait_for(lock, std::chrono::seconds(5), [this] { return opened_; });
-    }
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            opened_ = true;
-        }
-        open_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable open_;
-    bool opened_ = false;
-};
-
 // Runs once, from the first events handled while a save's writing runs.
 std::function<void()> g_whileWriting;
-const AppState* g_state = nullptr;
+const SaveQueue* g_saves = nullptr;
 
 void handleEvents() {
-    if (g_whileWriting && g_state->WritingUnderWay) {
+    if (g_whileWriting && g_saves->writing()) {
         const auto action = std::move(g_whileWriting);
         g_whileWriting = nullptr;
         action();
@@ -95,7 +75,7 @@ protected:
             }
         };
         rig.files.afterWrite = [this](const std::string& path) { note("", "ends", path); };
-        g_state = &rig.state;
+        g_saves = &rig.saves;
         pump::setHandler(&handleEvents);
     }
     void TearDown() override {
@@ -132,7 +112,7 @@ TEST_F(SaveWhileWriting, TheWindowsThreadHandlesEventsWhileTheFilesAreWritten) {
     EXPECT_EQ(hostThreads, std::set<std::thread::id>{windowThread});
     EXPECT_EQ(rig.host.pointerCalls, (std::vector<bool>{true, false}));
     EXPECT_TRUE(rig.host.warnings.empty());
-    EXPECT_EQ(rig.state.WritingUnderWay, nullptr);
+    EXPECT_FALSE(rig.saves.writing());
 }
 
 // A tick or the exit while a save writes: the newer book is taken at once, and written once

@@ -70,7 +70,7 @@ TEST(DiaryLongLine, ALineOf64MBWithoutALineEndIsToldAsDamage) {
     const std::string& told = rig.host.warnings[0];
     EXPECT_NE(told.find("a line is longer than any page holds"), std::string::npos) << told;
     EXPECT_NE(told.find("read 2 pages"), std::string::npos) << told;
-    EXPECT_FALSE(rig.state.DiaryUnreadable);
+    EXPECT_FALSE(rig.store.DiaryUnreadable);
     EXPECT_TRUE(test::readBytes(rig.state.DiaryPath + ".damaged") == bytes)
         << "the copy keeps the file as it was";
 }

@@ -43,39 +43,41 @@ TEST(PreferencesDamage, WhatNoWriterWritesIsToldAndKeptBeforeTheRewrite) {
     struct Case {
         const char* what;
         std::string bytes;
-        std::function<void(const AppState&, const FormPreferences&)> check;
+        std::function<void(const AppState&, const StorageState&, const FormPreferences&)> check;
     };
     const Case cases[] = {
         {"a doubled UTF-8 mark", Mark + Mark + encipheredFile(goodValues()),
-         [](const AppState& s, const FormPreferences& f) {
+         [](const AppState& s, const StorageState&, const FormPreferences& f) {
              EXPECT_EQ(s.Owner, "Anna Smith") << "read on after the marks";
              EXPECT_TRUE(f.cipherChoice);
              EXPECT_EQ(s.StoredEntryCount, 42);
          }},
         {"a NUL in the owner line", encipheredFile(with(1, std::string("Anna\0Smith", 10))),
-         [](const AppState& s, const FormPreferences& f) {
+         [](const AppState& s, const StorageState&, const FormPreferences& f) {
              EXPECT_EQ(s.Owner, "");
              EXPECT_EQ(f.pageFontName, "Arial");
          }},
         {"a NUL in the password of an earlier installation's plain file",
          std::string("Se\0cret\r\nAnna Smith\r\nTrue\r\nFalse\r\nTrue\r\n 15\r\n 42\r\n", 50),
-         [](const AppState& s, const FormPreferences&) {
-             EXPECT_TRUE(s.PasswordUnreadable);
+         [](const AppState& s, const StorageState& k, const FormPreferences&) {
+             EXPECT_TRUE(k.PasswordUnreadable);
              EXPECT_EQ(s.Password, "");
              EXPECT_EQ(s.Owner, "Anna Smith");
          }},
         {"a page count of -5", encipheredFile(with(9, " -5")),
-         [](const AppState& s, const FormPreferences&) { EXPECT_EQ(s.StoredEntryCount, 0); }},
+         [](const AppState& s, const StorageState&, const FormPreferences&) {
+             EXPECT_EQ(s.StoredEntryCount, 0);
+         }},
         {"an owner line beyond the bound", encipheredFile(with(1, longOwner)),
-         [](const AppState& s, const FormPreferences& f) {
-             EXPECT_FALSE(s.PasswordUnreadable) << "the lines before it are read";
+         [](const AppState& s, const StorageState& k, const FormPreferences& f) {
+             EXPECT_FALSE(k.PasswordUnreadable) << "the lines before it are read";
              EXPECT_EQ(s.Owner, "");
              EXPECT_EQ(f.pageFontName, "Times New Roman") << "nothing after it is read";
              EXPECT_EQ(s.StoredEntryCount, 0);
          }},
         {"a file beyond the bound",
          encipheredFile(goodValues()) + std::string(MaxPreferencesFileBytes, '\0'),
-         [](const AppState& s, const FormPreferences& f) {
+         [](const AppState& s, const StorageState&, const FormPreferences& f) {
              EXPECT_EQ(s.Owner, "Anna Smith");
              EXPECT_EQ(f.pageFontName, "Arial");
          }},
@@ -90,8 +92,8 @@ TEST(PreferencesDamage, WhatNoWriterWritesIsToldAndKeptBeforeTheRewrite) {
         EXPECT_NE(rig.host.warnings[0].find("is damaged"), std::string::npos)
             << rig.host.warnings[0];
         EXPECT_NE(rig.host.warnings[0].find(copy), std::string::npos) << rig.host.warnings[0];
-        EXPECT_TRUE(rig.state.PrefsDamaged);
-        c.check(rig.state, forms);
+        EXPECT_TRUE(rig.store.PrefsDamaged);
+        c.check(rig.state, rig.store, forms);
 
         // The start-up writes them anew; the copy keeps the file as it was.
         rig.state.Password = "secret";
@@ -114,7 +116,7 @@ TEST(PreferencesDamage, DamagedPreferencesThatCannotBeKeptAreNotWrittenOverAtSta
         << rig.host.warnings[0];
     EXPECT_NE(rig.host.warnings[0].find("leaves the file as it is"), std::string::npos)
         << rig.host.warnings[0];
-    EXPECT_TRUE(rig.state.PrefsLeftAsTheyAre);
+    EXPECT_TRUE(rig.store.PrefsLeftAsTheyAre);
 
     rig.load();
     EXPECT_EQ(test::readBytes(rig.state.PrefsPath), damaged);
@@ -124,7 +126,7 @@ TEST(PreferencesDamage, DamagedPreferencesThatCannotBeKeptAreNotWrittenOverAtSta
     rig.files.failWrite.clear();
     rig.restart();
     rig.host.showPreferences(GetPreferences(rig.context));
-    EXPECT_FALSE(rig.state.PrefsLeftAsTheyAre);
+    EXPECT_FALSE(rig.store.PrefsLeftAsTheyAre);
     rig.load();
     EXPECT_EQ(test::readBytes(rig.state.PrefsPath + ".damaged"), damaged);
     EXPECT_NE(test::readBytes(rig.state.PrefsPath), damaged);
@@ -135,7 +137,7 @@ TEST(PreferencesDamage, AReadingThatKeepsNoCopyLeavesTheFolderAsItWas) {
     DiaryRig rig;
     test::writeBytes(rig.state.PrefsPath, encipheredFile(with(9, " -5")));
     GetPreferences(rig.context, false);
-    EXPECT_TRUE(rig.state.PrefsDamaged);
+    EXPECT_TRUE(rig.store.PrefsDamaged);
     EXPECT_FALSE(test::fileExists(rig.state.PrefsPath + ".damaged"));
 }
 

@@ -1,6 +1,7 @@
 #include "storage/PreferencesFile.h"
 #include "storage/AppState.h"
 #include "storage/LineCipher.h"
+#include "storage/StorageState.h"
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"
 #include "support/ReferenceCipher.h"
@@ -32,6 +33,7 @@ using wrenfold::PosixCalls;
 using wrenfold::PosixFileSystem;
 using wrenfold::SavePreferences;
 using wrenfold::StorageContext;
+using wrenfold::StorageState;
 using wrenfold::test::FakeStorageHost;
 using wrenfold::test::FixedClock;
 using Lines = std::vector<std::string>;
@@ -161,6 +163,7 @@ protected:
     FixedClock clock;
     FakeStorageHost host;
     StorageContext context{state, files, clock, host};
+    StorageState& store = context.store;
 };
 
 TEST_F(PreferencesFileTest, ReadsTheEncipheredForm) {
@@ -178,8 +181,8 @@ TEST_F(PreferencesFileTest, ReadsTheEncipheredForm) {
     EXPECT_EQ(host.cipherSelections, std::vector<bool>{true});
     EXPECT_EQ(state.StoredEntryCount, 42);
     EXPECT_TRUE(state.EncipherOn);
-    EXPECT_FALSE(state.PrefsDamaged);
-    EXPECT_FALSE(state.PasswordUnreadable);
+    EXPECT_FALSE(store.PrefsDamaged);
+    EXPECT_FALSE(store.PasswordUnreadable);
     EXPECT_TRUE(host.warnings.empty());
     EXPECT_TRUE(host.encryptionPrompts.empty());
     ASSERT_FALSE(host.calls.empty());
@@ -221,7 +224,7 @@ TEST_F(PreferencesFileTest, ReadsThePlainFormAndAsksAboutTheCipher) {
         EXPECT_EQ(state.EncipherOn, answer);
         EXPECT_EQ(state.StoredEntryCount, 77);
         EXPECT_TRUE(host.warnings.empty());
-        EXPECT_FALSE(state.PrefsDamaged);
+        EXPECT_FALSE(store.PrefsDamaged);
         EXPECT_EQ(host.calls.back(), "updatePrefForm");
     }
 }
@@ -439,7 +442,7 @@ TEST_F(PreferencesFileTest, ACipherLineThatCannotBeReadLeavesTheDiaryInTheFormIt
             read(bytes);
             EXPECT_EQ(host.cipherSelections, std::vector<bool>{d.enciphered});
             EXPECT_EQ(state.EncipherOn, d.enciphered);
-            EXPECT_TRUE(state.PrefsDamaged);
+            EXPECT_TRUE(store.PrefsDamaged);
             ASSERT_EQ(host.warnings.size(), 1u);
             EXPECT_NE(host.warnings[0].find("is damaged"), std::string::npos) << host.warnings[0];
             EXPECT_NE(host.warnings[0].find(d.told), std::string::npos) << host.warnings[0];
@@ -656,8 +659,8 @@ TEST_F(PreferencesFileTest, ADamagedFileGivesStartValuesAndOneWarning) {
         fillWithOtherValues();
         state.EncipherOn = true;
         read(c.bytes);
-        EXPECT_TRUE(state.PrefsDamaged);
-        EXPECT_EQ(state.PasswordUnreadable, c.passwordUnreadable);
+        EXPECT_TRUE(store.PrefsDamaged);
+        EXPECT_EQ(store.PasswordUnreadable, c.passwordUnreadable);
         if (c.passwordUnreadable) {
             EXPECT_EQ(state.Password, "");
         }
@@ -674,10 +677,10 @@ TEST_F(PreferencesFileTest, ADamagedFileGivesStartValuesAndOneWarning) {
 
 TEST_F(PreferencesFileTest, AGoodReadAfterADamagedOneClearsTheFlags) {
     read("msvcrt.dll\r\n");
-    ASSERT_TRUE(state.PrefsDamaged);
+    ASSERT_TRUE(store.PrefsDamaged);
     read(encipheredFile(goodValues()));
-    EXPECT_FALSE(state.PrefsDamaged);
-    EXPECT_FALSE(state.PasswordUnreadable);
+    EXPECT_FALSE(store.PrefsDamaged);
+    EXPECT_FALSE(store.PasswordUnreadable);
 }
 
 TEST_F(PreferencesFileTest, AFileThatCannotBeReadGivesStartValuesAndSaysWhy) {
@@ -686,8 +689,8 @@ TEST_F(PreferencesFileTest, AFileThatCannotBeReadGivesStartValuesAndSaysWhy) {
     host.readPreferences(context);
 
     EXPECT_EQ(state.Password, "");
-    EXPECT_TRUE(state.PasswordUnreadable);
-    EXPECT_TRUE(state.PrefsDamaged);
+    EXPECT_TRUE(store.PasswordUnreadable);
+    EXPECT_TRUE(store.PrefsDamaged);
     EXPECT_EQ(state.Owner, "");
     EXPECT_FALSE(state.OfferSave);
     EXPECT_EQ(state.StoredEntryCount, 0);
@@ -749,7 +752,8 @@ TEST_F(PreferencesFileTest, AFailedWriteKeepsTheOldFileAndWarns) {
         SCOPED_TRACE(what);
         writeFile(old);
         PosixFileSystem failingFiles(failingCalls);
-        StorageContext failingContext{state, failingFiles, clock, host};
+        StorageContext failingContext{state,   failingFiles, clock, host, wrenfold::windows1252(),
+                                      nullptr, &store};
         host = FakeStorageHost{};
         host.cipher = false;
         state.Password = "new password";

@@ -147,8 +147,8 @@ struct OfferRig : FolderRig {
         put("temp.tmp", Plain);
         put("anna.dry.changed", Enciphered);
         put("backups/anna/anna-2024-03-05.dry", Plain);
-        state.DiaryIdentity = files.identify(state.DiaryPath);
-        state.DiarySealed = true;
+        store.DiaryIdentity = files.identify(state.DiaryPath);
+        store.DiarySealed = true;
     }
     std::vector<std::string> readable() { return FindReadableCopies(files, state).paths; }
 };
@@ -170,7 +170,7 @@ TEST(ReadableCopiesOffer, ComesOnlyWhenTheSaveTurnedAClassicFileSealed) {
          }) {
         SCOPED_TRACE(c.what);
         OfferRig rig;
-        rig.state.DiarySealed = c.sealedNow;
+        rig.store.DiarySealed = c.sealedNow;
         rig.host.questionAnswer = false;
         OfferToRemoveReadableCopies(rig.context, c.before);
         EXPECT_EQ(rig.host.questions.size(), c.offered ? 1u : 0u);
@@ -243,8 +243,8 @@ TEST(ReadableCopiesOffer, NamesTheVersionsByTheDaysTheyAreFrom) {
         for (const char* date : c.versions) {
             rig.put(std::string("backups/anna/anna-") + date + ".dry", Plain);
         }
-        rig.state.DiaryIdentity = rig.files.identify(rig.state.DiaryPath);
-        rig.state.DiarySealed = true;
+        rig.store.DiaryIdentity = rig.files.identify(rig.state.DiaryPath);
+        rig.store.DiarySealed = true;
         OfferToRemoveReadableCopies(rig.context, {true, false});
         ASSERT_EQ(rig.host.questions.size(), 1u);
         EXPECT_NE(rig.host.questions[0].find(c.said), std::string::npos) << rig.host.questions[0];
@@ -317,7 +317,7 @@ TEST(ReadableCopiesOffer, TheFirstSealedSaveOffersOnceAndLaterSavesDoNot) {
     rig.host.questionAnswer = true;
     ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     ASSERT_TRUE(sealed::looksSealed(rig.diary()));
-    ASSERT_TRUE(rig.state.DiarySealed);
+    ASSERT_TRUE(rig.store.DiarySealed);
     ASSERT_EQ(rig.host.questions.size(), 1u);
     const std::string version = rig.folder.file("backups/anna/anna-2024-03-05.dry");
     EXPECT_NE(rig.host.questions[0].find(version), std::string::npos) << rig.host.questions[0];

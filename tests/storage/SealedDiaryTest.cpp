@@ -100,13 +100,13 @@ TEST(SealedDiary, ASealedBookComesBackWholeThroughSaveAndLoad) {
     const std::string file = rig.diary();
     ASSERT_TRUE(sealed::looksSealed(file));
     EXPECT_GT(file.size(), sealed::ChunkSize + 100) << "more than one chunk";
-    EXPECT_TRUE(rig.state.DiarySealed);
+    EXPECT_TRUE(rig.store.DiarySealed);
     EXPECT_EQ(test::readBytes(rig.state.TempPath), file) << "the temporary file is the same";
 
     ASSERT_EQ(rig.startWith(Folded), SignInOutcome::Accepted);
     EXPECT_FALSE(rig.keyring.dataKey.empty()) << "the sign-in kept the diary's key";
     EXPECT_EQ(rig.book(), book);
-    EXPECT_TRUE(rig.state.DiarySealed);
+    EXPECT_TRUE(rig.store.DiarySealed);
     EXPECT_TRUE(rig.state.SealOn);
     EXPECT_TRUE(rig.host.warnings.empty());
 
@@ -151,7 +151,7 @@ TEST(SealedDiary, ClassicToSealedToClassicGivesTheClassicFileBackByteForByte) {
 
             // The preferences went back to the classic password, which signs in.
             ASSERT_EQ(rig.startWith(Folded), SignInOutcome::Accepted);
-            EXPECT_TRUE(rig.state.PasswordVerifier.empty());
+            EXPECT_TRUE(rig.store.PasswordVerifier.empty());
             EXPECT_EQ(rig.state.Password, Folded);
         }
     }
@@ -179,7 +179,7 @@ TEST(SealedDiary, ThePreferencesOfASealedUserHoldAVerifierAndNameTheForm) {
     EXPECT_TRUE(read.sealChoice);
     EXPECT_TRUE(rig.state.SealOn);
     EXPECT_TRUE(rig.state.Password.empty());
-    EXPECT_EQ(rig.state.PasswordVerifier + " " + rig.state.VerifiedKeyTag, lines[1]);
+    EXPECT_EQ(rig.store.PasswordVerifier + " " + rig.store.VerifiedKeyTag, lines[1]);
     EXPECT_TRUE(rig.host.warnings.empty());
 }
 
@@ -196,9 +196,9 @@ TEST(SealedDiary, TheRunThatSealsNamesTheKeysWrappingSoTheNextSignInDerivesOnce)
 
     rig.restart();
     rig.host.showPreferences(GetPreferences(rig.context));
-    EXPECT_EQ(rig.state.VerifiedKeyTag, diaryTag);
+    EXPECT_EQ(rig.store.VerifiedKeyTag, diaryTag);
     ASSERT_EQ(SignIn(rig.context, secret(Folded), false), SignInOutcome::Accepted);
-    EXPECT_FALSE(rig.state.VerifierStale);
+    EXPECT_FALSE(rig.store.VerifierStale);
     rig.load();
     EXPECT_EQ(rig.book(), bigBook(2));
 }
@@ -300,7 +300,7 @@ TEST(SealedDiary, EveryChangedByteAndEveryCutIsToldAndLosesNothing) {
         const std::size_t read = static_cast<std::size_t>(rig.state.EntryCount) - 1;
         if (c.told == Told::Damaged) {
             EXPECT_NE(told.find("is damaged"), std::string::npos) << told;
-            EXPECT_FALSE(rig.state.DiaryUnreadable);
+            EXPECT_FALSE(rig.store.DiaryUnreadable);
             // A copy of the file as it was is kept, and the pages read are whole ones.
             const auto damaged = rig.copies(DamagedCopySuffix);
             ASSERT_EQ(damaged.size(), 1u) << told;
@@ -311,7 +311,7 @@ TEST(SealedDiary, EveryChangedByteAndEveryCutIsToldAndLosesNothing) {
             }
         } else {
             EXPECT_NE(told.find("will not save over that file"), std::string::npos) << told;
-            EXPECT_TRUE(rig.state.DiaryUnreadable);
+            EXPECT_TRUE(rig.store.DiaryUnreadable);
             // Never saved over: this run's pages go beside it.
             EXPECT_FALSE(SaveWork(rig.context, false, rig.host.shownPage()));
             EXPECT_EQ(rig.diary(), c.bytes);
@@ -333,7 +333,7 @@ TEST(SealedDiary, ALaterVersionIsNotOpenedAndNotSavedOver) {
     ASSERT_EQ(rig.startWith(Folded), SignInOutcome::Accepted);
     ASSERT_EQ(rig.host.warnings.size(), 1u);
     EXPECT_NE(rig.host.warnings[0].find("later version"), std::string::npos);
-    EXPECT_TRUE(rig.state.DiaryUnreadable);
+    EXPECT_TRUE(rig.store.DiaryUnreadable);
     EXPECT_FALSE(SaveWork(rig.context, false, rig.host.shownPage()));
     EXPECT_EQ(rig.diary(), later);
 }
@@ -434,7 +434,7 @@ TEST(SealedDiary, APasswordChangeKilledAtEveryStepLeavesADiaryThatOpens) {
         int opened = 0;
         for (const std::string& typed : {Folded, std::string("new one")}) {
             SCOPED_TRACE(typed);
-            if (rig.startWith(typed) != SignInOutcome::Accepted || rig.state.DiaryUnreadable) {
+            if (rig.startWith(typed) != SignInOutcome::Accepted || rig.store.DiaryUnreadable) {
                 continue;
             }
             ++opened;
@@ -498,7 +498,7 @@ TEST(SealedDiary, LoadsTheKnownAnswerDiaryOfTheIndependentWriter) {
     }
     expected.push_back({"today's page\r\n", Today, "today"});
     EXPECT_EQ(rig.book(), expected);
-    EXPECT_TRUE(rig.state.DiarySealed);
+    EXPECT_TRUE(rig.store.DiarySealed);
 }
 
 } // namespace
@@ -634,7 +634,7 @@ TEST(SealedDiary, APasswordChangeLeavesADamagedSealedBookAsItWas) {
     std::string damaged = rig.diary();
     damaged[damaged.size() - 3] = static_cast<char>(damaged[damaged.size() - 3] ^ 1);
     rig.setDiary(damaged);
-    rig.state.DiaryIdentity = rig.files.identify(rig.state.DiaryPath);
+    rig.store.DiaryIdentity = rig.files.identify(rig.state.DiaryPath);
 
     EXPECT_FALSE(ChangeSealedPassword(rig.context, rig.host.formPreferences(), secret("new one"),
                                       "New One"));

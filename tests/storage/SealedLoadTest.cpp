@@ -82,7 +82,8 @@ struct SealedLoad {
     test::FixedClock clock{"2024-03-05"};
     test::FakeStorageHost host;
     SealedKeyring keyring;
-    StorageContext context{state, files, clock, host, windows1252(), &keyring};
+    StorageState store;
+    StorageContext context{state, files, clock, host, windows1252(), &keyring, &store};
     std::vector<DiaryEntry> book = bookOf(1500);
     std::string file;
 
@@ -99,6 +100,7 @@ struct SealedLoad {
     }
     void restart() {
         state = AppState();
+        store = StorageState();
         test::useFolder(state, folder);
         files.diaryPath = state.DiaryPath;
         host = test::FakeStorageHost();
@@ -171,9 +173,9 @@ TEST(SealedLoad, ReadsTheBookInPiecesWithoutEverHoldingTheFileWhole) {
         const LoadedDiary loaded = rig.signInAndLoad();
         EXPECT_TRUE(loaded.messages.empty());
         EXPECT_EQ(rig.loadedBook(), rig.book);
-        EXPECT_TRUE(rig.state.DiarySealed);
-        EXPECT_FALSE(rig.state.DiaryUnreadable);
-        EXPECT_FALSE(rig.state.DiaryEnciphered);
+        EXPECT_TRUE(rig.store.DiarySealed);
+        EXPECT_FALSE(rig.store.DiaryUnreadable);
+        EXPECT_FALSE(rig.store.DiaryEnciphered);
         EXPECT_EQ(rig.files.wholeReads, 0) << "the diary was read whole";
         EXPECT_TRUE(test::siblingsBeside(rig.state.DiaryPath).empty());
     }
@@ -219,7 +221,7 @@ TEST(SealedLoad, DamageMidStreamKeepsThePagesBeforeItAndACopy) {
         const std::string copy = rig.state.DiaryPath + std::string(DamagedCopySuffix);
         ASSERT_TRUE(test::fileExists(copy));
         EXPECT_TRUE(test::readBytes(copy) == c.bytes);
-        EXPECT_TRUE(rig.state.DiarySealed);
+        EXPECT_TRUE(rig.store.DiarySealed);
     }
 }
 

@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
         ASSERT_FALSE(rig.keyring.dataKey.empty());
         g_onEvent = [this] {
-            if (rig.state.WritingUnderWay == nullptr) {
+            if (!rig.saves.writing()) {
                 ++eventsBeforeWriting;
             }
         };
@@ -105,7 +105,7 @@ TEST_F(SealedSaveEvents, ASaveStartedWhileTheBookIsSealedOvertakesIt) {
     bool inner = false;
     bool started = false;
     g_onEvent = [&] {
-        if (rig.state.WritingUnderWay == nullptr && ++eventsBeforeWriting == 5 && !started) {
+        if (!rig.saves.writing() && ++eventsBeforeWriting == 5 && !started) {
             started = true;
             rig.host.page = "typed meanwhile\r\n";
             inner = SaveWork(rig.context, true, rig.host.shownPage());
@@ -130,7 +130,7 @@ TEST_F(SealedSaveEvents, APasswordChangedWhileTheBookIsSealedIsTheOneTheSavedFil
     rig.host.cipher = true;
     bool changed = false;
     g_onEvent = [&] {
-        if (rig.state.WritingUnderWay == nullptr && ++eventsBeforeWriting == 5) {
+        if (!rig.saves.writing() && ++eventsBeforeWriting == 5) {
             changed = ChangeSealedPassword(rig.context, rig.host.formPreferences(),
                                            SecretBytes::copyOf("new password"), "new password");
         }

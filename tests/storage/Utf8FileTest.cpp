@@ -142,7 +142,7 @@ TEST(Utf8Diary, APageInOtherScriptsIsSavedAndReadBackInBothForms) {
         EXPECT_EQ(rig.state.Entries[1].Memo, memo);
         EXPECT_EQ(rig.state.Entries[1].PageText, page + "\r\n");
         EXPECT_EQ(rig.state.Entries[1].DateText, Today);
-        EXPECT_TRUE(rig.state.DiaryInUtf8);
+        EXPECT_TRUE(rig.store.DiaryInUtf8);
 
         // A diary read in UTF-8 is saved in UTF-8 without a word.
         rig.host.page = page + " more";
@@ -170,7 +170,7 @@ TEST(Utf8Diary, OnlyTextBeyondTheCodePageSwitchesTheFileToUtf8) {
     rig.host.memo = "memo";
     ASSERT_TRUE(SaveWork(rig.context, false, rig.host.shownPage()));
     EXPECT_EQ(rig.diary(), plainFile({{"memo", Today, {"caf\xE9 \x80 \x93quoted\x94"}}}));
-    EXPECT_FALSE(rig.state.DiaryInUtf8);
+    EXPECT_FALSE(rig.store.DiaryInUtf8);
 }
 
 // A plain diary whose first memo begins with the three characters whose Windows-1252 bytes are

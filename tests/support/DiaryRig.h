@@ -3,8 +3,10 @@
 #include "storage/AppState.h"
 #include "storage/DiaryFile.h"
 #include "storage/LineCipher.h"
+#include "storage/SaveQueue.h"
 #include "storage/SealedDiary.h"
 #include "storage/StorageHost.h"
+#include "storage/StorageState.h"
 #include "support/FakeStorageHost.h"
 #include "support/FixedClock.h"
 #include "support/ForwardingFileSystem.h"
@@ -224,13 +226,18 @@ struct DiaryRig {
     FakeStorageHost host;
     // The run's sealed keys; tests that seal make them with the fastest parameters.
     SealedKeyring keyring;
-    StorageContext context{state, files, clock, host, windows1252(), &keyring};
+    // What storage keeps for itself, and the saves (a writing under way ends before files go).
+    StorageState store;
+    SaveQueue saves;
+    StorageContext context{state, files, clock, host, windows1252(), &keyring, &store, &saves};
 
     explicit DiaryRig(PosixCalls calls = PosixCalls::system()) : files(calls) {
         useFolder(state, folder);
     }
     // A new run on the same folder: the state and the windows as at program start.
     void restart() {
+        saves.reset();
+        store = StorageState();
         state = AppState();
         useFolder(state, folder);
         host = FakeStorageHost();

@@ -357,7 +357,7 @@ TEST_F(SearchCommandTest, TodaysPageIsSearchedAsTypedWithoutASaveOrAChangeOfChan
     QTest::keyClick(window(), Qt::Key_End);
     typeKeys(QStringLiteral(" newer "));
     ASSERT_TRUE(form->RightPage->text().contains(QStringLiteral("fresh")));
-    const std::uint64_t saves = appState().SavesBegun;
+    const std::uint64_t saves = run().saves.begun();
 
     // Today's page, taken in, is stamped with today's date as every turn of the page stamps it.
     const QStringList today{QString::fromLatin1(TodayLong)};
@@ -372,7 +372,7 @@ TEST_F(SearchCommandTest, TodaysPageIsSearchedAsTypedWithoutASaveOrAChangeOfChan
                   QStringLiteral("Didn't find any entries with 'stale' in them."));
         EXPECT_EQ(appState().Changed, changed);
     }
-    EXPECT_EQ(appState().SavesBegun, saves) << "nothing was saved";
+    EXPECT_EQ(run().saves.begun(), saves) << "nothing was saved";
     EXPECT_EQ(form->RightPage->text(), QStringLiteral("stamped text of today fresh "))
         << "the window keeps what was typed";
     EXPECT_EQ(appState().CurrentEntry, 2);

@@ -21,6 +21,7 @@
 #include "storage/SealedDiary.h"
 #include "storage/SealedEnvelope.h"
 #include "storage/SilentStorageHost.h"
+#include "storage/StorageState.h"
 #include "system/Clock.h"
 #include "system/PosixFileSystem.h"
 
@@ -153,7 +154,7 @@ int loadDiaryCommand(char** argv) {
         return 1;
     }
     const LoadedDiary loaded = LoadDiaryFile(run.context, true, run.state.CurrentEntry);
-    if (!loaded.messages.empty() || !run.state.DiarySealed) {
+    if (!loaded.messages.empty() || !run.context.store.DiarySealed) {
         for (const auto& message : loaded.messages) {
             std::cerr << message << "\n";
         }
