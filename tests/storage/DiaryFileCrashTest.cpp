@@ -387,6 +387,7 @@ TEST(DiaryFileCrash, TwoUsersSavingAtOnceLeaveAWholeTemporaryFile) {
             PosixCalls calls = PosixCalls::system();
             calls.write = &slowWrite;
             DiaryRig rig(calls);
+            rig.state.UserName = user; // each keeps its versions in a folder of its own
             rig.state.TempPath = tempPath;
             rig.state.DiaryPath = folder.file(user + ".dry");
             rig.state.PrefsPath = folder.file(user + ".prf");
