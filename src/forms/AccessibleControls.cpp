@@ -30,22 +30,31 @@ void afterThisEvent(QWidget* widget, std::function<void()> act) {
     QTimer::singleShot(0, widget, std::move(act));
 }
 
-// A push button: the press action does what a click does, as soon as the action returns.
-class PushButtonAccessible : public QAccessibleWidget {
+// A control named by its caption unless it has an accessible name of its own.
+class CaptionedAccessible : public QAccessibleWidget {
 public:
-    explicit PushButtonAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::PushButton) {}
+    CaptionedAccessible(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role) {}
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
             return caption();
         }
-        if (kind == QAccessible::Accelerator) {
-            const QStringList bound = keys();
-            return bound.isEmpty() ? QString() : bound.first();
-        }
+        return otherText(kind);
+    }
+
+protected:
+    virtual QString caption() const = 0;
+    virtual QString otherText(QAccessible::Text kind) const {
         return QAccessibleWidget::text(kind);
     }
+};
+
+// A push button: the press action does what a click does, as soon as the action returns.
+class PushButtonAccessible : public CaptionedAccessible {
+public:
+    explicit PushButtonAccessible(QWidget* widget)
+        : CaptionedAccessible(widget, QAccessible::PushButton) {}
 
     QStringList actionNames() const override {
         QStringList names;
@@ -74,7 +83,14 @@ public:
     }
 
 protected:
-    virtual QString caption() const = 0;
+    // Its first key is its accelerator.
+    QString otherText(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Accelerator) {
+            const QStringList bound = keys();
+            return bound.isEmpty() ? QString() : bound.first();
+        }
+        return CaptionedAccessible::otherText(kind);
+    }
     virtual QStringList keys() const = 0;
     virtual void press() = 0;
 };
@@ -196,17 +212,10 @@ protected:
 // An option button: a radio button named by its caption, whose press and toggle select it as
 // a click does, as soon as the action returns (a choice may ask a question in a message box).
 // Toggling the selected one changes nothing, since a click never clears it.
-class OptionButtonAccessible : public QAccessibleWidget {
+class OptionButtonAccessible : public CaptionedAccessible {
 public:
     explicit OptionButtonAccessible(OptionButton* option)
-        : QAccessibleWidget(option, QAccessible::RadioButton) {}
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
-            return withoutMnemonic(option()->text());
-        }
-        return QAccessibleWidget::text(kind);
-    }
+        : CaptionedAccessible(option, QAccessible::RadioButton) {}
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
@@ -239,6 +248,9 @@ public:
     }
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    QString caption() const override { return withoutMnemonic(option()->text()); }
 
 private:
     OptionButton* option() const { return static_cast<OptionButton*>(widget()); }
