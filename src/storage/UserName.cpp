@@ -1,6 +1,7 @@
 #include "storage/UserName.h"
 
 #include "storage/KeptCopy.h"
+#include "system/CodePage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -210,20 +211,16 @@ std::string ExistingUserFileName(std::string_view typed, FileSystem& files,
 std::string LowerCase(std::string_view utf8) {
     std::string lower;
     lower.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        ucs4_t code = 0;
-        const int length = u8_mbtouc(&code, bytesOf(utf8) + i, utf8.size() - i);
-        if (code == 0xFFFD && !(length == 3 && utf8.substr(i, 3) == "\xEF\xBF\xBD")) {
-            lower += utf8[i++]; // not UTF-8: kept as it is
-            continue;
-        }
-        i += static_cast<std::size_t>(length);
-        if (code == 0x130) {
-            lower += "i\xCC\x87"; // capital I with dot above: i and the combining dot
-        } else {
-            append(uc_tolower(code), lower);
-        }
-    }
+    ForEachUtf8Character(
+        utf8,
+        [&](char32_t code, std::string_view) {
+            if (code == 0x130) {
+                lower += "i\xCC\x87"; // capital I with dot above: i and the combining dot
+            } else {
+                append(uc_tolower(code), lower);
+            }
+        },
+        [&](char byte) { lower += byte; }); // not UTF-8: kept as it is
     return lower;
 }
 

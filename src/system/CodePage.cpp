@@ -195,20 +195,16 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t pos, char32_t& c) {
+    return utf8At(text, pos, c);
+}
+
 std::string RepairedUtf8(std::string_view text) {
     std::string repaired;
     repaired.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        char32_t c = 0;
-        const std::size_t length = utf8At(text, pos, c);
-        if (length == 0) {
-            appendUtf8(0xFFFD, repaired);
-            ++pos;
-        } else {
-            repaired.append(text.substr(pos, length));
-            pos += length;
-        }
-    }
+    ForEachUtf8Character(
+        text, [&](char32_t, std::string_view bytes) { repaired.append(bytes); },
+        [&](char) { appendUtf8(0xFFFD, repaired); });
     return repaired;
 }
 

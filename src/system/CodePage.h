@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,27 @@ bool IsAscii(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 // text with every sequence that is no UTF-8 replaced by U+FFFD.
 std::string RepairedUtf8(std::string_view text);
+
+// The length of the well-formed UTF-8 sequence at text[pos] (overlong forms, surrogates and
+// codes beyond U+10FFFF are none), and its character; 0 when none begins there.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t pos, char32_t& c);
+
+// Goes through the text a character at a time: character(code, bytes) for each well-formed
+// UTF-8 sequence, invalid(byte) for each byte that begins none.
+template <class Character, class Invalid>
+void ForEachUtf8Character(std::string_view text, Character&& character, Invalid&& invalid) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = Utf8SequenceAt(text, pos, c);
+        if (length == 0) {
+            invalid(text[pos]);
+            ++pos;
+        } else {
+            character(c, text.substr(pos, length));
+            pos += length;
+        }
+    }
+}
 
 // bytes of the code page in UTF-8 (ASCII given back as it is).
 std::string DecodedText(const CodePage& codePage, std::string_view bytes);
