@@ -459,15 +459,6 @@ DiaryReadResult readForm(std::string_view bytes, bool enciphered, const TextTaki
 
 const std::function<void(std::size_t)> NoProgress;
 
-} // namespace
-
-DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
-                              const std::function<void(std::size_t)>& entryRead) {
-    return readForm(bytes, enciphered, nullptr, entryRead);
-}
-
-namespace {
-
 // Reads either form of a file without the UTF-8 mark, its texts taken as taking says.
 DiaryReadResult readEitherForm(std::string_view bytes,
                                const std::function<void(std::size_t)>& entryRead,

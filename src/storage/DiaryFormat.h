@@ -82,10 +82,10 @@ bool OneBitAway(std::string_view line, std::string_view model);
 // form the file was written in, as far as its first line tells.
 bool LooksEncipheredForm(std::string_view bytes);
 
-// Reads the bytes in the given form (in the enciphered form the first line is the marker and
-// is skipped), the texts as the file holds them: no mark, no conversion. entryRead, when given,
-// runs after each entry kept, with the number kept so far. Never reads past the end: an entry the
-// file cuts short is kept with what it holds, unless it holds no text at all.
+// How either form is read (ReadDiaryFile below): in the enciphered form the first line is the
+// marker and is skipped; the texts are taken as the file holds them. Reading never goes past
+// the end: an entry the file cuts short is kept with what it holds, unless it holds no text at
+// all.
 //
 // An enciphered entry is exactly four lines. A fourth line one bit away from the terminator
 // ends its entry all the same (a damaged terminator), so one flipped bit never runs two
@@ -94,8 +94,6 @@ bool LooksEncipheredForm(std::string_view bytes);
 // kind (CR LF, a lone CR, a lone LF). In the plain form only a line equal to the terminator
 // ends an entry: a line like it (a letter's case, a tab after it) is a page line, as the user
 // wrote it.
-DiaryReadResult ReadDiaryForm(std::string_view bytes, bool enciphered,
-                              const std::function<void(std::size_t)>& entryRead = {});
 
 // Reads either form, as the first line tells. A file that begins with the marker but reads
 // cleanly only in the plain form is a plain diary whose first memo is the marker's text; one
