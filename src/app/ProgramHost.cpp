@@ -21,7 +21,15 @@ void ProgramHost::setBusyPointer(bool busy) {
     diaryMainForm()->setBusyPointer(busy);
 }
 void ProgramHost::setMainCaption(const std::string& caption) {
-    diaryMainForm()->setCaptionText(caption);
+    // A save tells its percentage after every page, mostly the same text again: that is known
+    // without converting it while the caption is still the one it made.
+    DiaryMainForm* main = diaryMainForm().get();
+    if (caption == toldCaption_ && main->caption() == shownCaption_) {
+        return;
+    }
+    main->setCaptionText(caption);
+    toldCaption_ = caption;
+    shownCaption_ = main->caption();
 }
 void ProgramHost::showProgress(const std::string& process) {
     encryptionForm()->showProgress(process);
