@@ -77,6 +77,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -632,12 +633,16 @@ std::pair<Clock_::time_point, Clock_::time_point> exitOnce(const std::string& wo
         std::abort();
     }
     ::close(ends[0]);
-    int status = 0;
-    const auto deadline = Clock_::now() + std::chrono::seconds(60);
-    pid_t ended = 0;
-    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && Clock_::now() < deadline) {
+    // Waited for without taking a core from the child: its end wakes the poll.
+    const int exited = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    pollfd ending{exited, POLLIN, 0};
+    if (exited < 0 || ::poll(&ending, 1, 60000) != 1) {
+        ::kill(child, SIGKILL);
     }
     const auto gone = Clock_::now();
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, 0);
+    ::close(exited);
     if (ended != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "the exiting program did not end well (status %d)\n", status);
         ::kill(child, SIGKILL);
