@@ -27,6 +27,9 @@
 // Counters: seconds, book_over_file and
 //   peak_over_file     as above, less the key derivation's own arena when the heap holds it
 //                      (kdf_arena_mb: the most heap one derivation alone takes)
+//
+// BM_ExitToGoneOnX: the other end of a run, Exit to the program gone (on an X server only; see
+// "Exit to the program gone" below).
 #include "forms/CommandButton.h"
 #include "forms/QtClock.h"
 #include "forms/TextBox.h"
