@@ -15,7 +15,6 @@
 
 #include <QPointer>
 
-
 namespace wrenfold {
 
 namespace {
