@@ -29,10 +29,12 @@
 #include "window/SearchForm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -373,6 +375,132 @@ void BM_SearchEndToEnd(benchmark::State& state) {
     resetRun();
 }
 BENCHMARK(BM_SearchEndToEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// An empty frameless window of the result list's size with two empty lists (the dates and the
+// memos), shown until the first paint of the first list.
+double emptyListFirstPaint(const QSize& size) {
+    auto window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+    window->resize(size);
+    auto* dates = new QListWidget(window.get());
+    auto* memos = new QListWidget(window.get());
+    dates->setGeometry(0, 0, size.width() / 2, size.height());
+    memos->setGeometry(size.width() / 2, 0, size.width() - size.width() / 2, size.height());
+    FirstPaint paint;
+    dates->viewport()->installEventFilter(&paint);
+    paint.armed = true;
+    const auto start = Clock_::now();
+    window->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (paint.armed) {
+        if (waited.elapsed() > 60000) {
+            std::abort();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const double time = seconds(paint.painted - start);
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return time;
+}
+
+// BM_RareWordToResultsOnX, on an X server (QT_QPA_PLATFORM=xcb; scripts/bench.sh runs this
+// program a second time on Xvfb, without a window manager): the same search as
+// BM_SearchEndToEnd, a rare word (on 100 of 10,000 pages), from Enter in the input box to the
+// result list painted, against the plain way of the same: the book's bytes end to end, folded
+// beforehand, scanned for the folded word (the faster of memmem and Boyer-Moore-Horspool), and
+// an empty window with two empty lists of the result list's size shown there until its first
+// paint. Each is timed in every iteration, the fastest of each kept. Counters:
+//   seconds          Enter to the result list painted (the fastest)
+//   limit_seconds    scan_ms + empty_list_ms
+//   ratio_to_limit   seconds / limit_seconds
+void BM_RareWordToResultsOnX(benchmark::State& state) {
+    constexpr int Pages = 10000;
+    resetRun();
+    installClock(std::make_unique<QtClock>());
+    AppState& app = appState();
+    app.UserName = "anna";
+    app.Entries = makeBook(Pages);
+    const std::string folded = plainFold(bytesOf(app.Entries));
+    const std::string needle = plainFold(PresentWord);
+    app.Entries.resize(AppState::ClassicTableSize);
+    app.EntryCount = Pages;
+    app.CurrentEntry = Pages;
+
+    auto* main = new DiaryMainForm();
+    main->DisplaySelectedDate();
+    main->show();
+    QCoreApplication::processEvents();
+
+    FirstPaint paint;
+    double best = 1e30;
+    double scan = 1e30;
+    double empty = 1e30;
+    int rows = 0;
+    bool warmed = false;
+    for (auto _ : state) {
+        for (bool again = !warmed; true; again = false) {
+            Clock_::time_point entered;
+            whenInputBoxShown([&](QInputDialog* box) {
+                auto* edit = box->findChild<QLineEdit*>();
+                edit->setText(QString::fromLatin1(PresentWord));
+                paint.armed = true;
+                entered = Clock_::now();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
+                                QStringLiteral("\r"));
+                QCoreApplication::sendEvent(edit, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier,
+                                  QStringLiteral("\r"));
+                QCoreApplication::sendEvent(edit, &release);
+            });
+            if (!searchForm().isLoaded()) {
+                searchForm()->DateList->viewport()->installEventFilter(&paint);
+            }
+            main->MnuSearch_Click();
+            const double time = seconds(paint.painted - entered);
+            const auto scanned = Clock_::now();
+            const std::size_t places = countBytes(folded, needle);
+            const auto memmemDone = Clock_::now();
+            benchmark::DoNotOptimize(countHorspool(folded, needle));
+            const double scanTime =
+                std::min(seconds(memmemDone - scanned), seconds(Clock_::now() - memmemDone));
+            const double emptyTime = emptyListFirstPaint(searchForm()->size());
+            rows = searchForm()->DateList->count();
+            if (places != PagesWithTheWord || rows != PagesWithTheWord) {
+                std::abort();
+            }
+            warmed = true;
+            if (!again) {
+                state.SetIterationTime(time);
+                best = std::min(best, time);
+                scan = std::min(scan, scanTime);
+                empty = std::min(empty, emptyTime);
+                break;
+            }
+        }
+    }
+    state.counters["rows"] = rows;
+    state.counters["seconds"] = best;
+    state.counters["scan_ms"] = scan * 1000;
+    state.counters["empty_list_ms"] = empty * 1000;
+    state.counters["limit_seconds"] = scan + empty;
+    state.counters["ratio_to_limit"] = best / (scan + empty);
+    searchForm().unload();
+    delete main;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    resetRun();
+}
+
+const bool registeredOnX = [] {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && std::string(platform) == "xcb") {
+        benchmark::RegisterBenchmark("BM_RareWordToResultsOnX", BM_RareWordToResultsOnX)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    }
+    return true;
+}();
 
 } // namespace
 } // namespace wrenfold

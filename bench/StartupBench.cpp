@@ -27,6 +27,9 @@
 // Counters: seconds, book_over_file and
 //   peak_over_file     as above, less the key derivation's own arena when the heap holds it
 //                      (kdf_arena_mb: the most heap one derivation alone takes)
+//
+// BM_ExitToGoneOnX: the other end of a run, Exit to the program gone (on an X server only; see
+// "Exit to the program gone" below).
 #include "forms/CommandButton.h"
 #include "forms/QtClock.h"
 #include "forms/TextBox.h"
@@ -53,8 +56,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -63,14 +68,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -516,12 +527,192 @@ void BM_SealedOkToMainWindow(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fileSize));
 }
 
-// On an X server (QT_QPA_PLATFORM=xcb: scripts/bench-startup.sh runs this program on Xvfb with
-// a window manager) the names end in OnX, so that their figures stand apart from those of the
-// offscreen platform, where a window costs next to nothing to show.
+// ---- Exit to the program gone ----
+//
+// BM_ExitToGoneOnX (on an X server only): the program signed in to the enciphered diary of
+// 10,000 pages, today's page changed; the time runs from the click on Yes in "Quit for now?"
+// to the program's process gone (its exit status collected): the caption and the window
+// minimised, the save of the changed diary (the temporary copy and the diary file, each on
+// the disk before the program ends), the process's end. Each exit is a process of its own:
+// this program started again as the child (ExitChildVariable names the working folder, and
+// ExitPipeVariable the pipe it tells the moment of the click on), which signs in as above,
+// changes the page and chooses Exit; the run before the first timed one has kept the day's
+// version of the diary, so the timed exits are later saves of the day, as most are. Against
+// the plain way of the same: the diary file's bytes as the save left them written durably twice
+// (support/PlainReference.h: write, fsync, rename, the folder's fsync), timed in every
+// iteration, the fastest of each kept. Counters: seconds, limit_seconds, ratio_to_limit.
+constexpr const char* ExitChildVariable = "WRENFOLD_BENCH_EXIT_CHILD";
+constexpr const char* ExitPipeVariable = "WRENFOLD_BENCH_EXIT_PIPE";
+
+// In the child: signs in, changes today's page, chooses Exit and answers Yes. The close
+// handling ends the process.
+void BM_ExitChild(benchmark::State& state) {
+    const std::string work = std::getenv(ExitChildVariable);
+    const int pipe = std::atoi(std::getenv(ExitPipeVariable));
+    for (auto _ : state) {
+        resetRun();
+        QDir::setCurrent(QString::fromStdString(work));
+        installClock(std::make_unique<QtClock>());
+        static BenchHost host;
+        installStorageHost(&host);
+        FirstPaint shown(QStringLiteral("DiaryMainForm"));
+        QTimer typist;
+        typist.setInterval(1);
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            PassWordForm* dialog = passWordForm().loaded();
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return;
+            }
+            typist.stop();
+            dialog->UserNameText->setText(QString::fromLatin1(UserName));
+            dialog->PasswordText->setText(QString::fromLatin1(Password));
+            dialog->OKButton->click();
+        });
+        typist.start();
+        DiaryMainForm* main = diaryMainForm().get();
+        waitFor(shown);
+        main->RightPage->setText(main->RightPage->text() + QStringLiteral(" and then the rain"));
+        if (!appState().Changed) {
+            std::abort();
+        }
+        QTimer answer;
+        answer.setInterval(1);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(top);
+                if (box != nullptr && box->isVisible() && box->text() == "Quit for now?") {
+                    answer.stop();
+                    const std::int64_t clicked =
+                        std::chrono::steady_clock::now().time_since_epoch().count();
+                    if (::write(pipe, &clicked, sizeof clicked) != sizeof clicked) {
+                        std::abort();
+                    }
+                    box->button(QMessageBox::Yes)->click();
+                    return;
+                }
+            }
+        });
+        answer.start();
+        main->MnuExit_Click();
+        std::abort(); // the close handling ends the program
+    }
+}
+
+// Starts this program as the child in work; gives the moment of the click on Yes and the
+// moment the child's exit status came, its status, or aborts after a minute.
+std::pair<Clock_::time_point, Clock_::time_point> exitOnce(const std::string& work) {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        std::abort();
+    }
+    const std::string childVariable = std::string(ExitChildVariable) + "=" + work;
+    const std::string pipeVariable = std::string(ExitPipeVariable) + "=" + std::to_string(ends[1]);
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.push_back(*variable);
+    }
+    environment.push_back(const_cast<char*>(childVariable.c_str()));
+    environment.push_back(const_cast<char*>(pipeVariable.c_str()));
+    environment.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--benchmark_filter=^BM_ExitChild/";
+    char* arguments[] = {self.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    if (posix_spawn(&child, self.c_str(), &actions, nullptr, arguments, environment.data()) != 0) {
+        std::abort();
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    pollfd told{ends[0], POLLIN, 0};
+    std::int64_t clicked = 0;
+    if (::poll(&told, 1, 60000) != 1 ||
+        ::read(ends[0], &clicked, sizeof clicked) != sizeof clicked) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        std::abort();
+    }
+    ::close(ends[0]);
+    // Waited for without taking a core from the child: its end wakes the poll.
+    const int exited = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    pollfd ending{exited, POLLIN, 0};
+    if (exited < 0 || ::poll(&ending, 1, 60000) != 1) {
+        ::kill(child, SIGKILL);
+    }
+    const auto gone = Clock_::now();
+    int status = 0;
+    const pid_t ended = ::waitpid(child, &status, 0);
+    ::close(exited);
+    if (ended != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the exiting program did not end well (status %d)\n", status);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        std::abort();
+    }
+    return {Clock_::time_point(Clock_::duration(clicked)), gone};
+}
+
+// The diary's bytes written durably twice, the plain way, beside it.
+double twoDurableWrites(const std::string& work) {
+    const std::string bytes = bench::plain::readWhole(work + "/" + UserName + ".dry");
+    const std::string path = work + "/plain-copy.dry";
+    const auto start = Clock_::now();
+    bench::plain::writeDurably(path, bytes);
+    bench::plain::writeDurably(path, bytes);
+    const double time = seconds(Clock_::now() - start);
+    std::filesystem::remove(path);
+    return time;
+}
+
+void BM_ExitToGoneOnX(benchmark::State& state) {
+    const std::int64_t pages = state.range(0);
+    // A folder of its own: the exits save into it.
+    const std::string work = folder() + "/exit-pages-" + std::to_string(pages);
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directory(work);
+    for (const char* ending : {".dry", ".prf"}) {
+        std::filesystem::copy_file(workFolder(pages) + "/" + UserName + ending,
+                                   work + "/" + UserName + ending);
+    }
+    exitOnce(work); // the day's version kept, the page stamped with today
+    twoDurableWrites(work);
+    double best = 1e30;
+    double limit = 1e30;
+    for (auto _ : state) {
+        limit = std::min(limit, twoDurableWrites(work));
+        const auto [clicked, gone] = exitOnce(work);
+        state.SetIterationTime(seconds(gone - clicked));
+        best = std::min(best, seconds(gone - clicked));
+    }
+    state.counters["seconds"] = best;
+    state.counters["limit_seconds"] = limit;
+    state.counters["ratio_to_limit"] = best / limit;
+}
+
+// On an X server (QT_QPA_PLATFORM=xcb: scripts/bench.sh and scripts/bench-startup.sh run this
+// program on Xvfb) the names end in OnX, so that their figures stand apart from those of the
+// offscreen platform, where a window costs next to nothing to show. They run without a window
+// manager: the main window begins minimised, which a window manager would keep iconic and
+// never paint, while on the bare server it is mapped and painted at once, so the first paint
+// is the window as the user gets it after restoring it, less the restoring.
 const bool registered = [] {
+    if (std::getenv(ExitChildVariable) != nullptr) {
+        benchmark::RegisterBenchmark("BM_ExitChild", BM_ExitChild)->Iterations(1);
+        return true;
+    }
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const std::string onX = platform != nullptr && std::string(platform) == "xcb" ? "OnX" : "";
+    if (!onX.empty()) {
+        benchmark::RegisterBenchmark("BM_ExitToGoneOnX", BM_ExitToGoneOnX)
+            ->ArgName("pages")
+            ->Arg(10000)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
+    }
     for (const auto& [name, function] :
          {std::pair{"BM_OkToMainWindow", &BM_OkToMainWindow},
           std::pair{"BM_SealedOkToMainWindow", &BM_SealedOkToMainWindow}}) {

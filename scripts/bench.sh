@@ -12,8 +12,8 @@
 # Environment: BENCH_CORES, the cores to pin the programs to with taskset (default: the last
 # two), BENCH_REPETITIONS (default 3; each figure is the median of the repetitions), BENCH_JOBS
 # (the build's jobs, default 4).
-# The start-up benchmarks run a second time on Xvfb (bench/tools/on-xvfb.py), their names
-# ending in OnX. The JSON files are left in build/bench/results/ (build/bench-slowed/results/).
+# The benchmarks of the start-up, the search and Exit where the user sees them run a second
+# time on Xvfb (bench/tools/on-xvfb.py), their names ending in OnX. The JSON files are left in build/bench/results/ (build/bench-slowed/results/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -74,18 +74,20 @@ for b in "$build"/bench/wrenfold_bench_*; do
     fi
 done
 
-# The start-up where the user sees it: on an X server (Xvfb alone, since the main window
-# begins minimised and a window manager would keep it iconic, never painted).
-echo "== StartupBench on Xvfb"
-if ! "${pin[@]}" python3 bench/tools/on-xvfb.py --no-window-manager --timeout 900 -- \
-    "$build/bench/wrenfold_bench_StartupBench" --benchmark_filter=OnX \
-    --benchmark_repetitions="${BENCH_REPETITIONS:-3}" \
-    --benchmark_display_aggregates_only=true \
-    --benchmark_out="$results/wrenfold_bench_StartupBench-xvfb.json" \
-    --benchmark_out_format=json "${bench_options[@]}"; then
-    echo "StartupBench on Xvfb failed" >&2
-    status=1
-fi
+# Where the user sees it: the start-up, the search and Exit on an X server (Xvfb alone, since
+# the main window begins minimised and a window manager would keep it iconic, never painted).
+for name in StartupBench SearchBench; do
+    echo "== $name on Xvfb"
+    if ! "${pin[@]}" python3 bench/tools/on-xvfb.py --no-window-manager --timeout 900 -- \
+        "$build/bench/wrenfold_bench_$name" --benchmark_filter=OnX \
+        --benchmark_repetitions="${BENCH_REPETITIONS:-3}" \
+        --benchmark_display_aggregates_only=true \
+        --benchmark_out="$results/wrenfold_bench_$name-xvfb.json" \
+        --benchmark_out_format=json "${bench_options[@]}"; then
+        echo "$name on Xvfb failed" >&2
+        status=1
+    fi
+done
 
 echo
 echo "== Targets of the README's performance table"

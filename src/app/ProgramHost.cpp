@@ -25,9 +25,19 @@ void ProgramHost::setBusyPointer(bool busy) {
     }
 }
 void ProgramHost::setMainCaption(const std::string& caption) {
-    if (MainWindowSeam* main = mainWindowSeam()) {
-        main->setCaptionText(caption);
+    // A save tells its percentage after every page, mostly the same text again: that is known
+    // without converting it while the caption is still the one it made.
+    MainWindowSeam* main = mainWindowSeam();
+    if (main == nullptr) {
+        return;
     }
+    const QString shown = main->form().caption();
+    if (caption == toldCaption_ && shown == shownCaption_) {
+        return;
+    }
+    main->setCaptionText(caption);
+    toldCaption_ = caption;
+    shownCaption_ = main->form().caption();
 }
 void ProgramHost::showProgress(const std::string& process) {
     encryptionForm()->showProgress(process);

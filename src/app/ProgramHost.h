@@ -2,6 +2,10 @@
 
 #include "storage/StorageHost.h"
 
+#include <QString>
+
+#include <string>
+
 namespace wrenfold {
 
 // Storage's view of the program's windows: the main window's pointer and caption and the
@@ -16,6 +20,10 @@ public:
     bool askEncryption(const std::string& prompt) override;
     void warn(const std::string& message) override;
     bool askYesNo(const std::string& question) override;
+
+private:
+    std::string toldCaption_; // the last caption told, and the main window's caption it made
+    QString shownCaption_;
 };
 
 } // namespace wrenfold

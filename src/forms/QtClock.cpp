@@ -178,6 +178,34 @@ int numberRuns(const QString& text) {
     return runs;
 }
 
+// Whether the text holds both numbers among its runs of decimal digits, read in any script
+// (a digit outside the Basic Multilingual Plane too, such as Chakma's). Every locale's long
+// form of a date, with or without its weekday, holds the day of the month and the year so.
+bool holdsNumbers(const QString& text, int first, int second) {
+    bool seenFirst = false;
+    bool seenSecond = false;
+    int value = 0;
+    int digits = 0;
+    const auto endRun = [&] {
+        if (digits > 0 && digits < 10) {
+            seenFirst = seenFirst || value == first;
+            seenSecond = seenSecond || value == second;
+        }
+        value = 0;
+        digits = 0;
+    };
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isDigit(c)) {
+            value = digits < 9 ? value * 10 + QChar::digitValue(c) : value;
+            ++digits;
+        } else {
+            endRun();
+        }
+    }
+    endRun();
+    return seenFirst && seenSecond;
+}
+
 } // namespace
 
 QtClock::QtClock(QLocale locale)
@@ -266,6 +294,12 @@ bool QtClock::isToday(const std::string& dateText) {
         return reading.date == today();
     }
     if (tidied.isEmpty() || tidied.size() > LongestDateText) {
+        return false;
+    }
+    // Only a text with today's day and year can be one of today's forms: any other is told
+    // apart without making them (every locale's, a few milliseconds' work).
+    const QDate date = today();
+    if (!holdsNumbers(tidied, date.day(), date.year())) {
         return false;
     }
     return todaysLongForms().contains(tidied.toCaseFolded());

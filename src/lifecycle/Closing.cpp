@@ -16,8 +16,6 @@
 
 #include <QPointer>
 
-#include <vector>
-
 namespace wrenfold {
 
 namespace {
@@ -55,13 +53,6 @@ void tellPendingNews(MainWindowSeam& main) {
 bool userStays() {
     return forms::msgBox(ExitSaveFailedQuestion, forms::msg::YesNo | forms::msg::Exclamation,
                          forms::MessageTitle(appState().UserName)) == forms::msg::Yes;
-}
-
-void releaseTables() {
-    AppState& state = appState();
-    std::vector<DiaryEntry>().swap(state.Entries);
-    std::vector<std::int32_t>().swap(state.SearchHits);
-    state.EntryCount = 0;
 }
 
 } // namespace
@@ -125,7 +116,8 @@ void runCloseHandling(MainWindowSeam& main) {
             }
         }
     }
-    releaseTables();
+    // The program ends at once: the book is not freed page by page first (for a large diary
+    // that would hold up the end by milliseconds, and the system takes the memory back whole).
     forms::endProgram();
 }
 

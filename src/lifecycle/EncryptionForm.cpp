@@ -31,11 +31,16 @@ void EncryptionForm::showProgress(const std::string& processText) {
 
 void EncryptionForm::setProgressText(const std::string& text) {
     // The load and the save tell their progress after every page, mostly the same text again:
-    // only a new text is laid out and drawn.
+    // that is known without converting it, and only a new text is laid out and drawn.
+    if (text == toldText_ && ProgressLabel->caption() == toldCaption_) {
+        return;
+    }
     const QString caption = codec::toUnicode(text);
     if (caption != ProgressLabel->caption()) {
         ProgressLabel->setCaption(caption);
     }
+    toldText_ = text;
+    toldCaption_ = caption;
 }
 
 void EncryptionForm::hideProgress() {

@@ -3,6 +3,8 @@
 #include "forms/Form.h"
 #include "forms/FormSlot.h"
 
+#include <QString>
+
 #include <string>
 
 namespace wrenfold::forms {
@@ -41,6 +43,8 @@ protected:
 
 private:
     bool pressed_ = false;
+    std::string toldText_; // the last percentage line told, and the caption made of it
+    QString toldCaption_;
 };
 
 // The progress window of this run.

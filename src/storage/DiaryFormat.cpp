@@ -3,6 +3,7 @@
 #include "storage/LineCipher.h"
 #include "system/EventPump.h"
 #include "system/FileSystem.h"
+#include "system/MachineMemory.h"
 
 #include <algorithm>
 #include <array>
@@ -732,6 +733,7 @@ DiaryWriteOutcome WriteDiary(const std::vector<const DiaryEntry*>& entries, bool
     const FileTexts texts(entries, enciphered, hooks);
     outcome.utf8 = texts.utf8();
     out.reserve(out.size() + texts.fileSize(enciphered));
+    PreferLargePages(out.data() + out.size(), out.capacity() - out.size());
     if (outcome.utf8) {
         out.append(Utf8Mark);
     }

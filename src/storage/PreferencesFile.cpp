@@ -433,7 +433,14 @@ bool SavePreferences(StorageContext& context, const FormPreferences& forms) {
     state.EncipherOn = choice;
     state.SealOn = forms.sealChoice;
 
-    if (const Status written = context.files.replaceFileAtomically(state.PrefsPath, content);
+    // The start-up rewrites the preferences, mostly as they are: a file that holds these bytes
+    // already stays as it is, without waiting for the disk twice to write them again.
+    std::string onDisk;
+    const bool unchanged =
+        context.files.readFileStart(state.PrefsPath, content.size() + 1, onDisk).ok() &&
+        onDisk == content;
+    if (const Status written =
+            unchanged ? Status() : context.files.replaceFileAtomically(state.PrefsPath, content);
         !written) {
         host.warn("Your preferences could not be saved. " + written.message() +
                   " The preferences file was left as it was.");

@@ -10,6 +10,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace wrenfold {
 
@@ -42,6 +45,22 @@ std::uint64_t MemoryForReading() {
 
 bool DiaryTooLargeToRead(std::uint64_t fileBytes) {
     return fileBytes > MemoryForReading() / 3;
+}
+
+void PreferLargePages(void* block, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t Large = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + Large - 1) & ~(Large - 1);
+    const std::uintptr_t end = (start + size) & ~(Large - 1);
+    if (block != nullptr && end > first) {
+        // A refusal (no such pages on this system) leaves the block as it was.
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+#else
+    (void)block;
+    (void)size;
+#endif
 }
 
 } // namespace wrenfold

@@ -230,6 +230,27 @@ TEST(QtClock, TodayIsKnownWhicheverLocaleWroteTheDate) {
     }
 }
 
+// Every locale's long form of today is today, in every script its digits are written in (some
+// beyond the Basic Multilingual Plane), with a day of one digit and of two; the day before and
+// the same day a year earlier are not.
+TEST(QtClock, TodayIsKnownInTheLongFormOfEveryLocale) {
+    const QList<QLocale> writers =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(writers.size(), 100);
+    for (const QDate today : {QDate(2026, 3, 4), QDate(2031, 11, 28)}) {
+        QtClock clock = clockIn("en_US", today);
+        for (const QLocale& writer : writers) {
+            const auto longForm = [&](QDate day) {
+                return writer.toString(day, QLocale::LongFormat).toStdString();
+            };
+            SCOPED_TRACE(writer.name().toStdString() + ": " + longForm(today));
+            EXPECT_TRUE(clock.isToday(longForm(today)));
+            EXPECT_FALSE(clock.isToday(longForm(today.addDays(-1))));
+            EXPECT_FALSE(clock.isToday(longForm(today.addYears(-1))));
+        }
+    }
+}
+
 // The forms of today are taken afresh when the day turns over.
 TEST(QtClock, TodayFollowsTheDayInEveryLocalesForms) {
     QtClock clock = clockIn("en_US", QDate(2026, 12, 24));

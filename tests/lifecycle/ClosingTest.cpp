@@ -374,4 +374,21 @@ TEST_F(Closing, ExitWhileATicksSaveWritesWaitsForItAndSavesTheNewerPage) {
     expectSavedDiary(withToday(yesterday(), "older newer"));
 }
 
+// The save at exit tells its percentage in the main window's caption after every page, mostly
+// the same text again; told again after the caption changed in between (the exit's own
+// "Enciphering diary."), it is on the window again.
+TEST_F(Closing, TheCaptionToldAgainShowsAfterTheWindowsCaptionChanged) {
+    test::writeBytes(diaryPath(), test::plainDiary(yesterday()));
+    DiaryMainForm& main = start();
+    ProgramHost host;
+    host.setMainCaption("Enciphering diary 5%");
+    host.setMainCaption("Enciphering diary 5%");
+    EXPECT_EQ(main.caption(), QStringLiteral("Enciphering diary 5%"));
+    main.setCaption(QStringLiteral("Enciphering diary."));
+    host.setMainCaption("Enciphering diary 5%");
+    EXPECT_EQ(main.caption(), QStringLiteral("Enciphering diary 5%"));
+    host.setMainCaption("Enciphering diary 6%");
+    EXPECT_EQ(main.caption(), QStringLiteral("Enciphering diary 6%"));
+}
+
 } // namespace

@@ -117,6 +117,25 @@ TEST_F(EncryptionFormTest, AClickOnTheWindowOrALabelHidesItAndTheWorkGoesOnWriti
     EXPECT_EQ(again->ProgressLabel->caption(), QString());
 }
 
+// The work tells the same percentage many times over; told again after the window was shown
+// afresh (the percentage emptied) or the line changed, it is on the window again.
+TEST_F(EncryptionFormTest, ThePercentageToldAgainShowsAfterTheLineWasEmptied) {
+    EncryptionForm* form = shown();
+    ASSERT_NE(form, nullptr);
+    form->setProgressText("25% complete");
+    form->setProgressText("25% complete");
+    EXPECT_EQ(form->ProgressLabel->caption(), QStringLiteral("25% complete"));
+    form->showProgress("Enciphering your diary.");
+    ASSERT_EQ(form->ProgressLabel->caption(), QString());
+    form->setProgressText("25% complete");
+    EXPECT_EQ(form->ProgressLabel->caption(), QStringLiteral("25% complete"));
+    form->ProgressLabel->setCaption(QStringLiteral("something else"));
+    form->setProgressText("25% complete");
+    EXPECT_EQ(form->ProgressLabel->caption(), QStringLiteral("25% complete"));
+    form->setProgressText("\xc2\xbd complete"); // UTF-8
+    EXPECT_EQ(form->ProgressLabel->caption(), QStringLiteral("\u00bd complete"));
+}
+
 TEST_F(EncryptionFormTest, OtherButtonsDoNotHideIt) {
     EncryptionForm* form = shown();
     ASSERT_NE(form, nullptr);

@@ -711,6 +711,62 @@ TEST_F(PreferencesFileTest, ReadingAndWritingLeaveTheFilePrivate) {
     EXPECT_EQ(mode(), 0600u);
 }
 
+namespace counting {
+int fsyncs = 0;
+int fsync(int fd) {
+    ++fsyncs;
+    return ::fsync(fd);
+}
+} // namespace counting
+
+// The start-up and the exit save the preferences mostly as they are: a file that holds the
+// same bytes already stays as it is (no write waits for the disk), and is still made private;
+// a file that differs in anything, even in one byte of its last line, is written anew.
+TEST_F(PreferencesFileTest, AFileThatHoldsTheSameBytesAlreadyIsNotWrittenAgain) {
+    PosixCalls calls = PosixCalls::system();
+    calls.fsync = &counting::fsync;
+    PosixFileSystem countingFiles(calls);
+    StorageContext countingContext{state, countingFiles, clock, host};
+    const auto inode = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(state.PrefsPath.c_str(), &info), 0);
+        return info.st_ino;
+    };
+    state.Password = "Pass Word";
+    state.EntryCount = 41;
+    ASSERT_TRUE(SavePreferences(countingContext, host.formPreferences()));
+    const std::string written = fileBytes();
+    const auto first = inode();
+
+    counting::fsyncs = 0;
+    ASSERT_EQ(::chmod(state.PrefsPath.c_str(), 0644), 0);
+    ASSERT_TRUE(SavePreferences(countingContext, host.formPreferences()));
+    EXPECT_EQ(counting::fsyncs, 0);
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(fileBytes(), written);
+    EXPECT_EQ(mode(), 0600u);
+    EXPECT_TRUE(host.warnings.empty());
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"the entry count", [&] { state.EntryCount = 42; }},
+        {"the file cut short", [&] { writeFile(written.substr(0, written.size() - 1)); }},
+        {"the file run on", [&] { writeFile(written + "x"); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        writeFile(written);
+        state.EntryCount = 41;
+        c.change();
+        counting::fsyncs = 0;
+        ASSERT_TRUE(SavePreferences(countingContext, host.formPreferences()));
+        EXPECT_GT(counting::fsyncs, 0);
+        EXPECT_EQ(readBack(fileBytes()).back(), state.EntryCount == 42 ? " 42" : " 41");
+    }
+}
+
 // Each step of the write fails in turn; the old file stays and the user is told.
 namespace failing {
 int open(const char*, int, mode_t) {
