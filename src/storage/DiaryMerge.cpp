@@ -2,7 +2,10 @@
 
 #include "storage/LineMerge.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -57,6 +60,27 @@ struct Field {
     bool twoVersions = false;
 };
 
+// Whether holder already holds every change of other from base, by the count of each line:
+// each line other has more of than base is in holder at least as often as in other, and each
+// line other has fewer of is in holder at most as often. A text merged from other and a third
+// holds other so, which the line merge does not always see where lines repeat.
+bool holdsChanges(const Lines& base, const Lines& holder, const Lines& other) {
+    std::map<std::string_view, std::array<std::ptrdiff_t, 3>> counts;
+    for (const std::string& line : base) {
+        ++counts[line][0];
+    }
+    for (const std::string& line : holder) {
+        ++counts[line][1];
+    }
+    for (const std::string& line : other) {
+        ++counts[line][2];
+    }
+    return std::all_of(counts.begin(), counts.end(), [](const auto& entry) {
+        const auto [was, held, theirs] = entry.second;
+        return theirs > was ? held >= theirs : theirs < was ? held <= theirs : true;
+    });
+}
+
 Field mergeText(const std::string* base, Version left, Version right) {
     if (left.text == right.text || (base && right.text == *base)) {
         return {left.text};
@@ -66,16 +90,32 @@ Field mergeText(const std::string* base, Version left, Version right) {
     }
     const Lines mine = linemerge::splitLines(left.text);
     const Lines theirs = linemerge::splitLines(right.text);
+    // A page that already keeps two versions, one of them the other side's text, holds it.
+    const auto keepsBoth = [](const Lines& lines) {
+        return std::find(lines.begin(), lines.end(), versionsEndMarker()) != lines.end();
+    };
+    if (keepsBoth(mine) && linemerge::isSubsequence(theirs, mine)) {
+        return {left.text};
+    }
+    if (keepsBoth(theirs) && linemerge::isSubsequence(mine, theirs)) {
+        return {right.text};
+    }
+    if (base) {
+        const Lines was = linemerge::splitLines(*base);
+        const bool leftHolds = holdsChanges(was, mine, theirs);
+        const bool rightHolds = holdsChanges(was, theirs, mine);
+        if (leftHolds != rightHolds) {
+            return {leftHolds ? left.text : right.text};
+        }
+        if (const auto merged = linemerge::merge3(was, mine, theirs)) {
+            return {linemerge::joinLines(*merged)};
+        }
+    }
     if (linemerge::isSubsequence(mine, theirs)) {
         return {right.text};
     }
     if (linemerge::isSubsequence(theirs, mine)) {
         return {left.text};
-    }
-    if (base) {
-        if (const auto merged = linemerge::merge3(linemerge::splitLines(*base), mine, theirs)) {
-            return {linemerge::joinLines(*merged)};
-        }
     }
     const auto [first, second] = ordered(left, right);
     Lines kept{versionMarker(first.side.name, first.side.when)};
