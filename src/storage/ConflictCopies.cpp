@@ -112,9 +112,10 @@ bool isDropbox(std::string_view rest) {
     return rest == ")";
 }
 
-// "-laptop": the machine's name.
+// "-laptop": the machine's name, which starts with a letter or a digit.
 bool isOneDrive(std::string_view rest) {
-    if (!take(rest, "-") || rest.empty() || rest.size() > 63) {
+    if (!take(rest, "-") || rest.empty() || rest.size() > 63 ||
+        !std::isalnum(static_cast<unsigned char>(rest.front()))) {
         return false;
     }
     return std::all_of(rest.begin(), rest.end(), [](char c) {

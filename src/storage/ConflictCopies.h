@@ -20,7 +20,8 @@ struct Copy {
 //   Syncthing  anna.sync-conflict-20270101-120000-ABCDEFG.dry
 //   Nextcloud  anna (conflicted copy 2027-01-01 120000).dry
 //   Dropbox    anna (Laptop's conflicted copy 2027-01-01).dry, also "... 2027-01-01 (2))"
-//   OneDrive   anna-laptop.dry (the machine's name: letters, digits, '-' and '_')
+//   OneDrive   anna-laptop.dry (the machine's name: letters, digits, '-' and
+//              '_', starting with a letter or a digit)
 // Dates and times must be real ones. Nothing for any other name, and nothing at all for the
 // temporary file temp.tmp, which may hold any user's pages.
 std::optional<Tool> copyToolOf(std::string_view diaryName, std::string_view candidate);
