@@ -60,27 +60,6 @@ struct Field {
     bool twoVersions = false;
 };
 
-// Whether holder already holds every change of other from base, by the count of each line:
-// each line other has more of than base is in holder at least as often as in other, and each
-// line other has fewer of is in holder at most as often. A text merged from other and a third
-// holds other so, which the line merge does not always see where lines repeat.
-bool holdsChanges(const Lines& base, const Lines& holder, const Lines& other) {
-    std::map<std::string_view, std::array<std::ptrdiff_t, 3>> counts;
-    for (const std::string& line : base) {
-        ++counts[line][0];
-    }
-    for (const std::string& line : holder) {
-        ++counts[line][1];
-    }
-    for (const std::string& line : other) {
-        ++counts[line][2];
-    }
-    return std::all_of(counts.begin(), counts.end(), [](const auto& entry) {
-        const auto [was, held, theirs] = entry.second;
-        return theirs > was ? held >= theirs : theirs < was ? held <= theirs : true;
-    });
-}
-
 Field mergeText(const std::string* base, Version left, Version right) {
     if (left.text == right.text || (base && right.text == *base)) {
         return {left.text};
@@ -102,8 +81,8 @@ Field mergeText(const std::string* base, Version left, Version right) {
     }
     if (base) {
         const Lines was = linemerge::splitLines(*base);
-        const bool leftHolds = holdsChanges(was, mine, theirs);
-        const bool rightHolds = holdsChanges(was, theirs, mine);
+        const bool leftHolds = linemerge::holdsChanges(was, mine, theirs);
+        const bool rightHolds = linemerge::holdsChanges(was, theirs, mine);
         if (leftHolds != rightHolds) {
             return {leftHolds ? left.text : right.text};
         }
@@ -111,10 +90,11 @@ Field mergeText(const std::string* base, Version left, Version right) {
             return {linemerge::joinLines(*merged)};
         }
     }
-    if (linemerge::isSubsequence(mine, theirs)) {
+    // An empty page holds nothing to keep.
+    if (left.text.empty() || linemerge::isSubsequence(mine, theirs)) {
         return {right.text};
     }
-    if (linemerge::isSubsequence(theirs, mine)) {
+    if (right.text.empty() || linemerge::isSubsequence(theirs, mine)) {
         return {left.text};
     }
     const auto [first, second] = ordered(left, right);

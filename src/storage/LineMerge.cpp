@@ -33,9 +33,6 @@ Lines slice(const Lines& lines, std::size_t from, std::size_t to) {
 
 Lines splitLines(std::string_view text) {
     Lines lines;
-    if (text.empty()) {
-        return lines;
-    }
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find("\r\n", start);
@@ -121,9 +118,12 @@ std::optional<Pairs> commonLines(const Lines& a, const Lines& b) {
     return pairs;
 }
 
-std::optional<Lines> merge3(const Lines& base, const Lines& left, const Lines& right) {
-    const auto toLeft = matchesOf(base, left);
-    const auto toRight = matchesOf(base, right);
+namespace {
+
+// The merge of left and right against base, with the lines of base matched to theirs.
+std::optional<Lines> merge3(const Lines& base, const Lines& left, const Lines& right,
+                            const std::optional<std::vector<std::size_t>>& toLeft,
+                            const std::optional<std::vector<std::size_t>>& toRight) {
     if (!toLeft || !toRight) {
         return std::nullopt;
     }
@@ -157,6 +157,27 @@ std::optional<Lines> merge3(const Lines& base, const Lines& left, const Lines& r
         l = leftEnd + 1;
         r = rightEnd + 1;
     }
+}
+
+} // namespace
+
+std::optional<Lines> merge3(const Lines& base, const Lines& left, const Lines& right) {
+    return merge3(base, left, right, matchesOf(base, left), matchesOf(base, right));
+}
+
+bool holdsChanges(const Lines& base, const Lines& holder, const Lines& other) {
+    const auto toOther = matchesOf(base, other);
+    const auto otherToHolder = matchesOf(other, holder);
+    if (!toOther || !otherToHolder) {
+        return false;
+    }
+    std::vector<std::size_t> toHolder(base.size(), None);
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        if ((*toOther)[i] != None) {
+            toHolder[i] = (*otherToHolder)[(*toOther)[i]];
+        }
+    }
+    return merge3(base, other, holder, toOther, toHolder) == holder;
 }
 
 } // namespace wrenfold::linemerge

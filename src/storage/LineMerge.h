@@ -12,8 +12,9 @@ namespace wrenfold::linemerge {
 
 using Lines = std::vector<std::string>;
 
-// The lines of a text, parted at each CR LF (a lone CR or LF stays inside its line). The empty
-// text has no lines; a text that ends in CR LF has an empty last line. joinLines undoes it.
+// The lines of a text, parted at each CR LF (a lone CR or LF stays inside its line). Every
+// text has a line: the empty text is one empty line, and a text that ends in CR LF has an empty
+// last line. joinLines undoes it (and joins no lines as the empty text).
 Lines splitLines(std::string_view text);
 std::string joinLines(const Lines& lines);
 
@@ -35,5 +36,11 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> commonLines(cons
 // sides changed the same stretch differently (or the texts are too large to compare). The
 // result does not depend on which side is left.
 std::optional<Lines> merge3(const Lines& base, const Lines& left, const Lines& right);
+
+// Whether holder already holds every change other made to base: the merge of other and holder
+// is holder when the lines of base are matched to holder's through other's. A text merged from
+// other and a third holds other so, which merge3 does not always see where lines repeat (it
+// matches base to holder directly).
+bool holdsChanges(const Lines& base, const Lines& holder, const Lines& other);
 
 } // namespace wrenfold::linemerge

@@ -406,8 +406,9 @@ void expectNoLineLost(const std::vector<DiaryEntry>& base, const std::vector<Dia
                                                       : linemerge::splitLines(was->second.PageText);
         const auto sideLines = linemerge::splitLines(page.PageText);
         for (const std::string& line : sideLines) {
-            if (std::count(sideLines.begin(), sideLines.end(), line) >
-                std::count(baseLines.begin(), baseLines.end(), line)) {
+            // Every written line; a blank line holds no text (an empty page gives way).
+            if (!line.empty() && std::count(sideLines.begin(), sideLines.end(), line) >
+                                     std::count(baseLines.begin(), baseLines.end(), line)) {
                 EXPECT_NE(std::find(mergedLines.begin(), mergedLines.end(), line),
                           mergedLines.end())
                     << "line '" << line << "' of " << key.first;

@@ -26,7 +26,8 @@ TEST(LineMergeText, LinesArePartedAtCrLfAndJoinedBackAsTheyWere) {
         SCOPED_TRACE(text);
         EXPECT_EQ(joinLines(splitLines(text)), text);
     }
-    EXPECT_EQ(splitLines(""), Lines{});
+    EXPECT_EQ(splitLines(""), Lines{""});
+    EXPECT_EQ(joinLines(Lines{}), "");
     EXPECT_EQ(splitLines("a\r\n"), (Lines{"a", ""}));
     EXPECT_EQ(splitLines("a\rb\nc"), (Lines{"a\rb\nc"}));
 }
@@ -97,6 +98,20 @@ TEST(LineMerge3, TextsTooLargeToCompareAreNotMergedCleanly) {
     ASSERT_TRUE(merged.has_value());
     EXPECT_EQ((*merged)[1500], "changed");
     EXPECT_EQ(merged->back(), "changed");
+}
+
+TEST(LineMergeHolds, AMergedTextHoldsEachSideWhereTheLineMergeCannotSeeIt) {
+    // Merged from "c" and "acca" against "cca": the direct merge of the result with a side
+    // matches the repeated lines otherwise and does not come out clean.
+    const Lines merged = lines("ac");
+    ASSERT_EQ(merge3(lines("cca"), lines("c"), lines("acca")), merged);
+    EXPECT_FALSE(merge3(lines("cca"), merged, lines("acca")).has_value());
+    EXPECT_TRUE(holdsChanges(lines("cca"), merged, lines("acca")));
+    EXPECT_TRUE(holdsChanges(lines("cca"), merged, lines("c")));
+    // A text that lacks a line the other added, or keeps a line the other removed, does not.
+    EXPECT_FALSE(holdsChanges(lines("ab"), lines("ab"), lines("abc")));
+    EXPECT_FALSE(holdsChanges(lines("ab"), lines("abc"), lines("a")));
+    EXPECT_TRUE(holdsChanges(lines("ab"), lines("xa"), lines("a")));
 }
 
 TEST(LineMerge3, OverRandomTextsTheMergeIsTheSameEitherWayAndKeepsEveryAddedLine) {
