@@ -17,12 +17,15 @@
 // first). For each date:
 // - both sides alike, or one side as in the base: the other side's page;
 // - only one side has the page: that page (a merge never removes a page);
-// - both changed: the text and the memo each merged three ways. A side whose lines all stand,
-//   in order, in the other side's text (the other side holds it already) gives way to it; else
-//   the text is merged line by line against the base page; where that is not clean, or there is
-//   no base page, both texts are kept one after the other, each under a marker line naming the
-//   side and its time, and the page is one to look at. A memo is one line: two changed memos
-//   that neither holds become one, "first / second", and the page is one to look at.
+// - both changed: the text and the memo each merged three ways. For the text, in this order:
+//   a side that already holds the other's changes (its two kept versions, or every line the
+//   other added, matched through the other's text) is taken; else the line merge against the
+//   base page where it is clean; else a side whose lines all stand, in order, in the other's
+//   text (or an empty text) gives way to it; else both texts are kept one after the other, each
+//   under a marker line naming the side and its time, and the page is one to look at. With no
+//   base page there is no line merge, and a side's text alone is kept only where it holds
+//   every line of the other's. A memo is one line: two changed memos that neither holds become
+//   one, "first / second", and the page is one to look at.
 //   Two date texts that read as the same date keep the changed one, or the smaller.
 //
 // The result does not depend on which book is left: two versions are kept in a fixed order,
