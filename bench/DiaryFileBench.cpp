@@ -28,6 +28,7 @@
 #include "storage/StorageHost.h"
 #include "system/Clock.h"
 #include "system/EventPump.h"
+#include "system/ForwardingFileSystem.h"
 #include "system/PosixFileSystem.h"
 
 #include "support/PlainReference.h"
@@ -248,63 +249,15 @@ void BM_Load(benchmark::State& state) {
 
 // The machine's file system, with hard links refused on request (as on a file system
 // without them).
-class LinkChoice final : public FileSystem {
+class LinkChoice final : public ForwardingFileSystem {
 public:
+    LinkChoice() : ForwardingFileSystem(real_) {}
+
     bool links = true;
 
-    std::string workingDirectory() const override { return real_.workingDirectory(); }
-    char separator() const override { return real_.separator(); }
-    bool probeReadable(const std::string& path) override { return real_.probeReadable(path); }
-    Status readFile(const std::string& path, std::string& bytes) override {
-        return real_.readFile(path, bytes);
-    }
-    Status writeFileDurably(const std::string& path, std::string_view bytes) override {
-        return real_.writeFileDurably(path, bytes);
-    }
-    Status replaceFileAtomically(const std::string& path, std::string_view bytes) override {
-        return real_.replaceFileAtomically(path, bytes);
-    }
-    Status replaceFileAtomicallyAfter(const std::string& path, std::string_view bytes,
-                                      const std::function<Status()>& ready) override {
-        return real_.replaceFileAtomicallyAfter(path, bytes, ready);
-    }
-    std::vector<std::string> straySiblingsOf(const std::string& path) override {
-        return real_.straySiblingsOf(path);
-    }
-    std::size_t siblingNameLength(std::size_t length) const override {
-        return real_.siblingNameLength(length);
-    }
-    std::size_t nameLimit(const std::string& folder) override { return real_.nameLimit(folder); }
-    Status checkIsFile(const std::string& path) override { return real_.checkIsFile(path); }
-    Status copyFile(const std::string& from, const std::string& to) override {
-        return real_.copyFile(from, to);
-    }
-    Status removeFile(const std::string& path) override { return real_.removeFile(path); }
-    Status setHidden(const std::string& path, bool hidden) override {
-        return real_.setHidden(path, hidden);
-    }
-    bool nameExists(const std::string& path, bool hidden) override {
-        return real_.nameExists(path, hidden);
-    }
-    FileIdentity identify(const std::string& path) override { return real_.identify(path); }
-    std::unique_ptr<FileLock> tryLock(const std::string& path, Status& status,
-                                      bool& elsewhere) override {
-        return real_.tryLock(path, status, elsewhere);
-    }
     Status linkFile(const std::string& from, const std::string& to) override {
-        return links ? real_.linkFile(from, to) : Status::failure("no links here");
+        return links ? ForwardingFileSystem::linkFile(from, to) : Status::failure("no links here");
     }
-    Status ensureFolder(const std::string& path, bool own) override {
-        return real_.ensureFolder(path, own);
-    }
-    Status listFiles(const std::string& path, std::vector<std::string>& names) override {
-        return real_.listFiles(path, names);
-    }
-    bool isDirectory(const std::string& path) override { return real_.isDirectory(path); }
-    Status listFolders(const std::string& path, std::vector<std::string>& names) override {
-        return real_.listFolders(path, names);
-    }
-    std::vector<std::string> drives() override { return real_.drives(); }
 
 private:
     PosixFileSystem real_;
