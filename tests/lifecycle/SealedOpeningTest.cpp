@@ -49,35 +49,15 @@ protected:
         test::StartUpTest::TearDown();
     }
 
-    // A sealed user anna of a book of several chunks, written by the program (the keys with
-    // the fastest parameters, which the files carry).
+    // A sealed user anna of a book of several chunks.
     void makeSealedUser(const std::string& folded) {
-        AppState state;
-        state.UserName = "anna";
-        state.DiaryPath = inWork("anna.dry");
-        state.PrefsPath = inWork("anna.prf");
-        state.TempPath = inWork("temp.tmp");
-        SealedKeyring keyring;
-        keyring.params = {1, 8192};
-        keyring.password = SecretBytes::copyOf(folded);
-        SilentStorageHost silent;
-        StorageContext context{state,  fileSystem(), wrenfold::clock(),
-                               silent, codePage(),   &keyring};
-        state.Entries.clear();
+        std::vector<DiaryEntry> book;
         for (int i = 0; i < 2000; ++i) {
-            state.Entries.push_back({"a page of an older day, " + std::to_string(i) + "\r\n",
-                                     "Tuesday, March 4, 2025", "older " + std::to_string(i)});
+            book.push_back({"a page of an older day, " + std::to_string(i) + "\r\n",
+                            "Tuesday, March 4, 2025", "older " + std::to_string(i)});
         }
-        state.Entries.push_back({"today's page\r\n", today().toStdString(), "today"});
-        state.EntryCount = static_cast<std::int32_t>(state.Entries.size());
-        state.CurrentEntry = state.EntryCount;
-        FormPreferences forms;
-        forms.cipherChoice = true;
-        forms.sealChoice = true;
-        ASSERT_TRUE(SavePreferences(context, forms));
-        state.SealOn = true;
-        ASSERT_TRUE(SaveWork(context, false, {"today", "today's page\r\n"}));
-        ASSERT_TRUE(SavePreferences(context, forms)); // as the next start-up writes them
+        book.push_back({"today's page\r\n", today().toStdString(), "today"});
+        test::StartUpTest::makeSealedUser(folded, std::move(book), "today's page\r\n");
     }
 
     ProgramHost programHost_;

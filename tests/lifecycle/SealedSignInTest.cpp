@@ -19,31 +19,12 @@ namespace {
 
 class SealedSignIn : public test::StartUpTest {
 protected:
-    // A sealed user anna whose preferences and diary were written by the program (the keys
-    // with the fastest parameters, which the files carry).
+    // A sealed user anna of two pages, today's the last.
     void makeSealedUser(const std::string& folded, sealed::KdfParams params = {1, 8192}) {
-        AppState state;
-        state.UserName = "anna";
-        state.DiaryPath = inWork("anna.dry");
-        state.PrefsPath = inWork("anna.prf");
-        state.TempPath = inWork("temp.tmp");
-        SealedKeyring keyring;
-        keyring.params = params;
-        keyring.password = SecretBytes::copyOf(folded);
-        SilentStorageHost silent;
-        StorageContext context{state,  fileSystem(), wrenfold::clock(),
-                               silent, codePage(),   &keyring};
-        state.Entries = {{"an older page\r\n", "Tuesday, March 4, 2025", "older"},
-                         {"today's page\r\n", today().toStdString(), "today"}};
-        state.EntryCount = 2;
-        state.CurrentEntry = 2;
-        FormPreferences forms;
-        forms.cipherChoice = true;
-        forms.sealChoice = true;
-        ASSERT_TRUE(SavePreferences(context, forms));
-        state.SealOn = true;
-        ASSERT_TRUE(SaveWork(context, false, {"today", "today's page"}));
-        ASSERT_TRUE(SavePreferences(context, forms)); // as the next start-up writes them
+        test::StartUpTest::makeSealedUser(folded,
+                                          {{"an older page\r\n", "Tuesday, March 4, 2025", "older"},
+                                           {"today's page\r\n", today().toStdString(), "today"}},
+                                          "today's page", params);
     }
 
     static void attempt(ScriptedUser& user, const QString& name, const QString& password) {

@@ -15,7 +15,11 @@
 #include "lifecycle/StartUp.h"
 #include "settings/PrefForm.h"
 #include "storage/AppState.h"
+#include "storage/DiaryFile.h"
+#include "storage/PreferencesFile.h"
 #include "storage/Run.h"
+#include "storage/SealedDiary.h"
+#include "storage/SilentStorageHost.h"
 #include "storage/StorageHost.h"
 #include "support/ScriptedUser.h"
 #include "window/DiaryMainForm.h"
@@ -304,6 +308,35 @@ protected:
     const QString& root() const { return root_; }
 
     static QString today() { return QStringLiteral("Wednesday, March 5, 2025"); }
+
+    // A sealed user anna whose preferences and diary the program wrote, with the keys made
+    // from the folded password by these parameters (the fastest, unless given; the files carry
+    // them): book's pages, its last today's, saved with today's page shown as shownText.
+    void makeSealedUser(const std::string& folded, std::vector<DiaryEntry> book,
+                        const std::string& shownText, sealed::KdfParams params = {1, 8192}) {
+        AppState state;
+        state.UserName = "anna";
+        state.DiaryPath = inWork("anna.dry");
+        state.PrefsPath = inWork("anna.prf");
+        state.TempPath = inWork("temp.tmp");
+        SealedKeyring keyring;
+        keyring.params = params;
+        keyring.password = SecretBytes::copyOf(folded);
+        SilentStorageHost silent;
+        StorageContext context{state,  fileSystem(), wrenfold::clock(),
+                               silent, codePage(),   &keyring};
+        const std::string memo = book.back().Memo;
+        state.Entries = std::move(book);
+        state.EntryCount = static_cast<std::int32_t>(state.Entries.size());
+        state.CurrentEntry = state.EntryCount;
+        FormPreferences forms;
+        forms.cipherChoice = true;
+        forms.sealChoice = true;
+        ASSERT_TRUE(SavePreferences(context, forms));
+        state.SealOn = true;
+        ASSERT_TRUE(SaveWork(context, false, {memo, shownText}));
+        ASSERT_TRUE(SavePreferences(context, forms)); // as the next start-up writes them
+    }
 
     // Runs the start-up sequence as the program does: the main window is created hidden and
     // its Load runs it. Until the main window's Load does so, the test runs it, giving the
